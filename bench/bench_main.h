@@ -1,0 +1,16 @@
+// A benchmark main that, after the usual table, prints the ratios the project's speed targets
+// are stated in: "name / baseline = 1.7x (target <= 2x)".
+#pragma once
+
+#include <string>
+
+namespace bench_support {
+
+// Registers a ratio to print: the real time of numerator over that of denominator (benchmark
+// names as Google Benchmark prints them), against a target factor.
+void ReportRatio(std::string numerator, std::string denominator, double target);
+
+// Registers a figure to print with a limit in milliseconds: "name = 3.1 ms (target < 16 ms)".
+void ReportLimit(std::string name, double limitMs);
+
+}  // namespace bench_support

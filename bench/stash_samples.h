@@ -1,0 +1,52 @@
+// Stash files made for the benchmarks, from a fixed seed so every run measures the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "core/stash/stash_file.h"
+
+namespace bench_samples {
+
+// The largest stash the tool handles: 32,767 records of 20 to 60 bytes at cells of the
+// 10 x 10 grid. Only record starts hold the byte 0x10, so the scan finds exactly these records.
+inline std::vector<std::uint8_t> RealisticLargestStash(int records = core::kMaxRecordCount) {
+    std::mt19937 random(20261212);
+    std::uniform_int_distribution<int> length(20, 60);
+    std::uniform_int_distribution<int> anyByte(0, 255);
+    std::uniform_int_distribution<int> cell(0, 9);
+    std::vector<std::uint8_t> bytes = {core::kMarkFirst, core::kMarkSecond, static_cast<std::uint8_t>(records & 0xFF),
+                                       static_cast<std::uint8_t>(records >> 8)};
+    for (int r = 0; r < records; ++r) {
+        std::vector<std::uint8_t> record(static_cast<std::size_t>(length(random)));
+        for (auto& b : record) {
+            b = static_cast<std::uint8_t>(anyByte(random));
+            if (b == 0x10) b = 0x11;
+        }
+        record[0] = 0x10;
+        record[1] &= 0x3F;
+        if (record[1] == 0x10) record[1] = 0x11;
+        record[6] = static_cast<std::uint8_t>((record[6] & 0xF0) | 0x08);
+        if (record[6] == 0x18) record[6] = 0x28;  // keep 0x10-free for the other bytes' sake
+        core::EncodePosition(record, cell(random), cell(random));
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    return bytes;
+}
+
+// size bytes: a header and one record start at offset 4, then random bytes, so the scan walks
+// the whole buffer (random data holds a record start every 20 KiB or so).
+inline std::vector<std::uint8_t> RandomBytesBehindHeader(std::size_t size) {
+    std::mt19937_64 random(64);
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i + 8 <= size; i += 8) {
+        const std::uint64_t word = random();
+        for (int k = 0; k < 8; ++k) bytes[i + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(word >> (8 * k));
+    }
+    const std::uint8_t head[] = {core::kMarkFirst, core::kMarkSecond, 0, 0, 0x10, 0x00, 0xA0, 0x00, 0x05, 0x00, 0xF8};
+    for (std::size_t i = 0; i < sizeof head && i < size; ++i) bytes[i] = head[i];
+    return bytes;
+}
+
+}  // namespace bench_samples

@@ -1,0 +1,103 @@
+#include "core/files/file_io.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include "core/files/qt_path.h"
+
+namespace core::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+FileError Fail(FileErrorKind kind, const QString& detail) { return FileError{kind, detail.toStdString()}; }
+
+// What stands at path, without following anything into a blocking open.
+FileError CheckRegularFile(const fs::path& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found) return FileError{FileErrorKind::NotFound, {}};
+    if (ec) return FileError{FileErrorKind::OpenFailed, ec.message()};
+    if (status.type() != fs::file_type::regular) return FileError{FileErrorKind::NotAFile, {}};
+    return {};
+}
+
+}  // namespace
+
+ReadResult ReadWholeFile(const fs::path& path, std::uint64_t maxBytes) {
+    ReadResult result;
+    if (FileError error = CheckRegularFile(path)) {
+        result.Error = std::move(error);
+        return result;
+    }
+    QFile file(ToQString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.Error = Fail(FileErrorKind::OpenFailed, file.errorString());
+        return result;
+    }
+    // The size is only a hint: the file may grow while it is read, or report 0 (/proc).
+    const qint64 hint = file.size();
+    if (hint > 0 && static_cast<std::uint64_t>(hint) > maxBytes) {
+        result.Error = FileError{FileErrorKind::TooLarge, {}};
+        return result;
+    }
+    result.Bytes.reserve(static_cast<std::size_t>(hint > 0 ? hint : 0));
+    constexpr qint64 kChunk = 1 << 20;
+    for (;;) {
+        const std::size_t old = result.Bytes.size();
+        result.Bytes.resize(old + kChunk);
+        const qint64 got = file.read(reinterpret_cast<char*>(result.Bytes.data() + old), kChunk);
+        if (got < 0) {
+            result.Bytes.clear();
+            result.Error = Fail(FileErrorKind::ReadFailed, file.errorString());
+            return result;
+        }
+        result.Bytes.resize(old + static_cast<std::size_t>(got));
+        if (result.Bytes.size() > maxBytes) {
+            result.Bytes.clear();
+            result.Error = FileError{FileErrorKind::TooLarge, {}};
+            return result;
+        }
+        if (got == 0) break;
+    }
+    result.Bytes.shrink_to_fit();
+    return result;
+}
+
+FileError ReplaceFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    if (FileError error = CheckRegularFile(path); error && error.Kind != FileErrorKind::NotFound) {
+        return error;
+    }
+    QSaveFile file(ToQString(path));
+    if (!file.open(QIODevice::WriteOnly)) return Fail(FileErrorKind::WriteFailed, file.errorString());
+    const auto size = static_cast<qint64>(bytes.size());
+    if (size > 0 && file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return Fail(FileErrorKind::WriteFailed, why);
+    }
+    if (!file.commit()) return Fail(FileErrorKind::CommitFailed, file.errorString());
+    return {};
+}
+
+bool FileExists(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+MoveResult MoveAside(const fs::path& from, const fs::path& to) {
+    QFile file(ToQString(from));
+    for (int n = 0; n < 1000; ++n) {
+        fs::path target = to;
+        if (n > 0) target += "." + std::to_string(n);
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(target, ec))) continue;
+        // QFile::rename never replaces an existing file.
+        if (file.rename(ToQString(target))) return MoveResult{{}, target};
+        if (fs::exists(fs::symlink_status(target, ec))) continue;  // lost a race for the name
+        return MoveResult{Fail(FileErrorKind::WriteFailed, file.errorString()), {}};
+    }
+    return MoveResult{FileError{FileErrorKind::WriteFailed, "no free name"}, {}};
+}
+
+}  // namespace core::files

@@ -1,0 +1,60 @@
+// The tool's only access to the file system. Reads take a whole file; writes replace a whole
+// file atomically (a temporary file beside it, committed by rename), so a crash or a full disk
+// never leaves a half-written file. Failures come back as values.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace core::files {
+
+enum class FileErrorKind {
+    None,
+    NotFound,      // nothing at the path
+    NotAFile,      // a folder, a device, a pipe or a socket
+    TooLarge,      // more bytes than the caller allows
+    OpenFailed,    // exists but cannot be opened (permissions, locks)
+    ReadFailed,
+    WriteFailed,   // the temporary file could not be created or written (read-only, disk full)
+    CommitFailed,  // the finished temporary file could not replace the old one
+};
+
+struct FileError {
+    FileErrorKind Kind = FileErrorKind::None;
+    std::string Detail;  // the system's own words, for the message shown to the user
+
+    explicit operator bool() const { return Kind != FileErrorKind::None; }
+};
+
+struct ReadResult {
+    FileError Error;
+    std::vector<std::uint8_t> Bytes;
+};
+
+// Generous against any real stash (a full one is a few MiB), small enough that an endless
+// or huge file is refused instead of exhausting memory.
+inline constexpr std::uint64_t kDefaultReadLimit = 64ull * 1024 * 1024;
+
+// Reads the whole regular file at path. Refuses anything that is not a regular file before
+// opening it (so a pipe can never block), and stops once more than maxBytes have come.
+ReadResult ReadWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes = kDefaultReadLimit);
+
+// Replaces the whole content of the file at path with bytes, creating it when missing.
+// On any failure the old file is untouched.
+FileError ReplaceFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// True when a regular file exists at path.
+bool FileExists(const std::filesystem::path& path);
+
+// Moves the file at from to the first of to, to.1, to.2, ... that does not exist yet and
+// returns the name it took; never overwrites an existing file.
+struct MoveResult {
+    FileError Error;
+    std::filesystem::path MovedTo;
+};
+MoveResult MoveAside(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace core::files

@@ -1,0 +1,118 @@
+#include "core/files/file_io.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "core/files/app_dir.h"
+#include "core/files/qt_path.h"
+#include "hex_bytes.h"
+#include "scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using core::files::FileErrorKind;
+using testing_support::Bytes;
+using testing_support::ReadBytes;
+
+TEST(ReadWholeFile, ReadsEveryByteOfFilesOfManySizes) {
+    testing_support::ScratchDir dir;
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{(1 << 20) - 1}, std::size_t{(1 << 20) + 7}}) {
+        std::vector<std::uint8_t> bytes(size);
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + 7);
+        const auto path = dir.Write("f" + std::to_string(size), bytes);
+        const core::files::ReadResult read = core::files::ReadWholeFile(path);
+        EXPECT_FALSE(read.Error) << size;
+        EXPECT_EQ(read.Bytes, bytes) << size;
+    }
+}
+
+TEST(ReadWholeFile, RefusesWhatIsNotARegularFileOrTooLarge) {
+    testing_support::ScratchDir dir;
+    fs::create_directory(dir.Path() / "folder");
+    const auto big = dir.Write("big", std::vector<std::uint8_t>(101));
+
+    EXPECT_EQ(core::files::ReadWholeFile(dir.Path() / "missing").Error.Kind, FileErrorKind::NotFound);
+    EXPECT_EQ(core::files::ReadWholeFile(dir.Path() / "folder").Error.Kind, FileErrorKind::NotAFile);
+    EXPECT_EQ(core::files::ReadWholeFile(big, 100).Error.Kind, FileErrorKind::TooLarge);
+    EXPECT_FALSE(core::files::ReadWholeFile(big, 101).Error);
+    if (fs::exists("/dev/zero")) {
+        EXPECT_EQ(core::files::ReadWholeFile("/dev/zero").Error.Kind, FileErrorKind::NotAFile);
+    }
+}
+
+TEST(ReplaceFile, CreatesAndReplacesWholeContent) {
+    testing_support::ScratchDir dir;
+    const auto path = dir.Path() / "名字 with 'quotes'.qxs";
+    EXPECT_FALSE(core::files::ReplaceFile(path, Bytes("01 02 03 04 05")));
+    EXPECT_EQ(ReadBytes(path), Bytes("01 02 03 04 05"));
+    EXPECT_FALSE(core::files::ReplaceFile(path, Bytes("AA")));
+    EXPECT_EQ(ReadBytes(path), Bytes("AA"));
+    EXPECT_FALSE(core::files::ReplaceFile(path, {}));
+    EXPECT_TRUE(ReadBytes(path).empty());
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST(ReplaceFile, OnAFullDiskKeepsTheOldContent) {
+    std::string whyNot;
+    auto mount = testing_support::TmpfsMount::Create(whyNot, "64k");
+    if (!mount) GTEST_SKIP() << whyNot;
+    const auto path = mount->Path() / "stash.qxs";
+    ASSERT_FALSE(core::files::ReplaceFile(path, Bytes("4A 4D 00 00")));
+
+    const core::files::FileError error = core::files::ReplaceFile(path, std::vector<std::uint8_t>(1 << 20, 0x55));
+
+    EXPECT_TRUE(error);
+    EXPECT_EQ(ReadBytes(path), Bytes("4A 4D 00 00"));
+}
+
+TEST(FileExists, IsTrueForRegularFilesOnly) {
+    testing_support::ScratchDir dir;
+    fs::create_directory(dir.Path() / "folder");
+    EXPECT_TRUE(core::files::FileExists(dir.Write("a", std::string("x"))));
+    EXPECT_FALSE(core::files::FileExists(dir.Path() / "folder"));
+    EXPECT_FALSE(core::files::FileExists(dir.Path() / "missing"));
+}
+
+TEST(MoveAside, NeverOverwritesAnEarlierCopy) {
+    testing_support::ScratchDir dir;
+    const auto target = dir.Path() / "database.txt.bad";
+    dir.Write("database.txt.bad", std::string("first"));
+    const auto source = dir.Write("database.txt", std::string("second"));
+
+    const core::files::MoveResult moved = core::files::MoveAside(source, target);
+
+    EXPECT_FALSE(moved.Error);
+    EXPECT_EQ(moved.MovedTo, dir.Path() / "database.txt.bad.1");
+    EXPECT_FALSE(fs::exists(source));
+    EXPECT_EQ(ReadBytes(target), Bytes("66 69 72 73 74"));  // "first"
+}
+
+TEST(AppDir, EndsInTheSeparatorExactlyOnce) {
+    EXPECT_EQ(core::files::WithTrailingSeparator("/opt/tool").string(), "/opt/tool/");
+    EXPECT_EQ(core::files::WithTrailingSeparator("/opt/tool/").string(), "/opt/tool/");
+    EXPECT_EQ(core::files::WithTrailingSeparator("/").string(), "/");
+}
+
+TEST(AppDir, FallsBackToTheDataFolderWhenTheProgramFolderIsReadOnly) {
+    testing_support::ScratchDir data;
+    testing_support::ScratchDir writable;
+    const auto fallback = data.Path() / "nested" / "qx7";
+
+    const core::files::AppDirChoice plain = core::files::ChooseAppDir(writable.Path(), fallback);
+    EXPECT_FALSE(plain.UsesDataFolder);
+    EXPECT_EQ(plain.Dir, core::files::WithTrailingSeparator(writable.Path()));
+
+    std::string whyNot;
+    auto mount = testing_support::TmpfsMount::Create(whyNot);
+    if (!mount) GTEST_SKIP() << whyNot;
+    ASSERT_TRUE(mount->MakeReadOnly());
+    const core::files::AppDirChoice chosen = core::files::ChooseAppDir(mount->Path(), fallback);
+    EXPECT_TRUE(chosen.UsesDataFolder);
+    EXPECT_EQ(chosen.Dir, core::files::WithTrailingSeparator(fallback));
+    EXPECT_TRUE(fs::is_directory(fallback));
+}
+
+}  // namespace
