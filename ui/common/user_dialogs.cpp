@@ -1,0 +1,29 @@
+#include "ui/common/user_dialogs.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "ui/common/messages.h"
+
+namespace ui {
+
+void QtUserDialogs::ShowMessage(QWidget* parent, const QString& text, const QString& title) {
+    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? messages::kAppTitle : title, text,
+                    QMessageBox::Ok, parent);
+    box.exec();
+}
+
+QString QtUserDialogs::AskOpenFile(QWidget* parent, const QString& initialFolder, const QString& filter) {
+    // The filter's description and pattern are the same text, as in "*.qxs (*.qxs)".
+    return QFileDialog::getOpenFileName(parent, QString(), initialFolder, filter + " (" + filter + ")");
+}
+
+void QtUserDialogs::SetClipboardText(const QString& text) {
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
+}  // namespace ui

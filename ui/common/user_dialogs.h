@@ -1,0 +1,29 @@
+// Everything the windows ask of the user or the desktop besides their own widgets: message
+// boxes, the file-open dialog and the clipboard. Tests replace it with a recording fake.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace ui {
+
+class UserDialogs {
+public:
+    virtual ~UserDialogs() = default;
+    // A modal box with an OK button and no icon. An empty title shows the application's name.
+    virtual void ShowMessage(QWidget* parent, const QString& text, const QString& title) = 0;
+    // The chosen full path, or an empty text when the user cancelled.
+    virtual QString AskOpenFile(QWidget* parent, const QString& initialFolder, const QString& filter) = 0;
+    // Empties the clipboard, then places text on it as plain text.
+    virtual void SetClipboardText(const QString& text) = 0;
+};
+
+class QtUserDialogs final : public UserDialogs {
+public:
+    void ShowMessage(QWidget* parent, const QString& text, const QString& title) override;
+    QString AskOpenFile(QWidget* parent, const QString& initialFolder, const QString& filter) override;
+    void SetClipboardText(const QString& text) override;
+};
+
+}  // namespace ui

@@ -1,0 +1,39 @@
+#include "ui/main_window/list_columns.h"
+
+namespace ui {
+
+QString StashColumns::Header(int column) {
+    switch (column) {
+        case X: return QStringLiteral("X");
+        case Y: return QStringLiteral("Y");
+        default: return QStringLiteral("物品数据");
+    }
+}
+
+QString StashColumns::Text(const core::StashItem& item, int column) {
+    switch (column) {
+        case X: return QString::number(item.X);
+        case Y: return QString::number(item.Y);
+        default: return QString::fromStdString(item.Hex);
+    }
+}
+
+QString DatabaseColumns::Header(int column) {
+    switch (column) {
+        case Name: return QStringLiteral("名称");
+        case Size: return QStringLiteral("占位");
+        case Description: return QStringLiteral("说明");
+        default: return QStringLiteral("数据");
+    }
+}
+
+QString DatabaseColumns::Text(const core::DatabaseEntry& entry, int column) {
+    switch (column) {
+        case Name: return QString::fromStdString(entry.Name);
+        case Size: return QString::fromStdString(entry.Size);
+        case Description: return QString::fromStdString(entry.Description);
+        default: return QString::fromStdString(entry.Data);
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,211 @@
+#include "ui/main_window/main_window.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+
+#include "core/database/database_file.h"
+#include "core/files/file_io.h"
+#include "core/files/qt_path.h"
+#include "core/stash/stash_reset.h"
+#include "ui/common/messages.h"
+#include "ui/common/user_dialogs.h"
+#include "ui/main_window/main_window_logic.h"
+#include "ui/main_window/stash_grid_view.h"
+
+namespace ui {
+
+using core::files::ToPath;
+using core::files::ToQString;
+
+Form1::Form1(std::filesystem::path appDir, UserDialogs& dialogs, DialogLauncher& launcher, QWidget* parent)
+    : QWidget(parent), appDir_(std::move(appDir)), dialogs_(dialogs), launcher_(launcher) {
+    BuildWidgets();
+    connect(Cmd_open, &QPushButton::clicked, this, &Form1::Cmd_open_Click);
+    connect(Cmd_copy, &QPushButton::clicked, this, &Form1::Cmd_copy_Click);
+    connect(Cmd_del, &QPushButton::clicked, this, &Form1::Cmd_del_Click);
+    connect(Cmd_clear, &QPushButton::clicked, this, &Form1::Cmd_clear_Click);
+    connect(Cmd_insert, &QPushButton::clicked, this, &Form1::Cmd_insert_Click);
+    connect(Cmd_exit, &QPushButton::clicked, this, &Form1::Cmd_exit_Click);
+    connect(LV_stash, &QTableView::doubleClicked, this, &Form1::LV_stash_DblClick);
+    connect(LV_database, &QTableView::doubleClicked, this, &Form1::LV_database_DblClick);
+    connect(SSTab1_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        LV_stash->setVisible(index == 0);
+        LV_database->setVisible(index != 0);
+    });
+}
+
+Form1::~Form1() = default;
+
+void Form1::Form_Load() {
+    const QString databasePath = ToQString(core::DatabasePath(appDir_));
+    if (const core::files::FileError created = core::EnsureDatabaseFile(appDir_)) {
+        dialogs_.ShowMessage(this, messages::CannotReadDatabase(databasePath, messages::Reason(created)),
+                             messages::kNoTitle);
+    }
+    core::DatabaseLoad load = core::LoadDatabase(appDir_);
+    if (load.Problem != core::DatabaseLoadProblem::None) {
+        databaseUnreadable_ = load.Problem == core::DatabaseLoadProblem::NotUtf8 ||
+                              load.Error.Kind != core::files::FileErrorKind::NotFound;
+        const QString reason = load.Problem == core::DatabaseLoadProblem::NotUtf8
+                                   ? QStringLiteral("文件不是 UTF-8 文本")
+                                   : messages::Reason(load.Error);
+        dialogs_.ShowMessage(this, messages::CannotReadDatabase(databasePath, reason), messages::kNoTitle);
+    }
+    skippedDatabaseLines_ = std::move(load.Document.SkippedLines);
+    databaseModel_.SetRows(std::move(load.Document.Entries));
+    if (databaseModel_.rowCount() > 0) LV_database->selectRow(0);
+
+    reopening_ = false;
+    SetStashCommandsEnabled(false);
+    ShowPage(Page::Stash);
+}
+
+Page Form1::ShownPage() const { return SSTab1_tabs->currentIndex() == 0 ? Page::Stash : Page::Database; }
+
+void Form1::ShowPage(Page page) { SSTab1_tabs->setCurrentIndex(page == Page::Stash ? 0 : 1); }
+
+std::optional<int> Form1::SelectedRow(Page page) const {
+    const QTableView* list = page == Page::Stash ? LV_stash : LV_database;
+    const QModelIndexList rows = list->selectionModel()->selectedRows();
+    if (rows.isEmpty()) return std::nullopt;
+    return rows.front().row();
+}
+
+void Form1::SetStashCommandsEnabled(bool enabled) {
+    Cmd_insert->setEnabled(enabled);
+    Cmd_clear->setEnabled(enabled);
+}
+
+// ---- the open command and the reload path ----
+
+void Form1::Cmd_open_Click() {
+    QString path = TXT_fn->text();
+    if (!reopening_) {
+        const QString chosen = dialogs_.AskOpenFile(this, ToQString(appDir_), QStringLiteral("*.qxs"));
+        if (chosen.isEmpty()) return;
+        path = QDir::toNativeSeparators(chosen);
+    }
+    core::files::ReadResult read = core::files::ReadWholeFile(ToPath(path));
+    if (read.Error) {
+        // Nothing changes, the path box included.
+        const bool missing = read.Error.Kind == core::files::FileErrorKind::NotFound;
+        dialogs_.ShowMessage(this, missing ? messages::kFileMissing : messages::CannotReadStash(path, read.Error),
+                             messages::kOpenTitle);
+        return;
+    }
+    TXT_fn->setText(path);
+    ShowLoad(core::ScanStash(read.Bytes));
+}
+
+void Form1::ReloadStash() {
+    reopening_ = true;
+    Cmd_open_Click();
+    reopening_ = false;
+}
+
+void Form1::ShowLoad(core::ScanResult result) {
+    const LoadOutcome outcome = DescribeLoad(result);
+    stashModel_.Clear();
+    if (outcome.redrawGrid) Pic_stash->DrawGrid();
+    if (outcome.markItems) {
+        for (const core::StashItem& item : result.Items) Pic_stash->MarkCell(item.X, item.Y);
+    }
+    if (outcome.fillList) stashModel_.SetRows(std::move(result.Items));
+    dialogs_.ShowMessage(this, outcome.message, messages::kOpenTitle);
+    if (outcome.loaded) {
+        if (stashModel_.rowCount() > 0) LV_stash->selectRow(0);
+        ShowPage(Page::Stash);
+    }
+    // A file the tool has just rejected must not be emptied or written into by one more click.
+    SetStashCommandsEnabled(outcome.loaded);
+}
+
+// ---- the other commands ----
+
+void Form1::Cmd_copy_Click() {
+    const Page page = ShownPage();
+    const std::optional<QString> text = TextToCopy(page, stashModel_, databaseModel_, SelectedRow(page));
+    if (!text) return;
+    dialogs_.SetClipboardText(*text);
+    dialogs_.ShowMessage(this, messages::kCopied, messages::kCopyTitle);
+}
+
+void Form1::Cmd_del_Click() {
+    const Page page = ShownPage();
+    RemoveSelectedRow(page, stashModel_, databaseModel_, SelectedRow(page));
+}
+
+void Form1::Cmd_clear_Click() {
+    const QString path = TXT_fn->text();
+    if (path.isEmpty()) return;
+    if (!core::files::FileExists(ToPath(path))) {
+        dialogs_.ShowMessage(this, messages::kFileMissing, messages::kNoTitle);
+        return;
+    }
+    if (const core::files::FileError error = core::ResetStash(ToPath(path))) {
+        dialogs_.ShowMessage(this, messages::CannotClearStash(path, error), messages::kNoTitle);
+        return;
+    }
+    ReloadStash();
+}
+
+std::optional<SelectedItem> Form1::ActiveSelection() const {
+    const Page page = ShownPage();
+    const std::optional<int> row = SelectedRow(page);
+    if (!row) return std::nullopt;
+    SelectedItem item{page, {}, {}};
+    if (page == Page::Stash) {
+        item.stashItemHex = QString::fromStdString(stashModel_.Rows()[static_cast<std::size_t>(*row)].Hex);
+    } else {
+        item.entry = databaseModel_.Rows()[static_cast<std::size_t>(*row)];
+    }
+    return item;
+}
+
+void Form1::Cmd_insert_Click() {
+    const std::optional<SelectedItem> item = ActiveSelection();
+    if (!item) return;
+    const bool inserted = launcher_.OpenImport(this, ImportRequest{*item, TXT_fn->text()});
+    if (inserted) ReloadStash();
+}
+
+void Form1::LV_stash_DblClick() { OpenDetailsFrom(Page::Stash); }
+
+void Form1::LV_database_DblClick() { OpenDetailsFrom(Page::Database); }
+
+void Form1::OpenDetailsFrom(Page page) {
+    // A list can only be double-clicked while its own page is shown.
+    if (ShownPage() != page) return;
+    const std::optional<SelectedItem> item = ActiveSelection();
+    if (!item) return;
+    if (std::optional<core::DatabaseEntry> saved = launcher_.OpenDetails(this, *item)) {
+        databaseModel_.Append(std::move(*saved));
+    }
+}
+
+void Form1::Cmd_exit_Click() { close(); }
+
+// ---- shut-down ----
+
+void Form1::closeEvent(QCloseEvent* event) {
+    Form_Unload();
+    event->accept();
+}
+
+void Form1::Form_Unload() {
+    if (unloaded_) return;
+    unloaded_ = true;
+    const core::DatabaseSave saved =
+        core::SaveDatabase(appDir_, databaseModel_.Rows(), skippedDatabaseLines_, databaseUnreadable_);
+    if (saved.Error) {
+        dialogs_.ShowMessage(this, messages::CannotSaveDatabase(ToQString(core::DatabasePath(appDir_)), saved.Error),
+                             messages::kNoTitle);
+    }
+}
+
+}  // namespace ui

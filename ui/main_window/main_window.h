@@ -1,0 +1,93 @@
+// Form1, the main window: the grid view on the left, six command buttons, the path of the open
+// stash file and the two-page list area with the stash list and the item database.
+#pragma once
+
+#include <QWidget>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/stash/stash_file.h"
+#include "ui/common/dialog_requests.h"
+#include "ui/common/page.h"
+#include "ui/main_window/list_columns.h"
+
+class QLineEdit;
+class QPushButton;
+class QTabBar;
+class QTableView;
+
+namespace ui {
+
+class StashGridView;
+class UserDialogs;
+
+class Form1 final : public QWidget {
+    Q_OBJECT
+public:
+    // appDir: the folder of database.txt, ending in a separator. The dialogs and the launcher
+    // must outlive the window.
+    Form1(std::filesystem::path appDir, UserDialogs& dialogs, DialogLauncher& launcher, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Start-up: loads the item database (creating it with its seed entry when missing).
+    void Form_Load();
+
+    void Cmd_open_Click();
+    void Cmd_copy_Click();
+    void Cmd_del_Click();
+    void Cmd_clear_Click();
+    void Cmd_insert_Click();
+    void Cmd_exit_Click();
+    void LV_stash_DblClick();
+    void LV_database_DblClick();
+
+    // The reload path: rereads the file named in TXT_fn without asking for it.
+    void ReloadStash();
+
+    Page ShownPage() const;
+    void ShowPage(Page page);
+    std::optional<int> SelectedRow(Page page) const;
+
+    // The widgets, by the names the rest of the program and the tests use.
+    QLineEdit* TXT_fn;
+    QPushButton* Cmd_open;
+    StashGridView* Pic_stash;
+    QWidget* SSTab1;
+    QTabBar* SSTab1_tabs;
+    QTableView* LV_stash;
+    QPushButton* Cmd_copy;
+    QTableView* LV_database;
+    QPushButton* Cmd_del;
+    QPushButton* Cmd_insert;
+    QPushButton* Cmd_clear;
+    QPushButton* Cmd_exit;
+
+    StashModel& StashRows() { return stashModel_; }
+    DatabaseModel& DatabaseRows() { return databaseModel_; }
+
+protected:
+    // Form_Unload: every close saves the database first; closing is never refused.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildWidgets();
+    void ShowLoad(core::ScanResult result);
+    void SetStashCommandsEnabled(bool enabled);
+    std::optional<SelectedItem> ActiveSelection() const;
+    void OpenDetailsFrom(Page page);
+    void Form_Unload();
+
+    std::filesystem::path appDir_;
+    UserDialogs& dialogs_;
+    DialogLauncher& launcher_;
+    StashModel stashModel_;
+    DatabaseModel databaseModel_;
+    std::vector<std::string> skippedDatabaseLines_;  // lines of database.txt that are no entry, kept for the save
+    bool databaseUnreadable_ = false;                // the save moves the unreadable file aside first
+    bool reopening_ = false;
+    bool unloaded_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,49 @@
+#include "ui/main_window/main_window_logic.h"
+
+#include "ui/common/messages.h"
+
+namespace ui {
+namespace {
+
+bool IsRow(std::optional<int> row, int rowCount) { return row && *row >= 0 && *row < rowCount; }
+
+}  // namespace
+
+std::optional<QString> TextToCopy(Page page, const StashModel& stash, const DatabaseModel& database,
+                                  std::optional<int> selectedRow) {
+    if (page == Page::Stash) {
+        if (!IsRow(selectedRow, stash.rowCount())) return std::nullopt;
+        return StashColumns::Text(stash.Rows()[static_cast<std::size_t>(*selectedRow)], StashColumns::ItemData);
+    }
+    if (!IsRow(selectedRow, database.rowCount())) return std::nullopt;
+    return DatabaseColumns::Text(database.Rows()[static_cast<std::size_t>(*selectedRow)], DatabaseColumns::Data);
+}
+
+bool RemoveSelectedRow(Page page, StashModel& stash, DatabaseModel& database, std::optional<int> selectedRow) {
+    if (page == Page::Stash) {
+        if (!IsRow(selectedRow, stash.rowCount())) return false;
+        stash.Remove(*selectedRow);
+        return true;
+    }
+    if (!IsRow(selectedRow, database.rowCount())) return false;
+    database.Remove(*selectedRow);
+    return true;
+}
+
+LoadOutcome DescribeLoad(const core::ScanResult& result) {
+    switch (result.Outcome) {
+        case core::ScanOutcome::Loaded:
+            return {true, true, true, messages::ItemCount(result.HeaderCount), true};
+        case core::ScanOutcome::CountMismatch:
+            // The grid shows the records found while the list stays empty.
+            return {true, true, false, messages::kFormatError, false};
+        case core::ScanOutcome::BadFirstRecord:
+            return {true, false, false, messages::kFormatError, false};
+        case core::ScanOutcome::BadMark:
+            break;
+    }
+    // A file that is no stash at all leaves the grid as it was.
+    return {false, false, false, messages::kFormatError, false};
+}
+
+}  // namespace ui

@@ -1,0 +1,34 @@
+// The main window's decisions, apart from its widgets: which list a command works on, what
+// it takes from the selected row, and what each outcome of a load does to list, grid, page and
+// buttons.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "core/stash/stash_file.h"
+#include "ui/common/page.h"
+#include "ui/main_window/list_columns.h"
+
+namespace ui {
+
+// The text the copy command puts on the clipboard: the item data of the selected stash row
+// on page 0, the data of the selected database row otherwise. Nothing when the active list
+// has no selected row.
+std::optional<QString> TextToCopy(Page page, const StashModel& stash, const DatabaseModel& database,
+                                  std::optional<int> selectedRow);
+
+// Removes the selected row of the active list; false when there is none.
+bool RemoveSelectedRow(Page page, StashModel& stash, DatabaseModel& database, std::optional<int> selectedRow);
+
+// What a load does, by the scan's outcome.
+struct LoadOutcome {
+    bool redrawGrid;   // DrawGrid before the marks (false: the grid keeps what it showed)
+    bool markItems;    // a mark for every record found
+    bool fillList;     // the records become the stash list's rows (otherwise it is emptied)
+    QString message;   // shown with the title "QX7"
+    bool loaded;       // select the first row, show page 0, enable clear and import
+};
+LoadOutcome DescribeLoad(const core::ScanResult& result);
+
+}  // namespace ui
