@@ -1,0 +1,59 @@
+// Recording fakes for the windows' user dialogs and dialog launcher.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "ui/common/dialog_requests.h"
+#include "ui/common/user_dialogs.h"
+
+namespace testing_support {
+
+struct ShownMessage {
+    QString text;
+    QString title;
+};
+
+class FakeDialogs final : public ui::UserDialogs {
+public:
+    void ShowMessage(QWidget*, const QString& text, const QString& title) override { messages.push_back({text, title}); }
+    QString AskOpenFile(QWidget*, const QString& initialFolder, const QString& filter) override {
+        askedFolders << initialFolder;
+        askedFilters << filter;
+        if (answers.empty()) return {};
+        QString next = answers.front();
+        answers.pop_front();
+        return next;
+    }
+    void SetClipboardText(const QString& text) override { clipboard.push_back(text); }
+
+    std::deque<QString> answers;  // what the file dialog returns, in turn; empty means cancel
+    std::vector<ShownMessage> messages;
+    std::vector<QString> clipboard;
+    QStringList askedFolders;
+    QStringList askedFilters;
+};
+
+// Answers the dialogs with scripted results and records what they were given.
+class FakeLauncher final : public ui::DialogLauncher {
+public:
+    std::optional<core::DatabaseEntry> OpenDetails(QWidget*, const ui::SelectedItem& item) override {
+        details.push_back(item);
+        return detailsAnswer;
+    }
+    bool OpenImport(QWidget*, const ui::ImportRequest& request) override {
+        imports.push_back(request);
+        return importAnswer ? importAnswer(request) : false;
+    }
+
+    std::optional<core::DatabaseEntry> detailsAnswer;
+    std::function<bool(const ui::ImportRequest&)> importAnswer;
+    std::vector<ui::SelectedItem> details;
+    std::vector<ui::ImportRequest> imports;
+};
+
+}  // namespace testing_support
