@@ -1,0 +1,362 @@
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <fstream>
+
+#include "core/database/item_database.h"
+#include "hex_bytes.h"
+#include "main_window_fixture.h"
+#include "ui/common/fonts.h"
+#include "ui/common/messages.h"
+#include "ui/main_window/stash_grid_view.h"
+
+using testing_support::Bytes;
+using testing_support::MainWindowFixture;
+using testing_support::ReadBytes;
+using ui::Page;
+
+namespace {
+
+const QString kSeedHex = QStringLiteral("1000A0000500F87CEF03");
+const auto kSeedStash = Bytes("4A 4D 01 00 10 00 A0 00 05 00 F8 7C EF 03");
+// Records at (0, 0) and (8, 2).
+const auto kTwoRecords = Bytes("4A 4D 02 00 10 00 A0 00 05 00 F8 10 00 A0 00 05 A0 F8 7C");
+const std::string kTwoEntries = "甲|1X1|一|AA\r\n乙|2X2|二|BB\r\n";
+
+QList<QPoint> Marks(const ui::Form1& window) {
+    return QList<QPoint>(window.Pic_stash->Marks().begin(), window.Pic_stash->Marks().end());
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ui::InstallFontSubstitutions(); }
+
+    void startUpCreatesTheSeedDatabaseAndDisablesStashCommands() {
+        MainWindowFixture f;
+        ui::Form1& w = *f.window;
+        QCOMPARE(ReadBytes(f.dir.Path() / "database.txt"),
+                 std::vector<std::uint8_t>(core::kSeedDatabaseText.begin(), core::kSeedDatabaseText.end()));
+        QCOMPARE(f.DatabaseRows(), 1);
+        QCOMPARE(w.SelectedRow(Page::Database), std::optional<int>(0));
+        QCOMPARE(w.DatabaseRows().Rows()[0], (core::DatabaseEntry{"伊斯", "1X1", "6号符文", kSeedHex.toStdString()}));
+        QVERIFY(!w.Cmd_clear->isEnabled());
+        QVERIFY(!w.Cmd_insert->isEnabled());
+        QCOMPARE(w.ShownPage(), Page::Stash);
+        QVERIFY(w.TXT_fn->text().isEmpty());
+        QVERIFY(w.TXT_fn->isReadOnly());
+        QCOMPARE(f.StashRows(), 0);
+        QVERIFY(Marks(w).isEmpty());
+        QVERIFY(f.dialogs.messages.empty());
+        QCOMPARE(w.windowTitle(), QStringLiteral("QX7共享仓库工具"));
+        QCOMPARE(w.size(), QSize(788, 381));
+    }
+
+    void startUpWithAnEmptyDatabaseFileWritesNoSeed() {
+        MainWindowFixture f(std::string{});
+        QCOMPARE(f.DatabaseRows(), 0);
+        QCOMPARE(f.window->SelectedRow(Page::Database), std::nullopt);
+        f.window->close();
+        QVERIFY(ReadBytes(f.dir.Path() / "database.txt").empty());
+    }
+
+    void listModelsKeepTheirContract() {
+        MainWindowFixture f(kTwoEntries);
+        QAbstractItemModelTester stashTester(&f.window->StashRows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester dbTester(&f.window->DatabaseRows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        f.Open("a.qxs", kTwoRecords);
+        f.window->Cmd_del_Click();
+        f.window->ShowPage(Page::Database);
+        f.window->Cmd_del_Click();
+        f.window->DatabaseRows().Append({"丙", "1X2", "", "CC"});
+        QCOMPARE(f.window->StashRows().headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("物品数据"));
+        QCOMPARE(f.window->DatabaseRows().headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("占位"));
+    }
+
+    // ---- the open command, outcome by outcome ----
+
+    void openOutcomes_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QList<QPoint>>("marks");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("commandsEnabled");
+        const auto raw = [](const std::vector<std::uint8_t>& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())); };
+        // A stash with a mark at (0, 0) and one at (8, 2) is loaded before each case.
+        const QList<QPoint> earlier = {{0, 0}, {8, 2}};
+        QTest::addRow("empty stash") << raw(Bytes("4A 4D 00 00")) << 0 << QList<QPoint>{} << "共有0件物品" << true;
+        QTest::addRow("seed record") << raw(kSeedStash) << 1 << QList<QPoint>{{0, 0}} << "共有1件物品" << true;
+        QTest::addRow("count mismatch keeps marks, empties list")
+            << raw(Bytes("4A 4D 02 00 10 00 A0 00 05 4C F9 7C EF 03")) << 0 << QList<QPoint>{{3, 5}} << "格式错误" << false;
+        QTest::addRow("bad first record redraws empty")
+            << raw(Bytes("4A 4D 01 00 00 10 00 A0 00 05 00 F8 7C EF 03")) << 0 << QList<QPoint>{} << "格式错误" << false;
+        QTest::addRow("bad mark keeps the earlier grid") << raw(Bytes("4D 4A 00 00")) << 0 << earlier << "格式错误" << false;
+        QTest::addRow("too short for a header") << raw(Bytes("4A 4D")) << 0 << earlier << "格式错误" << false;
+    }
+
+    void openOutcomes() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, rows);
+        QFETCH(QList<QPoint>, marks);
+        QFETCH(QString, message);
+        QFETCH(bool, commandsEnabled);
+        MainWindowFixture f;
+        f.Open("earlier.qxs", kTwoRecords);
+        f.window->ShowPage(Page::Database);
+
+        const auto path = f.Open("chosen.qxs", std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+
+        QCOMPARE(f.StashRows(), rows);
+        QCOMPARE(Marks(*f.window), marks);
+        QCOMPARE(f.LastMessage(), message);
+        QCOMPARE(f.LastTitle(), QStringLiteral("QX7"));
+        QCOMPARE(f.window->TXT_fn->text(), core::files::ToQString(path));
+        QCOMPARE(f.window->Cmd_clear->isEnabled(), commandsEnabled);
+        QCOMPARE(f.window->Cmd_insert->isEnabled(), commandsEnabled);
+        // Only a successful load brings the stash page forward and selects its first row.
+        QCOMPARE(f.window->ShownPage(), commandsEnabled ? Page::Stash : Page::Database);
+        QCOMPARE(f.window->SelectedRow(Page::Stash), rows > 0 ? std::optional<int>(0) : std::nullopt);
+        QCOMPARE(ReadBytes(path), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));  // never changed
+    }
+
+    void openFillsRowsInFileOrder() {
+        MainWindowFixture f;
+        f.Open("two.qxs", kTwoRecords);
+        const ui::StashModel& rows = f.window->StashRows();
+        QCOMPARE(rows.rowCount(), 2);
+        const auto text = [&](int row, int column) { return rows.data(rows.index(row, column), Qt::DisplayRole).toString(); };
+        QCOMPARE(text(0, 0), QStringLiteral("0"));
+        QCOMPARE(text(0, 1), QStringLiteral("0"));
+        QCOMPARE(text(0, 2), QStringLiteral("1000A0000500F8"));
+        QCOMPARE(text(1, 0), QStringLiteral("8"));
+        QCOMPARE(text(1, 1), QStringLiteral("2"));
+        QCOMPARE(text(1, 2), QStringLiteral("1000A00005A0F87C"));
+        QCOMPARE(f.dialogs.askedFilters.back(), QStringLiteral("*.qxs"));
+        QCOMPARE(f.dialogs.askedFolders.back(), core::files::ToQString(f.dir.Path() / ""));
+    }
+
+    void cancelAndMissingFilesChangeNothing() {
+        MainWindowFixture f;
+        const auto path = f.Open("a.qxs", kSeedStash);
+        const std::size_t messagesBefore = f.dialogs.messages.size();
+
+        f.dialogs.answers.push_back(QString());  // cancelled
+        f.window->Cmd_open_Click();
+        QCOMPARE(f.dialogs.messages.size(), messagesBefore);
+
+        f.dialogs.answers.push_back(core::files::ToQString(f.dir.Path() / "gone.qxs"));
+        f.window->Cmd_open_Click();
+        QCOMPARE(f.LastMessage(), QStringLiteral("文件不存在"));
+        QCOMPARE(f.LastTitle(), QStringLiteral("QX7"));
+
+        std::filesystem::create_directory(f.dir.Path() / "folder.qxs");
+        f.dialogs.answers.push_back(core::files::ToQString(f.dir.Path() / "folder.qxs"));
+        f.window->Cmd_open_Click();
+        QVERIFY(f.LastMessage().contains(QStringLiteral("无法读取文件")));
+        QVERIFY(f.LastMessage().contains(QStringLiteral("folder.qxs")));
+        QCOMPARE(f.LastTitle(), QStringLiteral("QX7"));
+
+        QCOMPARE(f.window->TXT_fn->text(), core::files::ToQString(path));
+        QCOMPARE(f.StashRows(), 1);
+        QCOMPARE(Marks(*f.window), (QList<QPoint>{{0, 0}}));
+        QVERIFY(f.window->Cmd_clear->isEnabled());
+    }
+
+    // ---- the clear command ----
+
+    void clearEmptiesTheFileAndReloads() {
+        MainWindowFixture f;
+        const auto path = f.Open("a.qxs", kTwoRecords);
+        f.window->ShowPage(Page::Database);
+
+        QTest::mouseClick(f.window->Cmd_clear, Qt::LeftButton);
+
+        QCOMPARE(ReadBytes(path), Bytes("4A 4D 00 00"));
+        QCOMPARE(f.StashRows(), 0);
+        QVERIFY(Marks(*f.window).isEmpty());
+        QCOMPARE(f.LastMessage(), QStringLiteral("共有0件物品"));
+        QCOMPARE(f.window->ShownPage(), Page::Stash);
+    }
+
+    void clearWithoutAFileSaysSoAndCreatesNothing() {
+        MainWindowFixture f;
+        f.window->Cmd_clear_Click();  // no file named yet: nothing at all
+        QVERIFY(f.dialogs.messages.empty());
+
+        const auto path = f.Open("a.qxs", kTwoRecords);
+        std::filesystem::remove(path);
+        f.window->Cmd_clear_Click();
+        QCOMPARE(f.LastMessage(), QStringLiteral("文件不存在"));
+        QCOMPARE(f.LastTitle(), ui::messages::kNoTitle);
+        QVERIFY(!std::filesystem::exists(path));
+        QCOMPARE(f.StashRows(), 2);
+    }
+
+    void clearOnAReadOnlyMountReportsAndKeepsTheFile() {
+        std::string whyNot;
+        auto mount = testing_support::TmpfsMount::Create(whyNot);
+        if (!mount) QSKIP(whyNot.c_str());
+        MainWindowFixture f;
+        const auto path = mount->Path() / "stash.qxs";
+        std::filesystem::copy_file(f.dir.Write("src", kTwoRecords), path);
+        f.dialogs.answers.push_back(core::files::ToQString(path));
+        f.window->Cmd_open_Click();
+        QVERIFY(mount->MakeReadOnly());
+
+        f.window->Cmd_clear_Click();
+
+        QVERIFY(f.LastMessage().contains(QStringLiteral("无法清空共享仓库")));
+        QCOMPARE(ReadBytes(path), kTwoRecords);
+        QCOMPARE(f.StashRows(), 2);
+    }
+
+    // ---- copy, delete, exit ----
+
+    void copyTakesTheActiveListsDataColumn() {
+        MainWindowFixture f(kTwoEntries);
+        f.window->Cmd_copy_Click();  // stash page, empty list: nothing, whatever the database holds
+        QVERIFY(f.dialogs.clipboard.empty());
+        QVERIFY(f.dialogs.messages.empty());
+
+        f.Open("seed.qxs", kSeedStash);
+        f.window->Cmd_copy_Click();
+        QCOMPARE(f.dialogs.clipboard.back(), kSeedHex);
+        QCOMPARE(f.LastMessage(), QStringLiteral("已复制"));
+        QCOMPARE(f.LastTitle(), QStringLiteral("7XQ"));
+
+        f.window->ShowPage(Page::Database);
+        f.window->LV_database->selectRow(1);
+        f.window->Cmd_copy_Click();
+        QCOMPARE(f.dialogs.clipboard.back(), QStringLiteral("BB"));
+
+        f.window->LV_database->clearSelection();  // rows but no selected row: nothing
+        f.window->Cmd_copy_Click();
+        QCOMPARE(f.dialogs.clipboard.size(), std::size_t(2));
+    }
+
+    void copyThroughTheRealClipboardAndMessageBox() {
+        ui::QtUserDialogs real;
+        testing_support::ScratchDir dir;
+        testing_support::FakeLauncher launcher;
+        ui::Form1 w(dir.Path() / "", real, launcher);
+        w.Form_Load();
+        w.ShowPage(Page::Database);
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+
+        QString boxText;
+        QString boxTitle;
+        QTimer answer;  // answers the modal box as soon as it shows
+        connect(&answer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                boxText = box->text();
+                boxTitle = box->windowTitle();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        answer.start(20);
+        w.Cmd_copy_Click();
+        answer.stop();
+
+        QCOMPARE(QApplication::clipboard()->text(), kSeedHex);
+        QCOMPARE(boxText, QStringLiteral("已复制"));
+        QCOMPARE(boxTitle, QStringLiteral("7XQ"));
+    }
+
+    void deleteRemovesTheSelectedRowOfTheActiveList() {
+        MainWindowFixture f(kTwoEntries);
+        const auto path = f.Open("two.qxs", kTwoRecords);
+        f.window->Cmd_del_Click();
+        QCOMPARE(f.StashRows(), 1);
+        QCOMPARE(f.window->StashRows().Rows()[0].X, 8);
+        QCOMPARE(Marks(*f.window).size(), 2);  // the grid is not redrawn
+        QCOMPARE(ReadBytes(path), kTwoRecords);
+        QCOMPARE(f.window->SelectedRow(Page::Stash), std::optional<int>(0));  // the row that moved up
+        f.window->LV_stash->clearSelection();
+        f.window->Cmd_del_Click();  // rows but none selected: nothing
+        QCOMPARE(f.StashRows(), 1);
+
+        f.window->ShowPage(Page::Database);
+        f.window->LV_database->selectRow(0);
+        f.window->Cmd_del_Click();
+        QCOMPARE(f.DatabaseRows(), 1);
+        QCOMPARE(f.window->DatabaseRows().Rows()[0].Name, std::string("乙"));
+        const auto databaseFile = f.dir.Path() / "database.txt";
+        QCOMPARE(ReadBytes(databaseFile), std::vector<std::uint8_t>(kTwoEntries.begin(), kTwoEntries.end()));
+
+        QTest::mouseClick(f.window->Cmd_exit, Qt::LeftButton);
+        const std::string saved = "乙|2X2|二|BB\r\n";
+        QCOMPARE(ReadBytes(databaseFile), std::vector<std::uint8_t>(saved.begin(), saved.end()));
+        QVERIFY(f.dialogs.messages.size() == 1);  // the count message only
+    }
+
+    void closeButtonSavesLikeExit() {
+        MainWindowFixture f;  // the seed, loaded and saved again, gains its line end
+        f.window->show();
+        f.window->close();
+        const std::string saved = std::string(core::kSeedDatabaseText) + "\r\n";
+        QCOMPARE(ReadBytes(f.dir.Path() / "database.txt"), std::vector<std::uint8_t>(saved.begin(), saved.end()));
+    }
+
+    void failedSaveAtExitSaysSoAndKeepsTheFile() {
+        std::string whyNot;
+        auto mount = testing_support::TmpfsMount::Create(whyNot);
+        if (!mount) QSKIP(whyNot.c_str());
+        testing_support::FakeDialogs dialogs;
+        testing_support::FakeLauncher launcher;
+        {
+            std::ofstream(mount->Path() / "database.txt", std::ios::binary) << kTwoEntries;
+        }
+        ui::Form1 w(mount->Path() / "", dialogs, launcher);
+        w.Form_Load();
+        w.ShowPage(Page::Database);
+        w.Cmd_del_Click();
+        QVERIFY(mount->MakeReadOnly());
+
+        w.close();
+
+        QVERIFY(!dialogs.messages.empty());
+        QVERIFY(dialogs.messages.back().text.contains(QStringLiteral("无法保存物品数据库")));
+        QCOMPARE(ReadBytes(mount->Path() / "database.txt"), std::vector<std::uint8_t>(kTwoEntries.begin(), kTwoEntries.end()));
+    }
+
+    void commandsHandTheActiveSelectionToTheDialogs() {
+        MainWindowFixture f(kTwoEntries);
+        const auto path = f.Open("two.qxs", kTwoRecords);
+        f.window->LV_stash->selectRow(1);
+        f.launcher.importAnswer = [](const ui::ImportRequest&) { return true; };
+        f.launcher.detailsAnswer = core::DatabaseEntry{"新", "2X3", "说明", "DD"};
+
+        f.window->Cmd_insert_Click();
+        QCOMPARE(f.launcher.imports.size(), std::size_t(1));
+        QCOMPARE(f.launcher.imports[0].item.page, Page::Stash);
+        QCOMPARE(f.launcher.imports[0].item.stashItemHex, QStringLiteral("1000A00005A0F87C"));
+        QCOMPARE(f.launcher.imports[0].stashPath, core::files::ToQString(path));
+        QCOMPARE(f.LastMessage(), QStringLiteral("共有2件物品"));  // a completed import reloads
+
+        f.window->ShowPage(Page::Database);
+        f.window->LV_database->selectRow(1);
+        f.window->LV_database_DblClick();
+        QCOMPARE(f.launcher.details.back().page, Page::Database);
+        QCOMPARE(f.launcher.details.back().entry.Name, std::string("乙"));
+        QCOMPARE(f.DatabaseRows(), 3);
+        QCOMPARE(f.window->DatabaseRows().Rows()[2].Name, std::string("新"));
+        QCOMPARE(f.window->SelectedRow(Page::Database), std::optional<int>(1));  // the new row is not selected
+
+        f.window->LV_database->clearSelection();  // rows but none selected: no dialog opens
+        f.window->Cmd_insert_Click();
+        f.window->LV_database_DblClick();
+        QCOMPARE(f.launcher.imports.size(), std::size_t(1));
+        QCOMPARE(f.launcher.details.size(), std::size_t(1));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
