@@ -35,7 +35,11 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred || run.iterations == 0) continue;
             const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-            timesMs[run.benchmark_name()] = seconds * 1e3;
+            // Keyed by function name and aggregate ("Open_median"), without the "/repeats:5"
+            // and "/min_time:1" parts of the printed name.
+            std::string key = run.run_name.function_name;
+            if (!run.aggregate_name.empty()) key += "_" + run.aggregate_name;
+            timesMs[key] = seconds * 1e3;
         }
         ConsoleReporter::ReportRuns(runs);
     }

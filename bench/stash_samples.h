@@ -30,6 +30,9 @@ inline std::vector<std::uint8_t> RealisticLargestStash(int records = core::kMaxR
         record[6] = static_cast<std::uint8_t>((record[6] & 0xF0) | 0x08);
         if (record[6] == 0x18) record[6] = 0x28;  // keep 0x10-free for the other bytes' sake
         core::EncodePosition(record, cell(random), cell(random));
+        // Cell (4, 0) puts 0x10 into byte 5; a byte 6 of 0x40 or more keeps that from reading
+        // as a record start.
+        if (record[5] == 0x10) record[6] |= 0x40;
         bytes.insert(bytes.end(), record.begin(), record.end());
     }
     return bytes;

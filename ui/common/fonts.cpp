@@ -1,6 +1,5 @@
 #include "ui/common/fonts.h"
 
-#include <QFontDatabase>
 #include <QStringList>
 
 namespace ui {
@@ -10,16 +9,11 @@ const QString kSongTi = QStringLiteral("宋体");
 }
 
 void InstallFontSubstitutions() {
-    const QStringList installed = QFontDatabase::families();
-    if (installed.contains(kSongTi)) return;
-    // In order of preference: SimSun under its Latin name, then CJK fonts Linux desktops ship.
-    const QStringList standIns = {"SimSun", "NSimSun", "WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Serif CJK SC",
-                                  "AR PL UMing CN", "Droid Sans Fallback"};
-    QStringList available;
-    for (const QString& family : standIns) {
-        if (installed.contains(family)) available << family;
-    }
-    if (!available.isEmpty()) QFont::insertSubstitutions(kSongTi, available);
+    // Substitutes are tried only when "宋体" itself is missing, in this order: SimSun under its
+    // Latin name, then CJK fonts that Linux desktops ship. Listing them costs nothing, while
+    // asking which fonts are installed would load the whole font database at start-up.
+    QFont::insertSubstitutions(kSongTi, {"SimSun", "NSimSun", "WenQuanYi Micro Hei", "Noto Sans CJK SC",
+                                         "Noto Serif CJK SC", "AR PL UMing CN", "Droid Sans Fallback"});
 }
 
 QFont SongTi(double points) {

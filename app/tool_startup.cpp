@@ -1,0 +1,22 @@
+#include "app/tool_startup.h"
+
+#include <QApplication>
+
+#include "core/files/app_dir.h"
+#include "ui/common/fonts.h"
+
+namespace app {
+
+std::unique_ptr<RunningTool> StartTool() {
+    QApplication::setOrganizationName(QStringLiteral("qx7"));
+    QApplication::setApplicationName(QStringLiteral("qx7-stash-tool"));  // names the per-user data folder
+    ui::InstallFontSubstitutions();
+
+    auto tool = std::make_unique<RunningTool>();
+    tool->window = std::make_unique<ui::Form1>(core::files::AppDir().Dir, tool->dialogs, tool->launcher);
+    tool->window->Form_Load();
+    tool->window->show();
+    return tool;
+}
+
+}  // namespace app
