@@ -1,0 +1,24 @@
+// Importing copies of a record into the stash file on disk.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "core/files/file_io.h"
+#include "core/import/import_writer.h"
+
+namespace core {
+
+// The file was written when Refusal is None and Error is empty; otherwise it is untouched.
+struct ApplyImportResult {
+    ImportRefusal Refusal;
+    files::FileError Error;
+};
+
+// Reads the stash file as it is now, builds the import with BuildImport and replaces the file
+// atomically. A missing file is reported (Error.Kind NotFound) before the record text is
+// looked at. A count of 0 changes nothing, so nothing is written.
+ApplyImportResult ApplyImport(const std::filesystem::path& stashPath, std::string_view recordText, Footprint size,
+                              int StartX, int StartY, int count);
+
+}  // namespace core

@@ -1,0 +1,125 @@
+#include "core/import/import_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/stash/stash_file.h"
+
+namespace core {
+namespace {
+
+// A copy needs its bytes 0 to 6: the signature's bytes and the two position bytes.
+constexpr std::size_t kMinRecordTextSize = 2 * kSignatureSize;
+
+// Every record start begins with this byte; IsRecordStart decides the rest.
+constexpr std::uint8_t kRecordFirstByte = 0x10;
+
+ImportResult Refuse(ImportRefusal why) { return ImportResult{why, {}}; }
+
+// Characters of UTF-8 text, as the user sees them in the text box: continuation bytes are not
+// counted, so a typed "é" is one character, not two.
+std::size_t CountCharacters(std::string_view text) {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u; }));
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool IsHexDigit(char c) { return HexValue(c) >= 0; }
+
+// Requires an even number of hex digits.
+std::vector<std::uint8_t> DecodeHex(std::string_view text) {
+    std::vector<std::uint8_t> bytes(text.size() / 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(HexValue(text[2 * i]) * 16 + HexValue(text[2 * i + 1]));
+    }
+    return bytes;
+}
+
+void WriteHeaderCount(std::vector<std::uint8_t>& stash, int count) {
+    stash[2] = static_cast<std::uint8_t>(count & 0xFF);
+    stash[3] = static_cast<std::uint8_t>(count >> 8);
+}
+
+// The first offset at or after from where the scan would see a record start; bytes.size()
+// when there is none.
+std::size_t NextRecordStart(std::span<const std::uint8_t> bytes, std::size_t from) {
+    while (from < bytes.size()) {
+        const void* hit = std::memchr(bytes.data() + from, kRecordFirstByte, bytes.size() - from);
+        if (hit == nullptr) break;
+        const auto p = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - bytes.data());
+        if (IsRecordStart(bytes, p)) return p;
+        from = p + 1;
+    }
+    return bytes.size();
+}
+
+// True when ScanStash of result gives Loaded with the old stash's records, unchanged, followed
+// by one record per copy. Counting record starts is enough and spares building every record's
+// text. Appending makes the old stash's last six bytes testable as record starts for the first
+// time, so they are checked together with the copies.
+bool ReadsAsOldRecordsThenCopies(std::span<const std::uint8_t> result, std::size_t oldSize, int oldCount,
+                                 std::size_t copySize, int count) {
+    // The old stash's scan tested the offsets from 4 up to, not including, oldTestedEnd.
+    const std::size_t oldTestedEnd = oldSize >= kHeaderSize + kSignatureSize ? oldSize - kSignatureSize + 1 : kHeaderSize;
+    int oldFound = 0;
+    std::size_t p = NextRecordStart(result, kHeaderSize);
+    for (; p < oldTestedEnd; p = NextRecordStart(result, p + 1)) {
+        if (oldFound == 0 && p != kHeaderSize) return false;  // the old stash's first record is misplaced
+        ++oldFound;
+    }
+    if (oldFound != oldCount) return false;  // the old stash does not hold what its header says
+
+    // From the old tail on, records start exactly where the copies do.
+    for (int copy = 0; copy < count; ++copy) {
+        if (p != oldSize + static_cast<std::size_t>(copy) * copySize) return false;
+        p = NextRecordStart(result, p + 1);
+    }
+    if (p != result.size()) return false;
+
+    // A stash without records may still hold bytes after its header; a first copy behind them
+    // would not start right after the header.
+    return !(oldCount == 0 && count > 0 && oldSize != kHeaderSize);
+}
+
+}  // namespace
+
+ImportResult BuildImport(std::span<const std::uint8_t> stash, std::string_view recordText, Footprint size,
+                         int StartX, int StartY, int count) {
+    if (CountCharacters(recordText) % 2 != 0) return Refuse(ImportRefusal::OddLength);
+    if (!std::ranges::all_of(recordText, IsHexDigit)) return Refuse(ImportRefusal::NotHex);
+    if (recordText.size() < kMinRecordTextSize) return Refuse(ImportRefusal::TooShort);
+    if (count < 0 || count > ComputeCapacity(size, StartX, StartY).MaxCount) {
+        return Refuse(ImportRefusal::CountOutOfRange);
+    }
+    if (stash.size() < kHeaderSize || stash[0] != kMarkFirst || stash[1] != kMarkSecond) {
+        return Refuse(ImportRefusal::NotAStash);
+    }
+    const int oldCount = ReadHeaderCount(stash);
+    if (oldCount < 0 || oldCount + count > kMaxRecordCount) return Refuse(ImportRefusal::RecordCountFull);
+
+    const std::vector<std::uint8_t> record = DecodeHex(recordText);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(stash.size() + record.size() * static_cast<std::size_t>(count));
+    bytes.assign(stash.begin(), stash.end());
+    WriteHeaderCount(bytes, oldCount + count);
+    for (const Cell cell : PlaceCopies(size, StartX, StartY, count)) {
+        const std::size_t copyStart = bytes.size();
+        bytes.insert(bytes.end(), record.begin(), record.end());
+        // The record is long enough (checked above), so overflow is the only way to fail.
+        if (EncodePosition(std::span(bytes).subspan(copyStart), cell.X, cell.Y) != EncodeStatus::Ok) {
+            return Refuse(ImportRefusal::RowByteOverflow);
+        }
+    }
+    if (!ReadsAsOldRecordsThenCopies(bytes, stash.size(), oldCount, record.size(), count)) {
+        return Refuse(ImportRefusal::WouldBreakStash);
+    }
+    return ImportResult{ImportRefusal::None, std::move(bytes)};
+}
+
+}  // namespace core
