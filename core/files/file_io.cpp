@@ -71,7 +71,10 @@ FileError ReplaceFile(const fs::path& path, std::span<const std::uint8_t> bytes)
     QSaveFile file(ToQString(path));
     if (!file.open(QIODevice::WriteOnly)) return Fail(FileErrorKind::WriteFailed, file.errorString());
     const auto size = static_cast<qint64>(bytes.size());
-    if (size > 0 && file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
+    // Small writes stay in QSaveFile's buffer, and commit() ignores a failed flush of it (a full
+    // disk) and would put the truncated file in place; flushing here makes that failure show.
+    const bool written = size == 0 || file.write(reinterpret_cast<const char*>(bytes.data()), size) == size;
+    if (!written || !file.flush()) {
         const QString why = file.errorString();
         file.cancelWriting();
         return Fail(FileErrorKind::WriteFailed, why);

@@ -1,0 +1,126 @@
+// The window's writers under every fault their file can meet after it was loaded: the clear
+// command and the database save at exit. Each time the user is told what failed, the file on
+// disk stays exactly as it was (or absent, or the folder that replaced it), and the window
+// goes on working.
+#include <QtTest>
+
+#include "core/files/qt_path.h"
+#include "fault_site.h"
+#include "hex_bytes.h"
+#include "main_window_fixture.h"
+#include "ui/common/fonts.h"
+#include "ui/common/messages.h"
+
+using testing_support::Fault;
+using testing_support::FaultSite;
+using testing_support::PathState;
+
+Q_DECLARE_METATYPE(testing_support::Fault)
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const auto kTwoRecords = testing_support::Bytes("4A 4D 02 00 10 00 A0 00 05 00 F8 10 00 A0 00 05 A0 F8 7C");
+const auto kSeedStash = testing_support::Bytes("4A 4D 01 00 10 00 A0 00 05 00 F8 7C EF 03");
+const std::string kTwoEntries = "甲|1X1|一|AA\r\n乙|2X2|二|BB\r\n";
+const core::DatabaseEntry kAddedEntry{"丙", "1X2", "三", "CC"};
+
+std::vector<std::uint8_t> AsBytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// One row per fault: the words the message must hold, nothing when no message is due.
+void AddFaultRows(const std::array<QString, testing_support::kAllFaults.size()>& says) {
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("says");
+    for (std::size_t i = 0; i < testing_support::kAllFaults.size(); ++i) {
+        const Fault fault = testing_support::kAllFaults[i];
+        QTest::addRow("%s", testing_support::FaultName(fault)) << fault << says[i];
+    }
+}
+
+// The message names the operation and the file, unless it is the bare "文件不存在".
+bool SaysWhatFailed(const QString& message, const QString& says, const fs::path& path) {
+    if (says == ui::messages::kFileMissing) return message == says;
+    return message.contains(says) && message.contains(core::files::ToQString(path));
+}
+
+}  // namespace
+
+class CommandFaultsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ui::InstallFontSubstitutions(); }
+
+    void clearCommand_data() {
+        const QString cannotClear = QStringLiteral("无法清空共享仓库");
+        AddFaultRows({cannotClear, cannotClear, ui::messages::kFileMissing, ui::messages::kFileMissing, cannotClear});
+    }
+
+    void clearCommand() {
+        QFETCH(Fault, fault);
+        QFETCH(QString, says);
+        std::string whyNot;
+        const auto site = FaultSite::Create(whyNot);
+        if (!site) QSKIP(whyNot.c_str());
+        testing_support::MainWindowFixture f;
+        const fs::path path = site->Write("stash.qxs", kTwoRecords);
+        f.dialogs.answers.push_back(core::files::ToQString(path));
+        f.window->Cmd_open_Click();
+        QCOMPARE(f.StashRows(), 2);
+        QVERIFY2(site->Apply(fault, path, whyNot), whyNot.c_str());
+        const std::size_t messagesBefore = f.dialogs.messages.size();
+
+        f.window->Cmd_clear_Click();
+
+        QCOMPARE(f.dialogs.messages.size(), messagesBefore + 1);
+        QVERIFY2(SaysWhatFailed(f.LastMessage(), says, path), qPrintable(f.LastMessage()));
+        QCOMPARE(f.LastTitle(), ui::messages::kNoTitle);
+        QCOMPARE(PathState::Of(path), testing_support::UntouchedAfter(fault, kTwoRecords));
+        const auto expectedNames = fault == Fault::Removed ? std::vector<fs::path>{} : std::vector<fs::path>{"stash.qxs"};
+        QCOMPARE(site->Names(), expectedNames);  // no temporary file left behind, nothing recreated
+        // The window still shows the file as it was loaded and goes on opening files.
+        QCOMPARE(f.StashRows(), 2);
+        f.Open("other.qxs", kSeedStash);
+        QCOMPARE(f.LastMessage(), QStringLiteral("共有1件物品"));
+    }
+
+    void saveAtExit_data() {
+        const QString cannotSave = QStringLiteral("无法保存物品数据库");
+        // A removed file is no fault for the save: it writes the collection anew.
+        AddFaultRows({cannotSave, cannotSave, QString(), cannotSave, cannotSave});
+    }
+
+    void saveAtExit() {
+        QFETCH(Fault, fault);
+        QFETCH(QString, says);
+        std::string whyNot;
+        const auto site = FaultSite::Create(whyNot);
+        if (!site) QSKIP(whyNot.c_str());
+        const fs::path path = site->Write("database.txt", AsBytes(kTwoEntries));
+        testing_support::FakeDialogs dialogs;
+        testing_support::FakeLauncher launcher;
+        ui::Form1 window(site->Folder() / "", dialogs, launcher);
+        window.Form_Load();
+        QVERIFY(dialogs.messages.empty());
+        window.DatabaseRows().Append(kAddedEntry);
+        QVERIFY2(site->Apply(fault, path, whyNot), whyNot.c_str());
+
+        window.close();
+
+        if (says.isEmpty()) {
+            QVERIFY(dialogs.messages.empty());
+            const std::string saved = kTwoEntries + "丙|1X2|三|CC\r\n";
+            QCOMPARE(PathState::Of(path), (PathState{PathState::File, AsBytes(saved)}));
+        } else {
+            QCOMPARE(dialogs.messages.size(), std::size_t(1));
+            QVERIFY2(SaysWhatFailed(dialogs.messages.back().text, says, path), qPrintable(dialogs.messages.back().text));
+            QCOMPARE(PathState::Of(path), testing_support::UntouchedAfter(fault, AsBytes(kTwoEntries)));
+        }
+        QCOMPARE(site->Names(), std::vector<fs::path>{"database.txt"});
+        QCOMPARE(window.DatabaseRows().rowCount(), 3);  // the window shut down in order, its rows intact
+    }
+};
+
+QTEST_MAIN(CommandFaultsTest)
+#include "command_faults_test.moc"

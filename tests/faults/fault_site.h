@@ -1,0 +1,65 @@
+// A file on a small tmpfs of its own, and the faults a writer can meet there after the tool
+// has read the file: the file or its folder made read-only by a mount, the file removed, a
+// folder put in its place, a full disk. Mounts, not permission bits: root ignores those.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "scratch_dir.h"
+
+namespace testing_support {
+
+enum class Fault { ReadOnlyFile, ReadOnlyFolder, Removed, TurnedIntoFolder, DiskFull };
+
+inline constexpr std::array<Fault, 5> kAllFaults = {Fault::ReadOnlyFile, Fault::ReadOnlyFolder, Fault::Removed,
+                                                    Fault::TurnedIntoFolder, Fault::DiskFull};
+
+// "read_only_file", ...: for the names of test cases.
+const char* FaultName(Fault fault);
+
+// What stands at a path once a writer has run.
+struct PathState {
+    enum Kind { Missing, EmptyFolder, File, Other } kind;
+    std::vector<std::uint8_t> bytes;  // for File
+
+    static PathState Of(const std::filesystem::path& path);
+    friend bool operator==(const PathState&, const PathState&) = default;
+};
+
+// What a writer that fails must leave at the faulty path: the file as it was, nothing when it
+// was removed, the empty folder that replaced it.
+PathState UntouchedAfter(Fault fault, std::span<const std::uint8_t> bytesBefore);
+
+class FaultSite {
+public:
+    // Mounts the tmpfs; nothing, and whyNot, when the machine cannot (not root).
+    static std::unique_ptr<FaultSite> Create(std::string& whyNot);
+    ~FaultSite();
+    FaultSite(const FaultSite&) = delete;
+    FaultSite& operator=(const FaultSite&) = delete;
+
+    const std::filesystem::path& Folder() const { return mount_->Path(); }
+    std::filesystem::path Write(const std::string& name, std::span<const std::uint8_t> bytes) const;
+
+    // Applies fault to file, a file in Folder(). False, with whyNot, when it could not be set up.
+    bool Apply(Fault fault, const std::filesystem::path& file, std::string& whyNot);
+
+    // The names in Folder() other than the disk filler: what a writer left behind.
+    std::vector<std::filesystem::path> Names() const;
+
+private:
+    explicit FaultSite(TmpfsMount mount) : mount_(std::move(mount)) {}
+    bool FillDisk(std::string& whyNot) const;
+
+    std::optional<TmpfsMount> mount_;
+    std::filesystem::path boundFile_;  // a file mounted read-only over itself; unmounted first
+};
+
+}  // namespace testing_support
