@@ -1,0 +1,87 @@
+#include "core/database/database_file.h"
+
+#include <string_view>
+#include <system_error>
+
+namespace core {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::span<const std::uint8_t> AsBytes(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// True when anything at all stands at path (a file of any kind, a folder, a link). When that
+// cannot be told, error says why and the answer is true, so that nothing is written over it.
+bool AnythingAt(const fs::path& path, files::FileError& error) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (status.type() == fs::file_type::not_found) return false;
+    if (ec) error = files::FileError{files::FileErrorKind::OpenFailed, ec.message()};
+    return true;
+}
+
+}  // namespace
+
+fs::path DatabasePath(const fs::path& appDir) { return appDir / "database.txt"; }
+
+fs::path DatabaseBadCopyPath(const fs::path& appDir) { return appDir / "database.txt.bad"; }
+
+files::FileError EnsureDatabaseFile(const fs::path& appDir) {
+    const fs::path path = DatabasePath(appDir);
+    files::FileError error;
+    if (AnythingAt(path, error)) return error;
+    return files::ReplaceFile(path, AsBytes(kSeedDatabaseText));
+}
+
+DatabaseLoad LoadDatabase(const fs::path& appDir) {
+    DatabaseLoad load;
+    files::ReadResult read = files::ReadWholeFile(DatabasePath(appDir), kDatabaseReadLimit);
+    if (read.Error) {
+        load.Problem = DatabaseLoadProblem::CannotRead;
+        load.Error = std::move(read.Error);
+        return load;
+    }
+    std::string_view text = AsText(read.Bytes);
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    if (!IsValidUtf8(text)) {
+        load.Problem = DatabaseLoadProblem::NotUtf8;
+        return load;
+    }
+    load.Document = ParseDatabaseDocument(text);
+    return load;
+}
+
+DatabaseSave SaveDatabase(const fs::path& appDir, std::span<const DatabaseEntry> entries,
+                          std::span<const std::string> skippedLines, bool moveAsideFirst) {
+    const fs::path path = DatabasePath(appDir);
+    const std::string text = FormatDatabaseDocument(entries, skippedLines);
+    DatabaseSave save;
+
+    if (moveAsideFirst && AnythingAt(path, save.Error)) {
+        if (save.Error) return save;
+        files::MoveResult moved = files::MoveAside(path, DatabaseBadCopyPath(appDir));
+        if (moved.Error) {
+            save.Error = std::move(moved.Error);
+            return save;
+        }
+        save.MovedAsideTo = std::move(moved.MovedTo);
+    }
+
+    save.Error = files::ReplaceFile(path, AsBytes(text));
+    if (save.Error && !save.MovedAsideTo.empty()) {
+        // Nothing was written (the replacement is atomic): put the old file back under its name.
+        files::MoveResult back = files::MoveAside(save.MovedAsideTo, path);
+        if (!back.Error) save.MovedAsideTo = back.MovedTo == path ? fs::path() : std::move(back.MovedTo);
+    }
+    return save;
+}
+
+}  // namespace core

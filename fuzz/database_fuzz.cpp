@@ -1,0 +1,92 @@
+// The database text on any input: the parse never crashes, its result is a fixed point of
+// format-then-parse, entries that the format can hold come back unchanged, and the UTF-8 check
+// agrees with a plain decoder.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/database/item_database.h"
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+// A code point at a time, straight from the definition: shortest form, no surrogates, at most
+// U+10FFFF.
+bool DecodesAsUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        int length;
+        if (lead < 0x80) length = 1;
+        else if ((lead & 0xE0) == 0xC0) length = 2;
+        else if ((lead & 0xF0) == 0xE0) length = 3;
+        else if ((lead & 0xF8) == 0xF0) length = 4;
+        else return false;
+        std::uint32_t code = lead & (0xFFu >> (length == 1 ? 1 : length + 1));
+        if (text.size() - i < static_cast<std::size_t>(length)) return false;
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += static_cast<std::size_t>(length);
+    }
+    return true;
+}
+
+// Fields the format can hold: "|" becomes "!" and the CR of every CR LF becomes a blank.
+std::string Storable(std::string_view raw) {
+    std::string field(raw);
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '|') field[i] = '!';
+        if (field[i] == '\r' && i + 1 < field.size() && field[i + 1] == '\n') field[i] = ' ';
+    }
+    return field;
+}
+
+// The input cut at every NUL into fields, four to an entry.
+std::vector<core::DatabaseEntry> StorableEntries(std::string_view input) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= input.size(); ++i) {
+        if (i == input.size() || input[i] == '\0') {
+            fields.push_back(Storable(input.substr(start, i - start)));
+            start = i + 1;
+        }
+    }
+    std::vector<core::DatabaseEntry> entries;
+    for (std::size_t f = 0; f + 4 <= fields.size(); f += 4) {
+        entries.push_back({fields[f], fields[f + 1], fields[f + 2], fields[f + 3]});
+    }
+    return entries;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+    const std::vector<core::DatabaseEntry> entries = core::ParseDatabaseText(text);
+    const std::string formatted = core::FormatDatabaseText(entries);
+    Check(core::ParseDatabaseText(formatted) == entries);
+    Check(core::FormatDatabaseText(core::ParseDatabaseText(formatted)) == formatted);
+
+    const core::DatabaseDocument document = core::ParseDatabaseDocument(text);
+    Check(document.Entries == entries);
+    for (const std::string& line : document.SkippedLines) Check(!line.empty());
+    const std::string documentText = core::FormatDatabaseDocument(document.Entries, document.SkippedLines);
+    Check(core::ParseDatabaseDocument(documentText) == document);
+
+    const std::vector<core::DatabaseEntry> storable = StorableEntries(text);
+    Check(core::ParseDatabaseText(core::FormatDatabaseText(storable)) == storable);
+
+    Check(core::IsValidUtf8(text) == DecodesAsUtf8(text));
+    return 0;
+}

@@ -1,0 +1,308 @@
+#include "core/database/database_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using core::DatabaseEntry;
+using core::DatabaseLoadProblem;
+using core::files::FileErrorKind;
+
+const DatabaseEntry kSeed{"伊斯", "1X1", "6号符文", "1000A0000500F87CEF03"};
+const std::string kSeedText(core::kSeedDatabaseText);
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string ReadText(const fs::path& path) {
+    const std::vector<std::uint8_t> bytes = testing_support::ReadBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<fs::path> FilesIn(const fs::path& dir) {
+    std::vector<fs::path> names;
+    for (const auto& item : fs::directory_iterator(dir)) names.push_back(item.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Writes a file into a tmpfs mount while it is still writable.
+void PutFile(const fs::path& path, const std::string& text) {
+    testing_support::ScratchDir staging;
+    fs::copy_file(staging.Write("f", text), path);
+}
+
+TEST(DatabasePath, AddsNoSecondSeparator) {
+    EXPECT_EQ(core::DatabasePath("/opt/tool/").generic_string(), "/opt/tool/database.txt");
+    EXPECT_EQ(core::DatabasePath("/opt/tool").generic_string(), "/opt/tool/database.txt");
+    EXPECT_EQ(core::DatabasePath("/").generic_string(), "/database.txt");
+    EXPECT_EQ(core::DatabaseBadCopyPath("/opt/tool/").generic_string(), "/opt/tool/database.txt.bad");
+}
+
+// ---- start-up ----
+
+TEST(StartUp, WithoutAFileWritesTheSeedAndLoadsIt) {
+    testing_support::ScratchDir dir;
+
+    EXPECT_FALSE(core::EnsureDatabaseFile(dir.Path()));
+    EXPECT_EQ(ReadText(core::DatabasePath(dir.Path())), kSeedText);  // no byte-order mark, no line end
+
+    const core::DatabaseLoad load = core::LoadDatabase(dir.Path());
+    EXPECT_EQ(load.Problem, DatabaseLoadProblem::None);
+    EXPECT_EQ(load.Document.Entries, std::vector<DatabaseEntry>{kSeed});
+    EXPECT_TRUE(load.Document.SkippedLines.empty());
+
+    const core::DatabaseSave save = core::SaveDatabase(dir.Path(), load.Document.Entries, {}, false);
+    EXPECT_FALSE(save.Error);
+    EXPECT_EQ(ReadText(core::DatabasePath(dir.Path())), kSeedText + "\r\n");
+}
+
+// Table cases print as their name (PrintTo), which keeps test listings readable.
+struct ExistingCase {
+    const char* name;
+    std::optional<std::string> fileText;  // nothing: a folder stands at the path
+    friend void PrintTo(const ExistingCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EnsureExisting : public testing::TestWithParam<ExistingCase> {};
+
+TEST_P(EnsureExisting, LeavesWhateverIsThereAlone) {
+    testing_support::ScratchDir dir;
+    const fs::path path = core::DatabasePath(dir.Path());
+    if (GetParam().fileText) {
+        dir.Write("database.txt", *GetParam().fileText);
+    } else {
+        fs::create_directory(path);
+    }
+
+    EXPECT_FALSE(core::EnsureDatabaseFile(dir.Path()));
+
+    if (GetParam().fileText) {
+        EXPECT_EQ(ReadText(path), *GetParam().fileText);
+    } else {
+        EXPECT_TRUE(fs::is_directory(path));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EnsureExisting,
+                         testing::Values(ExistingCase{"empty_file", ""}, ExistingCase{"other_entries", "a|b|c|d\r\n"},
+                                         ExistingCase{"not_utf8", "\xFF\xFE"}, ExistingCase{"folder", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StartUp, AnEmptyFileStaysEmptyThroughLoadAndSave) {
+    testing_support::ScratchDir dir;
+    const fs::path path = dir.Write("database.txt", std::string());
+
+    ASSERT_FALSE(core::EnsureDatabaseFile(dir.Path()));
+    const core::DatabaseLoad load = core::LoadDatabase(dir.Path());
+    EXPECT_EQ(load.Problem, DatabaseLoadProblem::None);
+    EXPECT_TRUE(load.Document.Entries.empty());
+
+    EXPECT_FALSE(core::SaveDatabase(dir.Path(), load.Document.Entries, load.Document.SkippedLines, false).Error);
+    EXPECT_TRUE(ReadText(path).empty());
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<fs::path>{"database.txt"});
+}
+
+// ---- load ----
+
+struct LoadCase {
+    const char* name;
+    std::string fileText;
+    DatabaseLoadProblem problem;
+    std::vector<DatabaseEntry> entries;
+    std::vector<std::string> skipped;
+    friend void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Load : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(Load, DecodesUtf8AndSkipsALeadingByteOrderMark) {
+    testing_support::ScratchDir dir;
+    dir.Write("database.txt", GetParam().fileText);
+
+    const core::DatabaseLoad load = core::LoadDatabase(dir.Path());
+
+    EXPECT_EQ(load.Problem, GetParam().problem);
+    EXPECT_FALSE(load.Error);
+    EXPECT_EQ(load.Document.Entries, GetParam().entries);
+    EXPECT_EQ(load.Document.SkippedLines, GetParam().skipped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Load,
+    testing::Values(LoadCase{"empty_file", "", DatabaseLoadProblem::None, {}, {}},
+                    LoadCase{"seed", kSeedText, DatabaseLoadProblem::None, {kSeed}, {}},
+                    LoadCase{"byte_order_mark_then_seed", kByteOrderMark + kSeedText, DatabaseLoadProblem::None,
+                             {kSeed}, {}},
+                    LoadCase{"byte_order_mark_alone", kByteOrderMark, DatabaseLoadProblem::None, {}, {}},
+                    LoadCase{"skipped_lines_kept",
+                             kByteOrderMark + "a|b\r\n" + kSeedText + "\r\n\r\nx|y|z|w|v\r\n",
+                             DatabaseLoadProblem::None,
+                             {kSeed},
+                             {"a|b", "x|y|z|w|v"}},
+                    LoadCase{"latin1", "caf\xE9|1X1||00\r\n", DatabaseLoadProblem::NotUtf8, {}, {}},
+                    LoadCase{"utf16", std::string("\xFF\xFE" "a\0|\0", 6), DatabaseLoadProblem::NotUtf8, {}, {}},
+                    LoadCase{"bad_byte_in_last_line", kSeedText + "\r\n" + "a|b|c|\xC0\x80",
+                             DatabaseLoadProblem::NotUtf8, {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Load, ReportsWhatCannotBeRead) {
+    testing_support::ScratchDir missing;
+    const core::DatabaseLoad none = core::LoadDatabase(missing.Path());
+    EXPECT_EQ(none.Problem, DatabaseLoadProblem::CannotRead);
+    EXPECT_EQ(none.Error.Kind, FileErrorKind::NotFound);
+
+    testing_support::ScratchDir folder;
+    fs::create_directory(core::DatabasePath(folder.Path()));
+    const core::DatabaseLoad notAFile = core::LoadDatabase(folder.Path());
+    EXPECT_EQ(notAFile.Problem, DatabaseLoadProblem::CannotRead);
+    EXPECT_EQ(notAFile.Error.Kind, FileErrorKind::NotAFile);
+    EXPECT_TRUE(notAFile.Document.Entries.empty());
+}
+
+// ---- save ----
+
+TEST(Save, WritesSkippedLinesBackAfterTheEntriesWithoutAByteOrderMark) {
+    testing_support::ScratchDir dir;
+    const fs::path path =
+        dir.Write("database.txt", kByteOrderMark + "first bad\r\na|b|c|d\r\nx|y|z|w|v\r\n\r\n" + kSeedText);
+    const core::DatabaseLoad load = core::LoadDatabase(dir.Path());
+    ASSERT_EQ(load.Problem, DatabaseLoadProblem::None);
+
+    std::vector<DatabaseEntry> entries = load.Document.Entries;
+    entries.push_back({"新条目", "2X2", " 说明 ", "10"});
+    const core::DatabaseSave save = core::SaveDatabase(dir.Path(), entries, load.Document.SkippedLines, false);
+
+    EXPECT_FALSE(save.Error);
+    EXPECT_TRUE(save.MovedAsideTo.empty());
+    const std::string expected = "a|b|c|d\r\n" + kSeedText + "\r\n新条目|2X2| 说明 |10\r\nfirst bad\r\nx|y|z|w|v\r\n";
+    EXPECT_EQ(ReadText(path), expected);
+
+    // A second round changes nothing.
+    const core::DatabaseLoad again = core::LoadDatabase(dir.Path());
+    EXPECT_EQ(again.Document.Entries, entries);
+    EXPECT_EQ(again.Document.SkippedLines, load.Document.SkippedLines);
+    EXPECT_FALSE(core::SaveDatabase(dir.Path(), again.Document.Entries, again.Document.SkippedLines, false).Error);
+    EXPECT_EQ(ReadText(path), expected);
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<fs::path>{"database.txt"});
+}
+
+// ---- a file that could not be loaded ----
+
+struct MoveAsideCase {
+    const char* name;
+    bool earlierCopy;  // database.txt.bad from an earlier run is already there
+    const char* expectedName;
+    friend void PrintTo(const MoveAsideCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MoveAside : public testing::TestWithParam<MoveAsideCase> {};
+
+TEST_P(MoveAside, KeepsTheUnreadableFileBesideTheNewOne) {
+    testing_support::ScratchDir dir;
+    const std::string unreadable = "caf\xE9|1X1||00\r\n";
+    dir.Write("database.txt", unreadable);
+    if (GetParam().earlierCopy) dir.Write("database.txt.bad", std::string("earlier"));
+    const core::DatabaseLoad load = core::LoadDatabase(dir.Path());
+    ASSERT_EQ(load.Problem, DatabaseLoadProblem::NotUtf8);
+
+    const core::DatabaseSave save = core::SaveDatabase(dir.Path(), std::vector<DatabaseEntry>{kSeed}, {}, true);
+
+    EXPECT_FALSE(save.Error);
+    EXPECT_EQ(save.MovedAsideTo, dir.Path() / GetParam().expectedName);
+    EXPECT_EQ(ReadText(save.MovedAsideTo), unreadable);
+    EXPECT_EQ(ReadText(core::DatabasePath(dir.Path())), kSeedText + "\r\n");
+    if (GetParam().earlierCopy) {
+        EXPECT_EQ(ReadText(dir.Path() / "database.txt.bad"), "earlier");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MoveAside,
+                         testing::Values(MoveAsideCase{"first_copy", false, "database.txt.bad"},
+                                         MoveAsideCase{"earlier_copy_kept", true, "database.txt.bad.1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MoveAside, AFolderAtThePathIsMovedWithItsContent) {
+    testing_support::ScratchDir dir;
+    const fs::path path = core::DatabasePath(dir.Path());
+    fs::create_directory(path);
+    std::ofstream(path / "inside.txt") << "kept";
+    ASSERT_EQ(core::LoadDatabase(dir.Path()).Problem, DatabaseLoadProblem::CannotRead);
+
+    const core::DatabaseSave save = core::SaveDatabase(dir.Path(), std::vector<DatabaseEntry>{kSeed}, {}, true);
+
+    EXPECT_FALSE(save.Error) << save.Error.Detail;
+    EXPECT_EQ(save.MovedAsideTo, dir.Path() / "database.txt.bad");
+    EXPECT_EQ(ReadText(save.MovedAsideTo / "inside.txt"), "kept");
+    EXPECT_EQ(ReadText(path), kSeedText + "\r\n");
+}
+
+TEST(MoveAside, NothingToMoveWhenTheFileIsMissing) {
+    testing_support::ScratchDir dir;
+    const core::DatabaseSave save = core::SaveDatabase(dir.Path(), std::vector<DatabaseEntry>{kSeed}, {}, true);
+    EXPECT_FALSE(save.Error);
+    EXPECT_TRUE(save.MovedAsideTo.empty());
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<fs::path>{"database.txt"});
+}
+
+// ---- failed writes ----
+
+struct FailedSaveCase {
+    const char* name;
+    bool readOnly;  // otherwise the mount is too small for the new content
+    bool moveAsideFirst;
+    friend void PrintTo(const FailedSaveCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FailedSave : public testing::TestWithParam<FailedSaveCase> {};
+
+TEST_P(FailedSave, LeavesTheOldFileAsItWas) {
+    std::string whyNot;
+    auto mount = testing_support::TmpfsMount::Create(whyNot, "64k");
+    if (!mount) GTEST_SKIP() << whyNot;
+    const fs::path path = core::DatabasePath(mount->Path());
+    const std::string old = GetParam().moveAsideFirst ? "caf\xE9|1X1||00\r\n" : kSeedText;
+    PutFile(path, old);
+    if (GetParam().readOnly) {
+        ASSERT_TRUE(mount->MakeReadOnly());
+    }
+
+    // 2,000 entries of about 70 bytes overflow the 64 KiB mount.
+    const DatabaseEntry entry{"名称名称", "1X1", "说明说明说明", "1000A0000500F87CEF031000A0000500F8"};
+    const std::vector<DatabaseEntry> entries(2000, entry);
+    const core::DatabaseSave save = core::SaveDatabase(mount->Path(), entries, {}, GetParam().moveAsideFirst);
+
+    EXPECT_TRUE(save.Error);
+    EXPECT_FALSE(save.Error.Detail.empty());
+    EXPECT_TRUE(save.MovedAsideTo.empty());
+    EXPECT_EQ(ReadText(path), old);
+    EXPECT_EQ(FilesIn(mount->Path()), std::vector<fs::path>{"database.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedSave,
+                         testing::Values(FailedSaveCase{"read_only", true, false},
+                                         FailedSaveCase{"read_only_unreadable_file", true, true},
+                                         FailedSaveCase{"disk_full", false, false},
+                                         FailedSaveCase{"disk_full_unreadable_file", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FailedSave, EnsureOnAReadOnlyFolderReportsItAndCreatesNothing) {
+    std::string whyNot;
+    auto mount = testing_support::TmpfsMount::Create(whyNot);
+    if (!mount) GTEST_SKIP() << whyNot;
+    ASSERT_TRUE(mount->MakeReadOnly());
+
+    EXPECT_TRUE(core::EnsureDatabaseFile(mount->Path()));
+    EXPECT_TRUE(FilesIn(mount->Path()).empty());
+    EXPECT_EQ(core::LoadDatabase(mount->Path()).Problem, DatabaseLoadProblem::CannotRead);
+}
+
+}  // namespace

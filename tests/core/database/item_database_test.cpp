@@ -1,0 +1,200 @@
+#include "core/database/item_database.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using core::DatabaseDocument;
+using core::DatabaseEntry;
+
+const DatabaseEntry kSeed{"伊斯", "1X1", "6号符文", "1000A0000500F87CEF03"};
+
+// Printed on failure instead of raw bytes.
+std::string Show(const std::vector<DatabaseEntry>& entries) {
+    std::string out;
+    for (const DatabaseEntry& e : entries) {
+        out += "[" + e.Name + "][" + e.Size + "][" + e.Description + "][" + e.Data + "] ";
+    }
+    return out;
+}
+
+// ---- text to entries ----
+
+// Table cases print as their name (PrintTo), which keeps test listings readable.
+struct ParseCase {
+    const char* name;
+    std::string text;
+    std::vector<DatabaseEntry> entries;
+    std::vector<std::string> skipped;
+    friend void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Parse : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(Parse, CutsAtCrLfAndKeepsLinesOfExactlyFourFields) {
+    const ParseCase& c = GetParam();
+    const DatabaseDocument document = core::ParseDatabaseDocument(c.text);
+    EXPECT_EQ(document.Entries, c.entries) << Show(document.Entries);
+    EXPECT_EQ(document.SkippedLines, c.skipped);
+    EXPECT_EQ(core::ParseDatabaseText(c.text), c.entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Parse,
+    testing::Values(
+        ParseCase{"empty_text", "", {}, {}},
+        ParseCase{"seed_without_line_end", std::string(core::kSeedDatabaseText), {kSeed}, {}},
+        ParseCase{"seed_with_line_end", std::string(core::kSeedDatabaseText) + "\r\n", {kSeed}, {}},
+        ParseCase{"only_line_ends", "\r\n\r\n\r\n", {}, {}},
+        ParseCase{"empty_line_between_entries",
+                  "a|b|c|d\r\n\r\ne|f|g|h\r\n",
+                  {{"a", "b", "c", "d"}, {"e", "f", "g", "h"}},
+                  {}},
+        ParseCase{"three_fields_skipped",
+                  "a|b|c|d\r\nx|y|z\r\ne|f|g|h",
+                  {{"a", "b", "c", "d"}, {"e", "f", "g", "h"}},
+                  {"x|y|z"}},
+        ParseCase{"five_fields_skipped",
+                  "a|b|c|d\r\nv|w|x|y|z\r\ne|f|g|h\r\n",
+                  {{"a", "b", "c", "d"}, {"e", "f", "g", "h"}},
+                  {"v|w|x|y|z"}},
+        ParseCase{"line_without_separator_skipped", "hello\r\na|b|c|d", {{"a", "b", "c", "d"}}, {"hello"}},
+        ParseCase{"lf_ended_lines_are_one_piece", "a|b|c|d\ne|f|g|h\n", {}, {"a|b|c|d\ne|f|g|h\n"}},
+        ParseCase{"single_entry_ending_in_lf", "a|b|c|d\n", {{"a", "b", "c", "d\n"}}, {}},
+        ParseCase{"lone_cr_is_a_character", "a\rb|c|d|e\r", {{"a\rb", "c", "d", "e\r"}}, {}},
+        ParseCase{"cr_before_line_end_stays_in_data", "a|b|c|d\r\r\n", {{"a", "b", "c", "d\r"}}, {}},
+        ParseCase{"lf_after_line_end_starts_next_name",
+                  "a|b|c|d\r\n\ne|f|g|h",
+                  {{"a", "b", "c", "d"}, {"\ne", "f", "g", "h"}},
+                  {}},
+        ParseCase{"blanks_are_kept", " a | 1X1 |  |d \t", {{" a ", " 1X1 ", "  ", "d \t"}}, {}},
+        ParseCase{"three_bars_give_four_empty_fields", "|||", {{"", "", "", ""}}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- entries to text ----
+
+struct FormatCase {
+    const char* name;
+    std::vector<DatabaseEntry> entries;
+    std::vector<std::string> skipped;
+    std::string text;
+    friend void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Format : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(Format, WritesEveryLineWithCrLf) {
+    const FormatCase& c = GetParam();
+    EXPECT_EQ(core::FormatDatabaseDocument(c.entries, c.skipped), c.text);
+    if (c.skipped.empty()) {
+        EXPECT_EQ(core::FormatDatabaseText(c.entries), c.text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Format,
+    testing::Values(FormatCase{"no_entries", {}, {}, ""},
+                    FormatCase{"seed_gains_a_line_end", {kSeed}, {}, std::string(core::kSeedDatabaseText) + "\r\n"},
+                    FormatCase{"empty_fields", {{"", "", "", ""}}, {}, "|||\r\n"},
+                    FormatCase{"fields_unchanged_in_order",
+                               {{" a ", "2X4", "x\ry", "z\n"}, {"b", "1X1", "", "00"}},
+                               {},
+                               " a |2X4|x\ry|z\n\r\nb|1X1||00\r\n"},
+                    FormatCase{"skipped_lines_follow_the_entries",
+                               {{"a", "b", "c", "d"}},
+                               {"x|y", "plain"},
+                               "a|b|c|d\r\nx|y\r\nplain\r\n"},
+                    FormatCase{"skipped_lines_alone", {}, {"x|y"}, "x|y\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- round trips ----
+
+TEST(RoundTrip, EntriesWithoutBarOrCrLfComeBackUnchanged) {
+    const std::vector<DatabaseEntry> entries = {
+        kSeed,
+        {"", "", "", ""},
+        {" 前后空格 ", "2X3", "说明\r单独的回车", "\n以换行开头"},
+        {"ends in CR\r", "1X4", "ends in LF\n", "\r"},
+        {"名称", "9Z9", "not a size code", "not hex"},
+    };
+    const std::string text = core::FormatDatabaseText(entries);
+    const std::vector<DatabaseEntry> parsed = core::ParseDatabaseText(text);
+    EXPECT_EQ(parsed, entries) << Show(parsed);
+    EXPECT_EQ(core::FormatDatabaseText(parsed), text);
+}
+
+TEST(RoundTrip, SkippedLinesComeBackInTheirOrder) {
+    const DatabaseDocument document{{kSeed, {"a", "b", "c", "d"}},
+                                    {"x|y|z", "v|w|x|y|z", "no bar", "\r", "\n", "a|b|c|d\ne|f|g|h"}};
+    const std::string text = core::FormatDatabaseDocument(document.Entries, document.SkippedLines);
+    EXPECT_EQ(core::ParseDatabaseDocument(text), document);
+}
+
+// A field holding "|" or CR LF cannot be written as one entry; its text is not lost but comes
+// back as lines that are not entries.
+TEST(RoundTrip, FieldsTheFormatCannotHoldComeBackAsSkippedLines) {
+    const std::vector<DatabaseEntry> entries = {{"a|b", "1X1", "c", "d"}, {"e", "1X1", "line 1\r\nline 2", "f"}};
+    const DatabaseDocument document = core::ParseDatabaseDocument(core::FormatDatabaseText(entries));
+    EXPECT_TRUE(document.Entries.empty()) << Show(document.Entries);
+    EXPECT_EQ(document.SkippedLines, (std::vector<std::string>{"a|b|1X1|c|d", "e|1X1|line 1", "line 2|f"}));
+}
+
+TEST(RoundTrip, HasNoSixteenBitLimit) {
+    std::vector<DatabaseEntry> entries;
+    for (int i = 0; i < 70000; ++i) entries.push_back({"条目" + std::to_string(i), "1X1", "", std::to_string(i * 7)});
+    const std::vector<DatabaseEntry> parsed = core::ParseDatabaseText(core::FormatDatabaseText(entries));
+    ASSERT_EQ(parsed.size(), entries.size());
+    EXPECT_EQ(parsed, entries);
+}
+
+// ---- UTF-8 ----
+
+struct Utf8Case {
+    const char* name;
+    std::string text;
+    bool valid;
+    friend void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
+};
+
+class Utf8 : public testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8, AcceptsOnlyWellFormedText) {
+    EXPECT_EQ(core::IsValidUtf8(GetParam().text), GetParam().valid);
+    // The check cuts the text in two; the same bytes at other places fall in either half or
+    // across the cut.
+    for (const std::size_t before : {1, 2, 3, 4, 5, 9, 20}) {
+        for (const std::size_t after : {0, 1, 3, 20}) {
+            const std::string moved = std::string(before, 'a') + GetParam().text + std::string(after, 'z');
+            EXPECT_EQ(core::IsValidUtf8(moved), GetParam().valid) << before << " before, " << after << " after";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8,
+                         testing::Values(Utf8Case{"empty", "", true},
+                                         Utf8Case{"ascii_with_nul", std::string("a\0b", 3), true},
+                                         Utf8Case{"chinese", "伊斯|6号符文", true},
+                                         Utf8Case{"chinese_only", "伊斯伊斯伊斯伊斯", true},
+                                         Utf8Case{"two_byte_max", "\xDF\xBF", true},
+                                         Utf8Case{"four_byte_emoji", "\xF0\x9F\x98\x80", true},
+                                         Utf8Case{"highest_code_point", "\xF4\x8F\xBF\xBF", true},
+                                         Utf8Case{"byte_order_mark", "\xEF\xBB\xBF", true},
+                                         Utf8Case{"lone_continuation", "\x80", false},
+                                         Utf8Case{"run_of_continuations", "\x80\x80\x80\x80\x80\x80\x80\x80", false},
+                                         Utf8Case{"latin1_e_acute", "caf\xE9", false},
+                                         Utf8Case{"utf16_mark", "\xFF\xFE" "a", false},
+                                         Utf8Case{"overlong_two_byte", "\xC0\x80", false},
+                                         Utf8Case{"overlong_three_byte", "\xE0\x80\xAF", false},
+                                         Utf8Case{"overlong_four_byte", "\xF0\x8F\xBF\xBF", false},
+                                         Utf8Case{"surrogate", "\xED\xA0\x80", false},
+                                         Utf8Case{"above_max", "\xF4\x90\x80\x80", false},
+                                         Utf8Case{"lead_F5", "\xF5\x80\x80\x80", false},
+                                         Utf8Case{"truncated_at_end", "\xE4\xB8", false},
+                                         Utf8Case{"ascii_in_place_of_continuation", "\xE4" "ab", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
