@@ -35,32 +35,38 @@ ReadResult ReadWholeFile(const fs::path& path, std::uint64_t maxBytes) {
         result.Error = Fail(FileErrorKind::OpenFailed, file.errorString());
         return result;
     }
-    // The size is only a hint: the file may grow while it is read, or report 0 (/proc).
+    // The size is only a hint: the file may grow while it is read, or report 0 (/proc). The
+    // buffer takes exactly that size; only a file longer than it said grows the buffer.
     const qint64 hint = file.size();
     if (hint > 0 && static_cast<std::uint64_t>(hint) > maxBytes) {
         result.Error = FileError{FileErrorKind::TooLarge, {}};
         return result;
     }
-    result.Bytes.reserve(static_cast<std::size_t>(hint > 0 ? hint : 0));
-    constexpr qint64 kChunk = 1 << 20;
+    std::vector<std::uint8_t>& bytes = result.Bytes;
+    bytes.resize(static_cast<std::size_t>(hint > 0 ? hint : 0));
+    std::size_t filled = 0;
     for (;;) {
-        const std::size_t old = result.Bytes.size();
-        result.Bytes.resize(old + kChunk);
-        const qint64 got = file.read(reinterpret_cast<char*>(result.Bytes.data() + old), kChunk);
-        if (got < 0) {
-            result.Bytes.clear();
-            result.Error = Fail(FileErrorKind::ReadFailed, file.errorString());
-            return result;
+        if (filled == bytes.size()) {
+            // Full: a small read tells the end of the file from more data, without growing.
+            char probe[4096];
+            const qint64 got = file.read(probe, sizeof probe);
+            if (got <= 0) {
+                if (got < 0) result = {Fail(FileErrorKind::ReadFailed, file.errorString()), {}};
+                return result;
+            }
+            bytes.insert(bytes.end(), probe, probe + got);
+            filled = bytes.size();
+            bytes.resize(filled + (filled < (1u << 20) ? filled : (1u << 20)));
+        } else {
+            const qint64 got = file.read(reinterpret_cast<char*>(bytes.data() + filled),
+                                         static_cast<qint64>(bytes.size() - filled));
+            if (got < 0) return {Fail(FileErrorKind::ReadFailed, file.errorString()), {}};
+            if (got == 0) break;
+            filled += static_cast<std::size_t>(got);
         }
-        result.Bytes.resize(old + static_cast<std::size_t>(got));
-        if (result.Bytes.size() > maxBytes) {
-            result.Bytes.clear();
-            result.Error = FileError{FileErrorKind::TooLarge, {}};
-            return result;
-        }
-        if (got == 0) break;
+        if (filled > maxBytes) return {FileError{FileErrorKind::TooLarge, {}}, {}};
     }
-    result.Bytes.shrink_to_fit();
+    bytes.resize(filled);
     return result;
 }
 
