@@ -1,4 +1,4 @@
-// Renders the windows with a sample stash to PNG files for the README:
+// Renders the main window and its two dialogs with a sample stash to PNG files for the README:
 //   qx7-screenshots <output folder>
 // The sample stash is made here by the tool's own code; the database is a scratch copy.
 #include <QApplication>
@@ -12,6 +12,8 @@
 #include "core/stash/stash_file.h"
 #include "ui/common/fonts.h"
 #include "ui/common/user_dialogs.h"
+#include "ui/details_window/details_window.h"
+#include "ui/import_window/import_window.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/qt_dialog_launcher.h"
 
@@ -45,6 +47,8 @@ std::vector<std::uint8_t> SampleStash() {
 }
 
 bool Save(QWidget& widget, const QString& path) {
+    widget.show();
+    QApplication::processEvents();
     const bool ok = widget.grab().save(path);
     std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
     return ok;
@@ -68,7 +72,17 @@ int main(int argc, char* argv[]) {
     window.Form_Load();
     window.Cmd_open_Click();
     window.LV_stash->selectRow(3);
-    window.show();
-    QApplication::processEvents();
-    return Save(window, out + "/main-window.png") ? 0 : 1;
+    bool ok = Save(window, out + "/main-window.png");
+
+    // Each dialog shown without its modal loop, on what the main window would hand it.
+    const core::StashItem& record = window.StashRows().Rows()[3];
+    const core::DatabaseEntry& seed = window.DatabaseRows().Rows().front();
+    ui::Form2 details(ui::SelectedItem{ui::Page::Database, {}, seed}, dialogs, &window);
+    ok = Save(details, out + "/details-window.png") && ok;
+    details.hide();
+
+    const ui::SelectedItem stashRow{ui::Page::Stash, QString::fromStdString(record.Hex), {}};
+    ui::Form3 import(ui::ImportRequest{stashRow, core::files::ToQString(stash)}, dialogs, &window);
+    ok = Save(import, out + "/import-window.png") && ok;
+    return ok ? 0 : 1;
 }

@@ -1,10 +1,21 @@
 #include "ui/main_window/qt_dialog_launcher.h"
 
+#include "ui/details_window/details_window.h"
+#include "ui/import_window/import_window.h"
+
 namespace ui {
 
-// The details and import windows are not built yet: both report that nothing happened.
-std::optional<core::DatabaseEntry> QtDialogLauncher::OpenDetails(QWidget*, const SelectedItem&) { return std::nullopt; }
+// Each opening builds a fresh window, so every prefill starts from empty controls.
+std::optional<core::DatabaseEntry> QtDialogLauncher::OpenDetails(QWidget* parent, const SelectedItem& item) {
+    Form2 window(item, dialogs_, parent);
+    window.exec();
+    return window.SavedEntry();
+}
 
-bool QtDialogLauncher::OpenImport(QWidget*, const ImportRequest&) { return false; }
+bool QtDialogLauncher::OpenImport(QWidget* parent, const ImportRequest& request) {
+    Form3 window(request, dialogs_, parent);
+    window.exec();
+    return window.Inserted();
+}
 
 }  // namespace ui

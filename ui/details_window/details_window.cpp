@@ -1,0 +1,92 @@
+#include "ui/details_window/details_window.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "ui/common/messages.h"
+#include "ui/common/twips.h"
+#include "ui/common/user_dialogs.h"
+#include "ui/common/wrapping_button.h"
+#include "ui/details_window/details_logic.h"
+
+namespace ui {
+namespace {
+
+// Gives a control its name and its place on the window.
+template <typename Control>
+Control* Place(Control* control, const char* name, QRect place) {
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(place);
+    return control;
+}
+
+QPlainTextEdit* MultiLineBox(QWidget* parent) {
+    auto* box = new QPlainTextEdit(parent);
+    box->setTabChangesFocus(true);  // Tab moves on through the tab order, as in every other box
+    return box;
+}
+
+}  // namespace
+
+Form2::Form2(SelectedItem item, UserDialogs& dialogs, QWidget* parent)
+    : QDialog(parent), item_(std::move(item)), dialogs_(dialogs) {
+    BuildWidgets();
+    connect(Cmd_add, &QPushButton::clicked, this, &Form2::Cmd_add_Click);
+    connect(Cmd_close, &QPushButton::clicked, this, &Form2::Cmd_close_Click);
+    Form_Load();
+}
+
+void Form2::BuildWidgets() {
+    setWindowTitle(QStringLiteral("详细信息"));
+    // A fixed frame without minimise and maximise buttons.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(TwipsToPixels(3810), TwipsToPixels(6060));
+
+    Label1 = Place(new QLabel(QStringLiteral("名称："), this), "Label1", TwipsRect(240, 240, 855, 255));
+    TXT_name = Place(new QLineEdit(this), "TXT_name", TwipsRect(1680, 120, 1695, 375));
+    Label2 = Place(new QLabel(QStringLiteral("占位大小："), this), "Label2", TwipsRect(240, 960, 1095, 255));
+    Combo_size = Place(new QComboBox(this), "Combo_size", TwipsRect(1680, 840, 1575, 300));
+    Label3 = Place(new QLabel(QStringLiteral("描述："), this), "Label3", TwipsRect(240, 1680, 975, 255));
+    TXT_detail = Place(MultiLineBox(this), "TXT_detail", TwipsRect(360, 2160, 3135, 975));
+    Label4 = Place(new QLabel(QStringLiteral("数据："), this), "Label4", TwipsRect(360, 3480, 855, 375));
+    TXT_data = Place(MultiLineBox(this), "TXT_data", TwipsRect(240, 3960, 3255, 1215));
+    Cmd_add = Place(new WrappingButton(QStringLiteral("保存到数据库"), this), "Cmd_add", TwipsRect(480, 5400, 1335, 615));
+    Cmd_close = Place(new WrappingButton(QStringLiteral("关闭"), this), "Cmd_close", TwipsRect(2160, 5400, 1215, 615));
+
+    const QList<QWidget*> tabOrder = {TXT_name, Combo_size, TXT_detail, TXT_data, Cmd_add, Cmd_close};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+}
+
+void Form2::Form_Load() {
+    const DetailsFields fields = PrefillDetails(item_);
+    TXT_name->setText(fields.name);
+    Combo_size->addItems(DetailsSizeEntries(fields.size));
+    Combo_size->setCurrentText(fields.size);
+    TXT_detail->setPlainText(fields.description);
+    TXT_data->setPlainText(fields.data);
+}
+
+void Form2::Cmd_add_Click() {
+    const DetailsFields fields{TXT_name->text(), Combo_size->currentText(), TXT_detail->toPlainText(),
+                               TXT_data->toPlainText()};
+    core::DatabaseEntry entry = BuildNewEntry(item_.page, fields);
+    if (const std::optional<QString> problem = UnstorableFieldMessage(entry)) {
+        dialogs_.ShowMessage(this, *problem, messages::kNoTitle);
+        return;
+    }
+    saved_ = std::move(entry);
+    accept();
+}
+
+void Form2::Cmd_close_Click() { reject(); }
+
+void Form2::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) return;
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace ui

@@ -1,0 +1,38 @@
+// The import window's decisions, apart from its widgets: what it starts from for the row it
+// was opened on, and what the confirm command makes of the import's outcome.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "core/import/apply_import.h"
+#include "core/import/import_writer.h"
+#include "ui/common/dialog_requests.h"
+
+namespace ui {
+
+struct ImportPrefill {
+    QString size;  // one of the seven footprint codes
+    QString data;  // the record text to import
+
+    friend bool operator==(const ImportPrefill&, const ImportPrefill&) = default;
+};
+
+// A stash row starts at "1X1" with the template of its item data; a database row with its own
+// footprint and its data unchanged. A footprint that is none of the seven codes cannot be
+// picked, so such a row starts at "1X1" as well.
+ImportPrefill PrefillImport(const SelectedItem& item);
+
+// The message for a refused import; nothing for None and for an odd-length record text,
+// which is refused silently.
+std::optional<QString> RefusalMessage(core::ImportRefusal refusal);
+
+struct ConfirmOutcome {
+    bool completed;                 // the write is done: the window closes and the stash is reloaded
+    std::optional<QString> message;  // shown without a title of its own; the window stays open
+};
+
+// What the confirm command does once ApplyImport has run on the file at stashPath.
+ConfirmOutcome DescribeConfirm(const core::ApplyImportResult& result, const QString& stashPath);
+
+}  // namespace ui

@@ -1,0 +1,149 @@
+#include "ui/import_window/import_window.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "core/files/qt_path.h"
+#include "core/import/apply_import.h"
+#include "ui/common/messages.h"
+#include "ui/common/twips.h"
+#include "ui/common/user_dialogs.h"
+#include "ui/common/wrapping_button.h"
+#include "ui/import_window/import_logic.h"
+
+namespace ui {
+namespace {
+
+// Gives a control its name and its place on the window.
+template <typename Control>
+Control* Place(Control* control, const char* name, QRect place) {
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(place);
+    return control;
+}
+
+// A drop-down list of entries with nothing picked until the prefill.
+QComboBox* DropDownList(QWidget* parent, const QStringList& entries) {
+    auto* list = new QComboBox(parent);
+    list->addItems(entries);
+    list->setCurrentIndex(-1);
+    return list;
+}
+
+QStringList Digits() {
+    QStringList digits;
+    for (int i = 0; i < core::kImportAreaSize; ++i) digits << QString::number(i);
+    return digits;
+}
+
+QStringList SizeCodes() {
+    QStringList codes;
+    for (const std::string_view code : core::kSizeCodes) codes << QString::fromUtf8(code.data(), code.size());
+    return codes;
+}
+
+}  // namespace
+
+Form3::Form3(ImportRequest request, UserDialogs& dialogs, QWidget* parent)
+    : QDialog(parent), request_(std::move(request)), dialogs_(dialogs) {
+    BuildWidgets();
+    // A pick reaches these whether the user or the window made it.
+    connect(Combo_size, &QComboBox::currentIndexChanged, this, &Form3::Combo_size_Click);
+    connect(Combo_X, &QComboBox::currentIndexChanged, this, &Form3::Combo_X_Click);
+    connect(Combo_Y, &QComboBox::currentIndexChanged, this, &Form3::Combo_Y_Click);
+    connect(TXT_num, &QLineEdit::textChanged, this, &Form3::TXT_num_Change);
+    connect(Cmd_insert, &QPushButton::clicked, this, &Form3::Cmd_insert_Click);
+    connect(Cmd_close, &QPushButton::clicked, this, &Form3::Cmd_close_Click);
+    Form_Load();
+}
+
+void Form3::BuildWidgets() {
+    setWindowTitle(QStringLiteral("导入共享仓库"));
+    // A fixed frame without minimise and maximise buttons.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(TwipsToPixels(3525), TwipsToPixels(4845));
+
+    Label1 = Place(new QLabel(QStringLiteral("导入位置："), this), "Label1", TwipsRect(120, 120, 1095, 255));
+    Label2 = Place(new QLabel(QStringLiteral("X:"), this), "Label2", TwipsRect(120, 480, 375, 255));
+    Combo_X = Place(DropDownList(this, Digits()), "Combo_X", TwipsRect(720, 480, 855, 300));
+    Label3 = Place(new QLabel(QStringLiteral("Y:"), this), "Label3", TwipsRect(1920, 480, 495, 255));
+    Combo_Y = Place(DropDownList(this, Digits()), "Combo_Y", TwipsRect(2400, 480, 975, 300));
+    Label4 = Place(new QLabel(QStringLiteral("导入数量："), this), "Label4", TwipsRect(120, 1800, 1095, 255));
+    Label5 = Place(new QLabel(QStringLiteral("占位："), this), "Label5", TwipsRect(120, 1080, 735, 375));
+    Combo_size = Place(DropDownList(this, SizeCodes()), "Combo_size", TwipsRect(1320, 1080, 1575, 300));
+    Cmd_insert = Place(new WrappingButton(QStringLiteral("导入"), this), "Cmd_insert", TwipsRect(360, 4320, 1215, 375));
+    Label6 = Place(new QLabel(QStringLiteral("导入数据："), this), "Label6", TwipsRect(120, 2280, 1095, 255));
+    TXT_data = Place(new QPlainTextEdit(this), "TXT_data", TwipsRect(240, 2760, 2895, 1215));
+    TXT_data->setTabChangesFocus(true);  // Tab moves on through the tab order, as in every other box
+    TXT_num = Place(new QLineEdit(this), "TXT_num", TwipsRect(1440, 1680, 1455, 375));
+    Cmd_close = Place(new WrappingButton(QStringLiteral("关闭"), this), "Cmd_close", TwipsRect(2040, 4320, 1215, 375));
+
+    const QList<QWidget*> tabOrder = {Combo_X, Combo_Y, Combo_size, Cmd_insert, TXT_data, TXT_num, Cmd_close};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+}
+
+void Form3::Form_Load() {
+    Ready = false;
+    Combo_X->setCurrentText(QStringLiteral("0"));
+    Combo_Y->setCurrentText(QStringLiteral("0"));
+    const ImportPrefill prefill = PrefillImport(request_.item);
+    Combo_size->setCurrentText(prefill.size);
+    TXT_data->setPlainText(prefill.data);
+    Ready = true;
+    UpdateCapacity();
+}
+
+void Form3::Combo_size_Click() {
+    if (Ready) UpdateCapacity();
+}
+
+void Form3::Combo_X_Click() {
+    if (Ready) UpdateCapacity();
+}
+
+void Form3::Combo_Y_Click() {
+    if (Ready) UpdateCapacity();
+}
+
+void Form3::UpdateCapacity() {
+    // Each list holds only its own entries and the prefill picks one in each; an empty
+    // footprint, should one ever be shown, fits nothing.
+    size_ = core::ParseSizeCode(Combo_size->currentText().toStdString()).value_or(core::Footprint{0, 0});
+    StartX = Combo_X->currentText().toInt();
+    StartY = Combo_Y->currentText().toInt();
+    capacity_ = core::ComputeCapacity(size_, StartX, StartY);
+    TXT_num->setText(QString::number(capacity_.MaxCount));
+}
+
+void Form3::TXT_num_Change() {
+    // Replacing the text changes it once more; the second run finds it within the limit.
+    const QString limited = QString::fromStdString(core::LimitCount(TXT_num->text().toStdString(), capacity_.MaxCount));
+    if (limited != TXT_num->text()) TXT_num->setText(limited);
+}
+
+void Form3::Cmd_insert_Click() {
+    const QString& path = request_.stashPath;
+    const std::string recordText = TXT_data->toPlainText().toStdString();
+    // The count box holds digits up to the limit; anything else is refused as out of range.
+    const int count = core::ParseCount(TXT_num->text().toStdString()).value_or(-1);
+    const core::ApplyImportResult result =
+        core::ApplyImport(core::files::ToPath(path), recordText, size_, StartX, StartY, count);
+    const ConfirmOutcome outcome = DescribeConfirm(result, path);
+    if (outcome.message) dialogs_.ShowMessage(this, *outcome.message, messages::kNoTitle);
+    if (!outcome.completed) return;
+    inserted_ = true;
+    accept();
+}
+
+void Form3::Cmd_close_Click() { reject(); }
+
+void Form3::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) return;
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace ui

@@ -1,0 +1,74 @@
+// Form3, the import window: the record to import, its footprint, the cell of the first copy
+// and the number of copies; its confirm command appends the copies to the stash file. Opened
+// modally on the selected row of the active list; hands back whether it wrote the file.
+#pragma once
+
+#include <QDialog>
+
+#include "core/import/import_plan.h"
+#include "ui/common/dialog_requests.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace ui {
+
+class UserDialogs;
+
+class Form3 final : public QDialog {
+    Q_OBJECT
+public:
+    // Builds the window and fills it from the request's row. The dialogs must outlive the window.
+    Form3(ImportRequest request, UserDialogs& dialogs, QWidget* parent = nullptr);
+
+    // True once the confirm command has completed a write to the stash file.
+    bool Inserted() const { return inserted_; }
+    // How many copies fit from the picked cell with the picked footprint.
+    int MaxCount() const { return capacity_.MaxCount; }
+
+    void Combo_size_Click();
+    void Combo_X_Click();
+    void Combo_Y_Click();
+    void TXT_num_Change();
+    void Cmd_insert_Click();
+    void Cmd_close_Click();
+
+    // The widgets, by the names the rest of the program and the tests use.
+    QLabel* Label1;
+    QLabel* Label2;
+    QComboBox* Combo_X;
+    QLabel* Label3;
+    QComboBox* Combo_Y;
+    QLabel* Label4;
+    QLabel* Label5;
+    QComboBox* Combo_size;
+    QPushButton* Cmd_insert;
+    QLabel* Label6;
+    QPlainTextEdit* TXT_data;
+    QLineEdit* TXT_num;
+    QPushButton* Cmd_close;
+
+protected:
+    // There is no cancel button: Escape leaves the window open.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildWidgets();
+    void Form_Load();
+    // Recomputes footprint, start cell and capacity from the three lists and offers the most.
+    void UpdateCapacity();
+
+    ImportRequest request_;
+    UserDialogs& dialogs_;
+    bool Ready = false;  // false while the prefill picks entries, so that only its end recomputes
+    core::Footprint size_{1, 1};
+    int StartX = 0;
+    int StartY = 0;
+    core::Capacity capacity_{0, 0, 0};
+    bool inserted_ = false;
+};
+
+}  // namespace ui
