@@ -1,0 +1,105 @@
+// Kills a writer with SIGKILL at random moments, hundreds of times, and checks after each kill
+// that the file on disk is one complete state, the one before a write or the one after it,
+// never a mix of the two. Bounded in kills and in time.
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "core/database/database_file.h"
+#include "core/files/qt_path.h"
+#include "core/stash/stash_file.h"
+#include "crash_loop_states.h"
+#include "scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kKills = 250;
+constexpr int kAtLeastKills = 200;
+constexpr auto kTimeLimit = std::chrono::seconds(80);
+constexpr int kLongestWaitMicroseconds = 20000;  // a kill lands anywhere in the writer's first 20 ms
+
+// The k of the complete state in the stash file, or nothing for a mix.
+std::optional<int> StashState(const fs::path& file) {
+    const std::vector<std::uint8_t> bytes = testing_support::ReadBytes(file);
+    const core::ScanResult scan = core::ScanStash(bytes);
+    if (scan.Outcome != core::ScanOutcome::Loaded) return std::nullopt;
+    if (bytes != crash_loop::StashWithCopies(scan.HeaderCount)) return std::nullopt;
+    return scan.HeaderCount;
+}
+
+// The k of the complete state in database.txt, or nothing for a mix.
+std::optional<int> DatabaseState(const fs::path& folder) {
+    const core::DatabaseLoad load = core::LoadDatabase(folder);
+    if (load.Problem != core::DatabaseLoadProblem::None || !load.Document.SkippedLines.empty()) return std::nullopt;
+    const int k = static_cast<int>(load.Document.Entries.size());
+    const std::vector<std::uint8_t> bytes = testing_support::ReadBytes(core::DatabasePath(folder));
+    const std::string expected = core::FormatDatabaseText(crash_loop::EntriesUpTo(k));
+    if (std::string(bytes.begin(), bytes.end()) != expected) return std::nullopt;
+    return k;
+}
+
+struct CrashLoopCase {
+    const char* mode;  // the writer's first argument
+    const char* fileName;
+};
+void PrintTo(const CrashLoopCase& c, std::ostream* out) { *out << c.mode; }
+
+class CrashLoop : public testing::TestWithParam<CrashLoopCase> {};
+
+TEST_P(CrashLoop, EveryKillLeavesTheOldOrTheNewContent) {
+    const bool stash = std::string(GetParam().mode) == "stash";
+    testing_support::ScratchDir dir;
+    const fs::path file = dir.Path() / GetParam().fileName;
+    if (stash) {
+        dir.Write(GetParam().fileName, crash_loop::StashWithCopies(0));
+    } else {
+        dir.Write(GetParam().fileName, std::string());  // no entries yet
+    }
+    const QString target = core::files::ToQString(stash ? file : dir.Path());
+    const auto state = [&] { return stash ? StashState(file) : DatabaseState(dir.Path()); };
+
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> wait(0, kLongestWaitMicroseconds);
+    const Clock::time_point start = Clock::now();
+    int kills = 0;
+    std::set<int> statesSeen;
+    while (kills < kKills && Clock::now() - start < kTimeLimit) {
+        QProcess writer;
+        writer.start(QStringLiteral(QX_CRASH_LOOP_WRITER), {QString::fromLatin1(GetParam().mode), target});
+        ASSERT_TRUE(writer.waitForReadyRead(30000)) << "the writer did not start: " << writer.readAllStandardError().toStdString();
+        std::this_thread::sleep_for(std::chrono::microseconds(wait(random)));
+        writer.kill();
+        ASSERT_TRUE(writer.waitForFinished(30000));
+        ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit)
+            << "the writer stopped by itself with " << writer.exitCode() << " (2: a mix on disk, 3: a failed write)";
+        ++kills;
+
+        const std::optional<int> k = state();
+        ASSERT_TRUE(k) << "after kill " << kills << " (seed " << seed << ") the file is no complete state";
+        statesSeen.insert(*k);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::size_t leftovers = 0;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) leftovers += entry.path().filename() != GetParam().fileName;
+    std::cout << GetParam().mode << ": " << kills << " kills in " << seconds << " s, " << statesSeen.size()
+              << " different states seen, " << leftovers << " temporary files left behind, seed " << seed << "\n";
+
+    EXPECT_GE(kills, kAtLeastKills) << "too slow: the time limit came first";
+    EXPECT_GT(statesSeen.size(), 2u) << "the writer hardly wrote between the kills";
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, CrashLoop,
+                         testing::Values(CrashLoopCase{"stash", "stash.qxs"}, CrashLoopCase{"database", "database.txt"}),
+                         [](const auto& info) { return std::string(info.param.mode); });
+
+}  // namespace

@@ -1,0 +1,60 @@
+// A writer that never stops, for the crash loop test to kill at random moments:
+//   crash_loop_writer stash <file>       imports one copy into the stash file, again and again,
+//                                        and empties it with ResetStash after every cycle;
+//   crash_loop_writer database <folder>  saves database.txt with one more entry, again and again.
+// Each write reads the state on disk and writes the next one (crash_loop_states.h). Prints
+// "writing" once the first write is done; exits with 2 when the state on disk is unexpected
+// and with 3 when a write fails.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "core/database/database_file.h"
+#include "core/import/apply_import.h"
+#include "core/stash/stash_file.h"
+#include "core/stash/stash_reset.h"
+#include "crash_loop_states.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The number of copies now in the stash file; -1 when it does not read as a complete state.
+int CopiesInStash(const fs::path& file) {
+    const core::files::ReadResult read = core::files::ReadWholeFile(file);
+    if (read.Error) return -1;
+    const core::ScanResult scan = core::ScanStash(read.Bytes);
+    return scan.Outcome == core::ScanOutcome::Loaded ? scan.HeaderCount : -1;
+}
+
+bool WriteNextStash(const fs::path& file) {
+    const int k = CopiesInStash(file);
+    if (k < 0) std::exit(2);
+    if (k >= crash_loop::kStashCycle) return !core::ResetStash(file);
+    const core::ApplyImportResult result = core::ApplyImport(file, crash_loop::kRecordText, crash_loop::kRecordSize,
+                                                             crash_loop::CopyX(k), crash_loop::CopyY(k), 1);
+    return result.Refusal == core::ImportRefusal::None && !result.Error;
+}
+
+bool WriteNextDatabase(const fs::path& folder) {
+    const core::DatabaseLoad load = core::LoadDatabase(folder);
+    if (load.Problem != core::DatabaseLoadProblem::None) std::exit(2);
+    const int k = static_cast<int>(load.Document.Entries.size());
+    const int next = k >= crash_loop::kDatabaseCycle ? 0 : k + 1;
+    return !core::SaveDatabase(folder, crash_loop::EntriesUpTo(next), {}, false).Error;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc != 3) return 1;
+    const bool stash = std::strcmp(argv[1], "stash") == 0;
+    const fs::path target = argv[2];
+    for (bool first = true;; first = false) {
+        if (!(stash ? WriteNextStash(target) : WriteNextDatabase(target))) return 3;
+        if (first) {
+            std::puts("writing");
+            std::fflush(stdout);
+        }
+    }
+}
