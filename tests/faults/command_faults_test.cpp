@@ -1,15 +1,18 @@
 // The window's writers under every fault their file can meet after it was loaded: the clear
-// command and the database save at exit. Each time the user is told what failed, the file on
+// command, the import window's confirm and the database save at exit. Each time the user is told what failed, the file on
 // disk stays exactly as it was (or absent, or the folder that replaced it), and the window
 // goes on working.
+#include <QPushButton>
 #include <QtTest>
 
 #include "core/files/qt_path.h"
+#include "dialog_driving.h"
 #include "fault_site.h"
 #include "hex_bytes.h"
 #include "main_window_fixture.h"
 #include "ui/common/fonts.h"
 #include "ui/common/messages.h"
+#include "ui/import_window/import_window.h"
 
 using testing_support::Fault;
 using testing_support::FaultSite;
@@ -83,6 +86,45 @@ private slots:
         QCOMPARE(f.StashRows(), 2);
         f.Open("other.qxs", kSeedStash);
         QCOMPARE(f.LastMessage(), QStringLiteral("共有1件物品"));
+    }
+
+    void importConfirm_data() {
+        const QString cannotImport = QStringLiteral("无法导入到共享仓库");
+        AddFaultRows({cannotImport, cannotImport, ui::messages::kFileMissing, cannotImport, cannotImport});
+    }
+
+    // Through the main window's import command and the real import window, confirmed as prefilled.
+    void importConfirm() {
+        QFETCH(Fault, fault);
+        QFETCH(QString, says);
+        std::string whyNot;
+        const auto site = FaultSite::Create(whyNot);
+        if (!site) QSKIP(whyNot.c_str());
+        testing_support::ToolWithDialogs tool;
+        const fs::path path = site->Write("stash.qxs", kTwoRecords);
+        tool.dialogs.answers.push_back(core::files::ToQString(path));
+        tool.window->Cmd_open_Click();
+        QCOMPARE(tool.StashRows().size(), std::size_t(2));
+        QVERIFY2(site->Apply(fault, path, whyNot), whyNot.c_str());
+        const std::size_t messagesBefore = tool.dialogs.messages.size();
+        bool stayedOpen = false;
+
+        testing_support::WhenShownModally<ui::Form3>([&](ui::Form3& window) {
+            QTest::mouseClick(window.Cmd_insert, Qt::LeftButton);
+            stayedOpen = window.isVisible() && !window.Inserted();
+        });
+        tool.window->Cmd_insert_Click();
+
+        QVERIFY(stayedOpen);
+        QCOMPARE(tool.dialogs.messages.size(), messagesBefore + 1);  // no reload followed
+        const QString message = tool.dialogs.messages.back().text;
+        QVERIFY2(SaysWhatFailed(message, says, path), qPrintable(message));
+        QCOMPARE(PathState::Of(path), testing_support::UntouchedAfter(fault, kTwoRecords));
+        const auto expectedNames = fault == Fault::Removed ? std::vector<fs::path>{} : std::vector<fs::path>{"stash.qxs"};
+        QCOMPARE(site->Names(), expectedNames);
+        QCOMPARE(tool.StashRows().size(), std::size_t(2));
+        tool.Open("other.qxs", kSeedStash);
+        QCOMPARE(tool.dialogs.messages.back().text, QStringLiteral("共有1件物品"));
     }
 
     void saveAtExit_data() {
