@@ -9,7 +9,9 @@ namespace {
 constexpr std::uint8_t kRecordFirstByte = 0x10;
 
 // Offset of the next 0x10 byte at or after from and below end (end when there is none).
-// memchr keeps the scan of large files close to memory speed.
+// memchr keeps the scan of large files close to memory speed. Portable loops that test all
+// four conditions for a block of offsets at once, or that look for 0x10 eight bytes at a time,
+// were both slower than memchr over 64 MiB of arbitrary bytes, and no faster on real files.
 std::size_t NextCandidate(std::span<const std::uint8_t> bytes, std::size_t from, std::size_t end) {
     if (from >= end) return end;
     const void* hit = std::memchr(bytes.data() + from, kRecordFirstByte, end - from);
