@@ -1,7 +1,6 @@
 #include "ui/details_window/details_window.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,26 +12,8 @@
 #include "ui/details_window/details_logic.h"
 
 namespace ui {
-namespace {
-
-// Gives a control its name and its place on the window.
-template <typename Control>
-Control* Place(Control* control, const char* name, QRect place) {
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(place);
-    return control;
-}
-
-QPlainTextEdit* MultiLineBox(QWidget* parent) {
-    auto* box = new QPlainTextEdit(parent);
-    box->setTabChangesFocus(true);  // Tab moves on through the tab order, as in every other box
-    return box;
-}
-
-}  // namespace
-
 Form2::Form2(SelectedItem item, UserDialogs& dialogs, QWidget* parent)
-    : QDialog(parent), item_(std::move(item)), dialogs_(dialogs) {
+    : FixedDialog(QStringLiteral("详细信息"), 3810, 6060, parent), item_(std::move(item)), dialogs_(dialogs) {
     BuildWidgets();
     connect(Cmd_add, &QPushButton::clicked, this, &Form2::Cmd_add_Click);
     connect(Cmd_close, &QPushButton::clicked, this, &Form2::Cmd_close_Click);
@@ -40,12 +21,6 @@ Form2::Form2(SelectedItem item, UserDialogs& dialogs, QWidget* parent)
 }
 
 void Form2::BuildWidgets() {
-    setWindowTitle(QStringLiteral("详细信息"));
-    // A fixed frame without minimise and maximise buttons.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(TwipsToPixels(3810), TwipsToPixels(6060));
-
     Label1 = Place(new QLabel(QStringLiteral("名称："), this), "Label1", TwipsRect(240, 240, 855, 255));
     TXT_name = Place(new QLineEdit(this), "TXT_name", TwipsRect(1680, 120, 1695, 375));
     Label2 = Place(new QLabel(QStringLiteral("占位大小："), this), "Label2", TwipsRect(240, 960, 1095, 255));
@@ -83,10 +58,5 @@ void Form2::Cmd_add_Click() {
 }
 
 void Form2::Cmd_close_Click() { reject(); }
-
-void Form2::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) return;
-    QDialog::keyPressEvent(event);
-}
 
 }  // namespace ui

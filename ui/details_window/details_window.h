@@ -2,11 +2,11 @@
 // entry. Opened modally on the selected row of either list; hands back the new row.
 #pragma once
 
-#include <QDialog>
 #include <optional>
 
 #include "core/database/item_database.h"
 #include "ui/common/dialog_requests.h"
+#include "ui/common/fixed_dialog.h"
 
 class QComboBox;
 class QLabel;
@@ -18,7 +18,7 @@ namespace ui {
 
 class UserDialogs;
 
-class Form2 final : public QDialog {
+class Form2 final : public FixedDialog {
     Q_OBJECT
 public:
     // Builds the window and fills it from item. The dialogs must outlive the window.
@@ -44,7 +44,6 @@ public:
 
 protected:
     // There is no cancel button: Escape leaves the window open.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildWidgets();

@@ -1,7 +1,6 @@
 #include "ui/import_window/import_window.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,22 +15,6 @@
 
 namespace ui {
 namespace {
-
-// Gives a control its name and its place on the window.
-template <typename Control>
-Control* Place(Control* control, const char* name, QRect place) {
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(place);
-    return control;
-}
-
-// A drop-down list of entries with nothing picked until the prefill.
-QComboBox* DropDownList(QWidget* parent, const QStringList& entries) {
-    auto* list = new QComboBox(parent);
-    list->addItems(entries);
-    list->setCurrentIndex(-1);
-    return list;
-}
 
 QStringList Digits() {
     QStringList digits;
@@ -48,7 +31,7 @@ QStringList SizeCodes() {
 }  // namespace
 
 Form3::Form3(ImportRequest request, UserDialogs& dialogs, QWidget* parent)
-    : QDialog(parent), request_(std::move(request)), dialogs_(dialogs) {
+    : FixedDialog(QStringLiteral("导入共享仓库"), 3525, 4845, parent), request_(std::move(request)), dialogs_(dialogs) {
     BuildWidgets();
     // A pick reaches these whether the user or the window made it.
     connect(Combo_size, &QComboBox::currentIndexChanged, this, &Form3::Combo_size_Click);
@@ -61,12 +44,6 @@ Form3::Form3(ImportRequest request, UserDialogs& dialogs, QWidget* parent)
 }
 
 void Form3::BuildWidgets() {
-    setWindowTitle(QStringLiteral("导入共享仓库"));
-    // A fixed frame without minimise and maximise buttons.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(TwipsToPixels(3525), TwipsToPixels(4845));
-
     Label1 = Place(new QLabel(QStringLiteral("导入位置："), this), "Label1", TwipsRect(120, 120, 1095, 255));
     Label2 = Place(new QLabel(QStringLiteral("X:"), this), "Label2", TwipsRect(120, 480, 375, 255));
     Combo_X = Place(DropDownList(this, Digits()), "Combo_X", TwipsRect(720, 480, 855, 300));
@@ -77,7 +54,7 @@ void Form3::BuildWidgets() {
     Combo_size = Place(DropDownList(this, SizeCodes()), "Combo_size", TwipsRect(1320, 1080, 1575, 300));
     Cmd_insert = Place(new WrappingButton(QStringLiteral("导入"), this), "Cmd_insert", TwipsRect(360, 4320, 1215, 375));
     Label6 = Place(new QLabel(QStringLiteral("导入数据："), this), "Label6", TwipsRect(120, 2280, 1095, 255));
-    TXT_data = Place(new QPlainTextEdit(this), "TXT_data", TwipsRect(240, 2760, 2895, 1215));
+    TXT_data = Place(MultiLineBox(this), "TXT_data", TwipsRect(240, 2760, 2895, 1215));
     TXT_data->setTabChangesFocus(true);  // Tab moves on through the tab order, as in every other box
     TXT_num = Place(new QLineEdit(this), "TXT_num", TwipsRect(1440, 1680, 1455, 375));
     Cmd_close = Place(new WrappingButton(QStringLiteral("关闭"), this), "Cmd_close", TwipsRect(2040, 4320, 1215, 375));
@@ -140,10 +117,5 @@ void Form3::Cmd_insert_Click() {
 }
 
 void Form3::Cmd_close_Click() { reject(); }
-
-void Form3::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) return;
-    QDialog::keyPressEvent(event);
-}
 
 }  // namespace ui

@@ -3,10 +3,10 @@
 // modally on the selected row of the active list; hands back whether it wrote the file.
 #pragma once
 
-#include <QDialog>
 
 #include "core/import/import_plan.h"
 #include "ui/common/dialog_requests.h"
+#include "ui/common/fixed_dialog.h"
 
 class QComboBox;
 class QLabel;
@@ -18,7 +18,7 @@ namespace ui {
 
 class UserDialogs;
 
-class Form3 final : public QDialog {
+class Form3 final : public FixedDialog {
     Q_OBJECT
 public:
     // Builds the window and fills it from the request's row. The dialogs must outlive the window.
@@ -53,7 +53,6 @@ public:
 
 protected:
     // There is no cancel button: Escape leaves the window open.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildWidgets();
