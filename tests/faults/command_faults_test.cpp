@@ -31,7 +31,8 @@ const core::DatabaseEntry kAddedEntry{"丙", "1X2", "三", "CC"};
 
 std::vector<std::uint8_t> AsBytes(const std::string& text) { return {text.begin(), text.end()}; }
 
-// One row per fault: the words the message must hold, nothing when no message is due.
+// One row per fault of kAllFaults, in its order: the words the message must hold, nothing
+// when no message is due.
 void AddFaultRows(const std::array<QString, testing_support::kAllFaults.size()>& says) {
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<QString>("says");

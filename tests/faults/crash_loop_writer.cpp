@@ -6,6 +6,7 @@
 // "writing" once the first write is done; exits with 2 when the state on disk is unexpected
 // and with 3 when a write fails.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
