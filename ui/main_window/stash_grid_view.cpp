@@ -14,11 +14,15 @@ StashGridView::StashGridView(QWidget* parent) : QWidget(parent) {
 
 void StashGridView::DrawGrid() {
     marks_.clear();
+    marked_.clear();
     update();
 }
 
 void StashGridView::MarkCell(int x, int y) {
-    marks_.emplace_back(x, y);
+    const QPoint cell(x, y);
+    if (marked_.contains(cell)) return;
+    marked_.insert(cell);
+    marks_.push_back(cell);
     update();
 }
 
@@ -31,7 +35,6 @@ void StashGridView::paintEvent(QPaintEvent*) {
         painter.drawText(QRect(label.TopLeft, QSize(width(), height())), Qt::AlignLeft | Qt::AlignTop,
                          QString(label.Digit));
     }
-    // Two records in one cell give one visible mark; drawing it twice changes nothing.
     for (const QPoint& cell : marks_) {
         for (const QLine& line : grid::MarkLines(cell.x(), cell.y())) painter.drawLine(line);
     }

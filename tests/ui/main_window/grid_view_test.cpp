@@ -81,13 +81,14 @@ private slots:
     void marksAreDiagonalsAndSurviveRepaints() {
         view->MarkCell(0, 0);
         view->MarkCell(9, 9);
-        view->MarkCell(9, 9);  // the same cell twice: one visible mark
+        view->MarkCell(9, 9);  // the same cell twice: one visible mark, kept once
         const QImage marked = Render();
         QVERIFY(IsDark(marked.pixel(50, 50)));    // (0, 0) top-left to bottom-right
         QVERIFY(IsDark(marked.pixel(40, 60)));    // top-right to bottom-left
         QVERIFY(IsDark(marked.pixel(350, 350)));  // (9, 9)
         QVERIFY(IsDark(marked.pixel(360, 340)));
         QVERIFY(!IsDark(marked.pixel(83, 83)));   // (1, 1) untouched
+        QCOMPARE(view->Marks(), (std::vector<QPoint>{{0, 0}, {9, 9}}));
 
         view->repaint();  // covering and uncovering the window repaints it
         QCOMPARE(Render(), marked);
