@@ -55,7 +55,6 @@ void Form3::BuildWidgets() {
     Cmd_insert = Place(new WrappingButton(QStringLiteral("导入"), this), "Cmd_insert", TwipsRect(360, 4320, 1215, 375));
     Label6 = Place(new QLabel(QStringLiteral("导入数据："), this), "Label6", TwipsRect(120, 2280, 1095, 255));
     TXT_data = Place(MultiLineBox(this), "TXT_data", TwipsRect(240, 2760, 2895, 1215));
-    TXT_data->setTabChangesFocus(true);  // Tab moves on through the tab order, as in every other box
     TXT_num = Place(new QLineEdit(this), "TXT_num", TwipsRect(1440, 1680, 1455, 375));
     Cmd_close = Place(new WrappingButton(QStringLiteral("关闭"), this), "Cmd_close", TwipsRect(2040, 4320, 1215, 375));
 
