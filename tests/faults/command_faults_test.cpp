@@ -71,7 +71,7 @@ private slots:
         const fs::path path = site->Write("stash.qxs", kTwoRecords);
         f.dialogs.answers.push_back(core::files::ToQString(path));
         f.window->Cmd_open_Click();
-        QCOMPARE(f.StashRows(), 2);
+        QCOMPARE(f.StashRowCount(), 2);
         QVERIFY2(site->Apply(fault, path, whyNot), whyNot.c_str());
         const std::size_t messagesBefore = f.dialogs.messages.size();
 
@@ -84,7 +84,7 @@ private slots:
         const auto expectedNames = fault == Fault::Removed ? std::vector<fs::path>{} : std::vector<fs::path>{"stash.qxs"};
         QCOMPARE(site->Names(), expectedNames);  // no temporary file left behind, nothing recreated
         // The window still shows the file as it was loaded and goes on opening files.
-        QCOMPARE(f.StashRows(), 2);
+        QCOMPARE(f.StashRowCount(), 2);
         f.Open("other.qxs", kSeedStash);
         QCOMPARE(f.LastMessage(), QStringLiteral("共有1件物品"));
     }

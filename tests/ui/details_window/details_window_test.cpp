@@ -16,7 +16,9 @@
 using core::DatabaseEntry;
 using testing_support::Bytes;
 using testing_support::FakeDialogs;
+using testing_support::Entries;
 using testing_support::Pick;
+using testing_support::TabOrder;
 using ui::Form2;
 using ui::Page;
 using ui::SelectedItem;
@@ -41,24 +43,6 @@ const QString kSeedAt3_5 = QStringLiteral("1000A000054CF97CEF03");
 
 SelectedItem StashRow(const QString& hex) { return SelectedItem{Page::Stash, hex, {}}; }
 SelectedItem DatabaseRow(const DatabaseEntry& entry) { return SelectedItem{Page::Database, {}, entry}; }
-
-QStringList Entries(const QComboBox* list) {
-    QStringList entries;
-    for (int i = 0; i < list->count(); ++i) entries << list->itemText(i);
-    return entries;
-}
-
-// The controls that take focus, in the order Tab visits them.
-QStringList TabOrder(QWidget* window) {
-    QStringList names;
-    QWidget* first = window->findChild<QWidget*>("TXT_name");
-    QWidget* w = first;
-    do {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->parentWidget() == window) names << w->objectName();
-        w = w->nextInFocusChain();
-    } while (w != first);
-    return names;
-}
 
 }  // namespace
 
@@ -86,16 +70,7 @@ private slots:
         QFETCH(QRect, twips);
         FakeDialogs dialogs;
         Form2 window(StashRow(kSeedAt3_5), dialogs);
-        const QWidget* widget = window.findChild<QWidget*>(control);
-        QVERIFY(widget);
-        QCOMPARE(widget->geometry(), ui::TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
-        if (const auto* label = qobject_cast<const QLabel*>(widget)) QCOMPARE(label->text(), caption);
-        if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
-            QCOMPARE(button->text(), caption);
-            // Neither button is a default button: Enter presses neither.
-            QVERIFY(!button->isDefault());
-            QVERIFY(!button->autoDefault());
-        }
+        testing_support::VerifyControl(window, control, caption, twips);
     }
 
     void window() {
@@ -106,7 +81,7 @@ private slots:
         QCOMPARE(window.maximumSize(), QSize(254, 404));
         QVERIFY(!(window.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(Entries(window.Combo_size), (QStringList{"1X1", "1X2", "1X3", "1X4", "2X2", "2X3", "2X4"}));
-        QCOMPARE(TabOrder(&window),
+        QCOMPARE(TabOrder(&window, "TXT_name"),
                  (QStringList{"TXT_name", "Combo_size", "TXT_detail", "TXT_data", "Cmd_add", "Cmd_close"}));
     }
 

@@ -20,7 +20,9 @@
 using core::ImportRefusal;
 using testing_support::Bytes;
 using testing_support::FakeDialogs;
+using testing_support::Entries;
 using testing_support::Pick;
+using testing_support::TabOrder;
 using testing_support::ReadBytes;
 using testing_support::ScratchDir;
 using ui::Form3;
@@ -42,23 +44,6 @@ SelectedItem DatabaseRow(const std::string& size, const std::string& data) {
     return SelectedItem{Page::Database, {}, core::DatabaseEntry{"名", size, "", data}};
 }
 ImportRequest Request(const SelectedItem& item, const QString& path = QString()) { return ImportRequest{item, path}; }
-
-QStringList Entries(const QComboBox* list) {
-    QStringList entries;
-    for (int i = 0; i < list->count(); ++i) entries << list->itemText(i);
-    return entries;
-}
-
-QStringList TabOrder(QWidget* window) {
-    QStringList names;
-    QWidget* first = window->findChild<QWidget*>("Combo_X");
-    QWidget* w = first;
-    do {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->parentWidget() == window) names << w->objectName();
-        w = w->nextInFocusChain();
-    } while (w != first);
-    return names;
-}
 
 // Types text over the whole count box, as a user who selects it all and types.
 void TypeCount(Form3& window, const QString& text) {
@@ -102,15 +87,7 @@ private slots:
         QFETCH(QRect, twips);
         FakeDialogs dialogs;
         Form3 window(Request(StashRow(kSeedAt3_5)), dialogs);
-        const QWidget* widget = window.findChild<QWidget*>(control);
-        QVERIFY(widget);
-        QCOMPARE(widget->geometry(), ui::TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
-        if (const auto* label = qobject_cast<const QLabel*>(widget)) QCOMPARE(label->text(), caption);
-        if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
-            QCOMPARE(button->text(), caption);
-            QVERIFY(!button->isDefault());
-            QVERIFY(!button->autoDefault());
-        }
+        testing_support::VerifyControl(window, control, caption, twips);
     }
 
     void window() {
@@ -124,7 +101,7 @@ private slots:
         QCOMPARE(Entries(window.Combo_X), digits);
         QCOMPARE(Entries(window.Combo_Y), digits);
         QCOMPARE(Entries(window.Combo_size), (QStringList{"1X1", "1X2", "1X3", "1X4", "2X2", "2X3", "2X4"}));
-        QCOMPARE(TabOrder(&window),
+        QCOMPARE(TabOrder(&window, "Combo_X"),
                  (QStringList{"Combo_X", "Combo_Y", "Combo_size", "Cmd_insert", "TXT_data", "TXT_num", "Cmd_close"}));
     }
 

@@ -147,7 +147,7 @@ private slots:
         if (unblocker) QVERIFY2(!unblocker->Unblocked(), "the tool opened the pipe and waited for a writer");
         // Nothing changed: the file loaded before is still the open one, and clearing it works.
         QCOMPARE(f.window->TXT_fn->text(), ToQString(loaded));
-        QCOMPARE(f.StashRows(), 2);
+        QCOMPARE(f.StashRowCount(), 2);
         f.window->Cmd_clear_Click();
         QCOMPARE(f.LastMessage(), QStringLiteral("共有0件物品"));
         QCOMPARE(testing_support::ReadBytes(loaded), Bytes("4A 4D 00 00"));

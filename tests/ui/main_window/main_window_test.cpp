@@ -45,7 +45,7 @@ private slots:
         ui::Form1& w = *f.window;
         QCOMPARE(ReadBytes(f.dir.Path() / "database.txt"),
                  std::vector<std::uint8_t>(core::kSeedDatabaseText.begin(), core::kSeedDatabaseText.end()));
-        QCOMPARE(f.DatabaseRows(), 1);
+        QCOMPARE(f.DatabaseRowCount(), 1);
         QCOMPARE(w.SelectedRow(Page::Database), std::optional<int>(0));
         QCOMPARE(w.DatabaseRows().Rows()[0], (core::DatabaseEntry{"伊斯", "1X1", "6号符文", kSeedHex.toStdString()}));
         QVERIFY(!w.Cmd_clear->isEnabled());
@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(w.ShownPage(), Page::Stash);
         QVERIFY(w.TXT_fn->text().isEmpty());
         QVERIFY(w.TXT_fn->isReadOnly());
-        QCOMPARE(f.StashRows(), 0);
+        QCOMPARE(f.StashRowCount(), 0);
         QVERIFY(Marks(w).isEmpty());
         QVERIFY(f.dialogs.messages.empty());
         QCOMPARE(w.windowTitle(), QStringLiteral("QX7共享仓库工具"));
@@ -62,7 +62,7 @@ private slots:
 
     void startUpWithAnEmptyDatabaseFileWritesNoSeed() {
         MainWindowFixture f(std::string{});
-        QCOMPARE(f.DatabaseRows(), 0);
+        QCOMPARE(f.DatabaseRowCount(), 0);
         QCOMPARE(f.window->SelectedRow(Page::Database), std::nullopt);
         f.window->close();
         QVERIFY(ReadBytes(f.dir.Path() / "database.txt").empty());
@@ -114,7 +114,7 @@ private slots:
 
         const auto path = f.Open("chosen.qxs", std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 
-        QCOMPARE(f.StashRows(), rows);
+        QCOMPARE(f.StashRowCount(), rows);
         QCOMPARE(Marks(*f.window), marks);
         QCOMPARE(f.LastMessage(), message);
         QCOMPARE(f.LastTitle(), QStringLiteral("QX7"));
@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(f.LastTitle(), QStringLiteral("QX7"));
 
         QCOMPARE(f.window->TXT_fn->text(), core::files::ToQString(path));
-        QCOMPARE(f.StashRows(), 1);
+        QCOMPARE(f.StashRowCount(), 1);
         QCOMPARE(Marks(*f.window), (QList<QPoint>{{0, 0}}));
         QVERIFY(f.window->Cmd_clear->isEnabled());
     }
@@ -180,7 +180,7 @@ private slots:
         QTest::mouseClick(f.window->Cmd_clear, Qt::LeftButton);
 
         QCOMPARE(ReadBytes(path), Bytes("4A 4D 00 00"));
-        QCOMPARE(f.StashRows(), 0);
+        QCOMPARE(f.StashRowCount(), 0);
         QVERIFY(Marks(*f.window).isEmpty());
         QCOMPARE(f.LastMessage(), QStringLiteral("共有0件物品"));
         QCOMPARE(f.window->ShownPage(), Page::Stash);
@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(f.LastMessage(), QStringLiteral("文件不存在"));
         QCOMPARE(f.LastTitle(), ui::messages::kNoTitle);
         QVERIFY(!std::filesystem::exists(path));
-        QCOMPARE(f.StashRows(), 2);
+        QCOMPARE(f.StashRowCount(), 2);
     }
 
     void clearOnAReadOnlyMountReportsAndKeepsTheFile() {
@@ -215,7 +215,7 @@ private slots:
 
         QVERIFY(f.LastMessage().contains(QStringLiteral("无法清空共享仓库")));
         QCOMPARE(ReadBytes(path), kTwoRecords);
-        QCOMPARE(f.StashRows(), 2);
+        QCOMPARE(f.StashRowCount(), 2);
     }
 
     // ---- copy, delete, exit ----
@@ -274,19 +274,19 @@ private slots:
         MainWindowFixture f(kTwoEntries);
         const auto path = f.Open("two.qxs", kTwoRecords);
         f.window->Cmd_del_Click();
-        QCOMPARE(f.StashRows(), 1);
+        QCOMPARE(f.StashRowCount(), 1);
         QCOMPARE(f.window->StashRows().Rows()[0].X, 8);
         QCOMPARE(Marks(*f.window).size(), 2);  // the grid is not redrawn
         QCOMPARE(ReadBytes(path), kTwoRecords);
         QCOMPARE(f.window->SelectedRow(Page::Stash), std::optional<int>(0));  // the row that moved up
         f.window->LV_stash->clearSelection();
         f.window->Cmd_del_Click();  // rows but none selected: nothing
-        QCOMPARE(f.StashRows(), 1);
+        QCOMPARE(f.StashRowCount(), 1);
 
         f.window->ShowPage(Page::Database);
         f.window->LV_database->selectRow(0);
         f.window->Cmd_del_Click();
-        QCOMPARE(f.DatabaseRows(), 1);
+        QCOMPARE(f.DatabaseRowCount(), 1);
         QCOMPARE(f.window->DatabaseRows().Rows()[0].Name, std::string("乙"));
         const auto databaseFile = f.dir.Path() / "database.txt";
         QCOMPARE(ReadBytes(databaseFile), std::vector<std::uint8_t>(kTwoEntries.begin(), kTwoEntries.end()));
@@ -346,7 +346,7 @@ private slots:
         f.window->LV_database_DblClick();
         QCOMPARE(f.launcher.details.back().page, Page::Database);
         QCOMPARE(f.launcher.details.back().entry.Name, std::string("乙"));
-        QCOMPARE(f.DatabaseRows(), 3);
+        QCOMPARE(f.DatabaseRowCount(), 3);
         QCOMPARE(f.window->DatabaseRows().Rows()[2].Name, std::string("新"));
         QCOMPARE(f.window->SelectedRow(Page::Database), std::optional<int>(1));  // the new row is not selected
 

@@ -41,6 +41,10 @@ public:
 // Answers the dialogs with scripted results and records what they were given.
 class FakeLauncher final : public ui::DialogLauncher {
 public:
+    FakeLauncher() = default;
+    explicit FakeLauncher(ui::UserDialogs&) {}  // as the real launcher is made; needs none
+
+
     std::optional<core::DatabaseEntry> OpenDetails(QWidget*, const ui::SelectedItem& item) override {
         details.push_back(item);
         return detailsAnswer;
