@@ -3,7 +3,13 @@
 #include <QTest>
 
 #include "ui/details_window/details_logic.h"
+#include "sample_rows.h"
 
+using testing_support::DatabaseRow;
+using testing_support::kSeedAt3_5;
+using testing_support::kSeedEntry;
+using testing_support::kSeedTemplate;
+using testing_support::StashRow;
 using core::DatabaseEntry;
 using ui::DetailsFields;
 using ui::Page;
@@ -31,13 +37,8 @@ Q_DECLARE_METATYPE(Page)
 namespace {
 
 // The seed record placed at cell (3, 5): bytes 5 and 6 are 4C and F9.
-const QString kSeedAt3_5 = QStringLiteral("1000A000054CF97CEF03");
-const QString kSeedTemplate = QStringLiteral("1000A0000500F87CEF03");
 
-const DatabaseEntry kSeedEntry{"伊斯", "1X1", "6号符文", "1000A0000500F87CEF03"};
 
-SelectedItem StashRow(const QString& hex) { return SelectedItem{Page::Stash, hex, {}}; }
-SelectedItem DatabaseRow(const DatabaseEntry& entry) { return SelectedItem{Page::Database, {}, entry}; }
 
 }  // namespace
 

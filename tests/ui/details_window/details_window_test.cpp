@@ -12,7 +12,12 @@
 #include "ui/common/messages.h"
 #include "ui/common/twips.h"
 #include "ui/details_window/details_window.h"
+#include "sample_rows.h"
 
+using testing_support::DatabaseRow;
+using testing_support::kSeedAt3_5;
+using testing_support::kSeedEntry;
+using testing_support::StashRow;
 using core::DatabaseEntry;
 using testing_support::Bytes;
 using testing_support::FakeDialogs;
@@ -34,17 +39,6 @@ char* toString(const DatabaseEntry& e) {
                                .join(" | "));
 }
 }  // namespace core
-
-namespace {
-
-const DatabaseEntry kSeedEntry{"伊斯", "1X1", "6号符文", "1000A0000500F87CEF03"};
-// The seed record placed at cell (3, 5), as the stash list shows it.
-const QString kSeedAt3_5 = QStringLiteral("1000A000054CF97CEF03");
-
-SelectedItem StashRow(const QString& hex) { return SelectedItem{Page::Stash, hex, {}}; }
-SelectedItem DatabaseRow(const DatabaseEntry& entry) { return SelectedItem{Page::Database, {}, entry}; }
-
-}  // namespace
 
 class DetailsWindowTest final : public QObject {
     Q_OBJECT

@@ -5,7 +5,10 @@
 
 #include "ui/common/messages.h"
 #include "ui/import_window/import_logic.h"
+#include "sample_rows.h"
 
+using testing_support::DatabaseRow;
+using testing_support::StashRow;
 using core::ApplyImportResult;
 using core::ImportRefusal;
 using core::files::FileError;
@@ -25,10 +28,6 @@ char* toString(const ImportPrefill& p) { return QTest::toString(p.size + " | " +
 
 namespace {
 
-SelectedItem StashRow(const QString& hex) { return SelectedItem{Page::Stash, hex, {}}; }
-SelectedItem DatabaseRow(const std::string& size, const std::string& data) {
-    return SelectedItem{Page::Database, {}, core::DatabaseEntry{"名", size, "说明", data}};
-}
 
 struct NamedRefusal {
     ImportRefusal refusal;

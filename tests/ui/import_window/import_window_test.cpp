@@ -16,7 +16,11 @@
 #include "ui/common/twips.h"
 #include "ui/import_window/import_logic.h"
 #include "ui/import_window/import_window.h"
+#include "sample_rows.h"
 
+using testing_support::DatabaseRow;
+using testing_support::kSeedAt3_5;
+using testing_support::StashRow;
 using core::ImportRefusal;
 using testing_support::Bytes;
 using testing_support::FakeDialogs;
@@ -36,13 +40,7 @@ Q_DECLARE_METATYPE(SelectedItem)
 
 namespace {
 
-const core::DatabaseEntry kSeedEntry{"伊斯", "1X1", "6号符文", "1000A0000500F87CEF03"};
-const QString kSeedAt3_5 = QStringLiteral("1000A000054CF97CEF03");
 
-SelectedItem StashRow(const QString& hex) { return SelectedItem{Page::Stash, hex, {}}; }
-SelectedItem DatabaseRow(const std::string& size, const std::string& data) {
-    return SelectedItem{Page::Database, {}, core::DatabaseEntry{"名", size, "", data}};
-}
 ImportRequest Request(const SelectedItem& item, const QString& path = QString()) { return ImportRequest{item, path}; }
 
 // Types text over the whole count box, as a user who selects it all and types.
