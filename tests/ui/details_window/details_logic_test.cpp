@@ -15,14 +15,6 @@ using ui::DetailsFields;
 using ui::Page;
 using ui::SelectedItem;
 
-namespace core {
-char* toString(const DatabaseEntry& e) {
-    return QTest::toString(QStringList{QString::fromStdString(e.Name), QString::fromStdString(e.Size),
-                                       QString::fromStdString(e.Description), QString::fromStdString(e.Data)}
-                               .join(" | "));
-}
-}  // namespace core
-
 namespace ui {
 char* toString(const DetailsFields& f) {
     return QTest::toString(QStringList{f.name, f.size, f.description, f.data}.join(" | "));

@@ -32,14 +32,6 @@ Q_DECLARE_METATYPE(DatabaseEntry)
 Q_DECLARE_METATYPE(SelectedItem)
 Q_DECLARE_METATYPE(Page)
 
-namespace core {
-char* toString(const DatabaseEntry& e) {
-    return QTest::toString(QStringList{QString::fromStdString(e.Name), QString::fromStdString(e.Size),
-                                       QString::fromStdString(e.Description), QString::fromStdString(e.Data)}
-                               .join(" | "));
-}
-}  // namespace core
-
 class DetailsWindowTest final : public QObject {
     Q_OBJECT
 private slots:

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QTest>
 #include <string>
 
 #include "core/database/item_database.h"
@@ -27,3 +29,12 @@ inline ui::SelectedItem DatabaseRow(const std::string& size, const std::string& 
 }
 
 }  // namespace testing_support
+
+namespace core {
+// How QCOMPARE prints an entry that differs.
+inline char* toString(const DatabaseEntry& e) {
+    return QTest::toString(QStringList{QString::fromStdString(e.Name), QString::fromStdString(e.Size),
+                                       QString::fromStdString(e.Description), QString::fromStdString(e.Data)}
+                               .join(" | "));
+}
+}  // namespace core
