@@ -29,6 +29,10 @@ QString CannotClearStash(const QString& path, const core::files::FileError& erro
     return QStringLiteral("无法清空共享仓库：%1\n%2\n文件保持不变。").arg(path, Reason(error));
 }
 
+QString CannotCreateDatabase(const QString& path, const core::files::FileError& error) {
+    return QStringLiteral("无法创建物品数据库：%1\n%2\n本次以空数据库启动。").arg(path, Reason(error));
+}
+
 QString CannotReadDatabase(const QString& path, const QString& reason) {
     return QStringLiteral("无法读取物品数据库：%1\n%2\n本次以空数据库启动；退出时原文件会改名保存在旁边，不会丢失。")
         .arg(path, reason);

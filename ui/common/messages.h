@@ -24,6 +24,7 @@ QString Reason(const core::files::FileError& error);
 
 QString CannotReadStash(const QString& path, const core::files::FileError& error);
 QString CannotClearStash(const QString& path, const core::files::FileError& error);
+QString CannotCreateDatabase(const QString& path, const core::files::FileError& error);
 QString CannotReadDatabase(const QString& path, const QString& reason);
 QString CannotSaveDatabase(const QString& path, const core::files::FileError& error);
 

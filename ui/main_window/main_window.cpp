@@ -42,15 +42,23 @@ Form1::Form1(std::filesystem::path appDir, UserDialogs& dialogs, DialogLauncher&
 Form1::~Form1() = default;
 
 void Form1::Form_Load() {
+    LoadDatabaseRows();
+    reopening_ = false;
+    SetStashCommandsEnabled(false);
+    ShowPage(Page::Stash);
+}
+
+void Form1::LoadDatabaseRows() {
     const QString databasePath = ToQString(core::DatabasePath(appDir_));
     if (const core::files::FileError created = core::EnsureDatabaseFile(appDir_)) {
-        dialogs_.ShowMessage(this, messages::CannotReadDatabase(databasePath, messages::Reason(created)),
-                             messages::kNoTitle);
+        // Starts with an empty list; the save at exit tries again.
+        dialogs_.ShowMessage(this, messages::CannotCreateDatabase(databasePath, created), messages::kNoTitle);
+        return;
     }
     core::DatabaseLoad load = core::LoadDatabase(appDir_);
     if (load.Problem != core::DatabaseLoadProblem::None) {
-        databaseUnreadable_ = load.Problem == core::DatabaseLoadProblem::NotUtf8 ||
-                              load.Error.Kind != core::files::FileErrorKind::NotFound;
+        // The file stays where it is until the save at exit moves it aside: nothing is lost.
+        databaseUnreadable_ = true;
         const QString reason = load.Problem == core::DatabaseLoadProblem::NotUtf8
                                    ? QStringLiteral("文件不是 UTF-8 文本")
                                    : messages::Reason(load.Error);
@@ -59,10 +67,6 @@ void Form1::Form_Load() {
     skippedDatabaseLines_ = std::move(load.Document.SkippedLines);
     databaseModel_.SetRows(std::move(load.Document.Entries));
     if (databaseModel_.rowCount() > 0) LV_database->selectRow(0);
-
-    reopening_ = false;
-    SetStashCommandsEnabled(false);
-    ShowPage(Page::Stash);
 }
 
 Page Form1::ShownPage() const { return SSTab1_tabs->currentIndex() == 0 ? Page::Stash : Page::Database; }

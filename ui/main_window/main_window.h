@@ -73,6 +73,7 @@ protected:
 
 private:
     void BuildWidgets();
+    void LoadDatabaseRows();
     void ShowLoad(core::ScanResult result);
     void SetStashCommandsEnabled(bool enabled);
     std::optional<SelectedItem> ActiveSelection() const;

@@ -68,6 +68,36 @@ private slots:
         QVERIFY(ReadBytes(f.dir.Path() / "database.txt").empty());
     }
 
+    void startUpWhereTheDatabaseCannotBeCreatedSaysSoOnce() {
+        std::string whyNot;
+        auto mount = testing_support::TmpfsMount::Create(whyNot);
+        if (!mount) QSKIP(whyNot.c_str());
+        QVERIFY(mount->MakeReadOnly());
+        testing_support::FakeDialogs dialogs;
+        testing_support::FakeLauncher launcher;
+        ui::Form1 w(mount->Path() / "", dialogs, launcher);
+
+        w.Form_Load();
+
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
+        QVERIFY(dialogs.messages[0].text.startsWith(QStringLiteral("无法创建物品数据库")));
+        QCOMPARE(w.DatabaseRows().rowCount(), 0);
+        QVERIFY(!std::filesystem::exists(mount->Path() / "database.txt"));
+    }
+
+    void startUpWithAnUnreadableDatabaseKeepsTheFileAside() {
+        const std::string notUtf8 = "名|1X1|x|AA\r\n\xFF\xFE broken\r\n";
+        MainWindowFixture f(notUtf8);
+        QVERIFY(f.LastMessage().startsWith(QStringLiteral("无法读取物品数据库")));
+        QCOMPARE(f.DatabaseRowCount(), 0);
+        f.window->DatabaseRows().Append({"新", "1X1", "", "10"});
+        f.window->close();
+        const auto aside = f.dir.Path() / "database.txt.bad";
+        QCOMPARE(ReadBytes(aside), std::vector<std::uint8_t>(notUtf8.begin(), notUtf8.end()));
+        const std::string saved = "新|1X1||10\r\n";
+        QCOMPARE(ReadBytes(f.dir.Path() / "database.txt"), std::vector<std::uint8_t>(saved.begin(), saved.end()));
+    }
+
     void listModelsKeepTheirContract() {
         MainWindowFixture f(kTwoEntries);
         QAbstractItemModelTester stashTester(&f.window->StashRows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
