@@ -1,7 +1,6 @@
 #include "core/database/database_file.h"
 
 #include <string_view>
-#include <system_error>
 
 namespace core {
 namespace {
@@ -18,16 +17,6 @@ std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// True when anything at all stands at path (a file of any kind, a folder, a link). When that
-// cannot be told, error says why and the answer is true, so that nothing is written over it.
-bool AnythingAt(const fs::path& path, files::FileError& error) {
-    std::error_code ec;
-    const fs::file_status status = fs::symlink_status(path, ec);
-    if (status.type() == fs::file_type::not_found) return false;
-    if (ec) error = files::FileError{files::FileErrorKind::OpenFailed, ec.message()};
-    return true;
-}
-
 }  // namespace
 
 fs::path DatabasePath(const fs::path& appDir) { return appDir / "database.txt"; }
@@ -37,7 +26,7 @@ fs::path DatabaseBadCopyPath(const fs::path& appDir) { return appDir / "database
 files::FileError EnsureDatabaseFile(const fs::path& appDir) {
     const fs::path path = DatabasePath(appDir);
     files::FileError error;
-    if (AnythingAt(path, error)) return error;
+    if (files::AnythingAt(path, error)) return error;
     return files::ReplaceFile(path, AsBytes(kSeedDatabaseText));
 }
 
@@ -65,7 +54,7 @@ DatabaseSave SaveDatabase(const fs::path& appDir, std::span<const DatabaseEntry>
     const std::string text = FormatDatabaseDocument(entries, skippedLines);
     DatabaseSave save;
 
-    if (moveAsideFirst && AnythingAt(path, save.Error)) {
+    if (moveAsideFirst && files::AnythingAt(path, save.Error)) {
         if (save.Error) return save;
         files::MoveResult moved = files::MoveAside(path, DatabaseBadCopyPath(appDir));
         if (moved.Error) {

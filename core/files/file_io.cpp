@@ -94,6 +94,14 @@ bool FileExists(const fs::path& path) {
     return fs::is_regular_file(path, ec);
 }
 
+bool AnythingAt(const fs::path& path, FileError& error) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (status.type() == fs::file_type::not_found) return false;
+    if (ec) error = FileError{FileErrorKind::OpenFailed, ec.message()};
+    return true;
+}
+
 MoveResult MoveAside(const fs::path& from, const fs::path& to) {
     QFile file(ToQString(from));
     for (int n = 0; n < 1000; ++n) {

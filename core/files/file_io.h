@@ -49,6 +49,11 @@ FileError ReplaceFile(const std::filesystem::path& path, std::span<const std::ui
 // True when a regular file exists at path.
 bool FileExists(const std::filesystem::path& path);
 
+// True when anything at all stands at path (a file of any kind, a folder, a link, even a
+// dangling one). When that cannot be told, error says why and the answer is true, so that
+// a caller never writes over what it could not see.
+bool AnythingAt(const std::filesystem::path& path, FileError& error);
+
 // Moves the file at from to the first of to, to.1, to.2, ... that does not exist yet and
 // returns the name it took; never overwrites an existing file.
 struct MoveResult {

@@ -76,6 +76,18 @@ TEST(FileExists, IsTrueForRegularFilesOnly) {
     EXPECT_FALSE(core::files::FileExists(dir.Path() / "missing"));
 }
 
+TEST(AnythingAt, SeesFilesFoldersAndDanglingLinks) {
+    testing_support::ScratchDir dir;
+    fs::create_directory(dir.Path() / "folder");
+    fs::create_symlink(dir.Path() / "gone", dir.Path() / "dangling");
+    core::files::FileError error;
+    EXPECT_TRUE(core::files::AnythingAt(dir.Write("a", std::string("x")), error));
+    EXPECT_TRUE(core::files::AnythingAt(dir.Path() / "folder", error));
+    EXPECT_TRUE(core::files::AnythingAt(dir.Path() / "dangling", error));
+    EXPECT_FALSE(core::files::AnythingAt(dir.Path() / "missing", error));
+    EXPECT_FALSE(error);
+}
+
 TEST(MoveAside, NeverOverwritesAnEarlierCopy) {
     testing_support::ScratchDir dir;
     const auto target = dir.Path() / "database.txt.bad";
