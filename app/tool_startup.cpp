@@ -1,22 +1,37 @@
 #include "app/tool_startup.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include "core/files/app_dir.h"
 #include "ui/common/fonts.h"
 
 namespace app {
 
-std::unique_ptr<RunningTool> StartTool() {
+std::unique_ptr<RunningTool> StartTool(const QString& fileToOpen) {
     QApplication::setOrganizationName(QStringLiteral("qx7"));
-    QApplication::setApplicationName(QStringLiteral("qx7-stash-tool"));  // names the per-user data folder
+    QApplication::setApplicationName(QStringLiteral("qx7-stash-tool"));     // names the per-user data folder
+    QGuiApplication::setDesktopFileName(QStringLiteral("qx7-stash-tool"));  // ties the window to its menu entry
+    QApplication::setWindowIcon(ToolIcon());
     ui::InstallFontSubstitutions();
 
     auto tool = std::make_unique<RunningTool>();
     tool->window = std::make_unique<ui::Form1>(core::files::AppDir().Dir, tool->dialogs, tool->launcher);
     tool->window->Form_Load();
     tool->window->show();
+    if (!fileToOpen.isEmpty()) {
+        ui::Form1* window = tool->window.get();
+        QTimer::singleShot(0, window, [window, fileToOpen] { window->OpenChosenFile(fileToOpen); });
+    }
     return tool;
+}
+
+QIcon ToolIcon() {
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        icon.addFile(QStringLiteral(":/icons/qx7-stash-tool-%1.png").arg(size), QSize(size, size));
+    }
+    return icon;
 }
 
 }  // namespace app
