@@ -106,6 +106,8 @@ TEST_F(DesktopFiles, MetainfoIsValidAndNamesTheTypeAndTheProgram) {
     EXPECT_NE(text.find("<mediatype>application/x-qx7-stash</mediatype>"), std::string::npos);
     EXPECT_NE(text.find("<binary>qx7-stash-tool</binary>"), std::string::npos);
     EXPECT_NE(text.find("<launchable type=\"desktop-id\">qx7-stash-tool.desktop</launchable>"), std::string::npos);
+    EXPECT_NE(text.find("<content_rating type=\"oars-1.1\""), std::string::npos);  // the validator lets it go missing
+    EXPECT_NE(text.find("<summary xml:lang=\"zh_CN\">"), std::string::npos);
 }
 
 // The installed package compiled into a MIME database, then asked by a program of its own

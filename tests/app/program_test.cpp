@@ -1,8 +1,12 @@
 // The program's command line, as a pure function and as the running program sees it, and the
 // window icon it carries in its own resources.
+#include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTimer>
 #include <QtTest>
 #include <filesystem>
 
@@ -111,6 +115,33 @@ private slots:
         QVERIFY2(out.isEmpty() ? stdOut.isEmpty() : stdOut.startsWith(out), qPrintable(stdOut));
         QVERIFY2(stdErr.contains(err), qPrintable(stdErr));  // besides whatever Qt itself says there
         QCOMPARE(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+    }
+
+    // main() hands the file to StartTool, which opens it once the event loop runs, with the
+    // real message boxes. (The tool keeps its database.txt beside this test program.)
+    void startingWithAFileOpensItOnceTheWindowShows() {
+        testing_support::ScratchDir files;
+        const std::filesystem::path path =
+            files.Write("我的 仓库.qxs", std::string("\x4A\x4D\x01\x00\x10\x00\xA0\x00\x05\x00\xF8\x7C\xEF\x03", 14));
+        QString shownText;
+        QString shownTitle;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shownText = box->text();
+                shownTitle = box->windowTitle();
+                box->accept();
+            }
+        });
+        answer.start(10);
+
+        const std::unique_ptr<app::RunningTool> tool = app::StartTool(core::files::ToQString(path));
+        QVERIFY(tool->window->TXT_fn->text().isEmpty());  // not before the window is up
+
+        QTRY_COMPARE(shownText, QStringLiteral("共有1件物品"));
+        QCOMPARE(shownTitle, QStringLiteral("QX7"));
+        QCOMPARE(tool->window->TXT_fn->text(), QDir::toNativeSeparators(core::files::ToQString(path)));
+        QCOMPARE(tool->window->StashRows().rowCount(), 1);
     }
 
     void windowIconComesFromTheProgram() {
