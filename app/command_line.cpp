@@ -41,10 +41,10 @@ QString Dashed(const QString& name) { return (name.size() == 1 ? QStringLiteral(
 }  // namespace
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
+    // The help text above describes the options; the parser's own would be in English.
     QCommandLineParser parser;
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本帮助并退出"));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("显示版本并退出"));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     parser.addOption(help);
     parser.addOption(version);
     if (!parser.parse(arguments)) {
@@ -63,19 +63,28 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return {CommandLine::Action::Start, QFileInfo(files.front()).absoluteFilePath(), {}, 0};
 }
 
-int Tell(const CommandLine& line) {
+QStringList ArgumentsOf(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+bool PrintOnConsole(const CommandLine& line) {
     std::FILE* stream = line.action == CommandLine::Action::Print ? stdout : stderr;
 #ifdef Q_OS_WIN
-    // A program built for the Windows GUI has no console to print on; show the text instead.
-    if (_fileno(stream) < 0) {
-        QMessageBox box(QMessageBox::NoIcon, ui::messages::kAppTitle, line.text, QMessageBox::Ok);
-        box.exec();
-        return line.exitCode;
-    }
+    if (_fileno(stream) < 0) return false;  // a program built for the Windows GUI has no console
 #endif
     const QByteArray bytes = line.text.toLocal8Bit();  // UTF-8 on Unix; the console's code page on Windows
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
     std::fflush(stream);
+    return true;
+}
+
+int Tell(const CommandLine& line) {
+    if (!PrintOnConsole(line)) {
+        QMessageBox box(QMessageBox::NoIcon, ui::messages::kAppTitle, line.text, QMessageBox::Ok);
+        box.exec();
+    }
     return line.exitCode;
 }
 

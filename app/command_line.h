@@ -25,8 +25,17 @@ inline constexpr int kUsageErrorExitCode = 2;
 // already taken out. A relative file is made absolute against the current folder.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
-// Prints the text of a Print or Refuse answer where the user sees it and returns its exit code.
-// Needs the QApplication: a Windows program without a console shows the text in a message box.
+// The arguments as the system passed them, before Qt takes its own options out. Good enough to
+// answer --help and --version; a file's name needs QCoreApplication::arguments() (on Windows
+// these bytes are in the ANSI code page and may lose characters).
+QStringList ArgumentsOf(int argc, char* argv[]);
+
+// Prints the text of a Print or Refuse answer on standard output or standard error; false
+// when the program has no console to print on (a Windows GUI program).
+bool PrintOnConsole(const CommandLine& line);
+
+// Prints the text where the user sees it, in a message box when there is no console (needs
+// the QApplication then), and returns the answer's exit code.
 int Tell(const CommandLine& line);
 
 }  // namespace app

@@ -6,6 +6,11 @@
 #include "app/tool_startup.h"
 
 int main(int argc, char* argv[]) {
+    // --help and --version answer before Qt connects to a display, so that they work in any
+    // terminal. Anything else is decided on Qt's arguments, without Qt's own options.
+    const app::CommandLine early = app::ParseCommandLine(app::ArgumentsOf(argc, argv));
+    if (early.action == app::CommandLine::Action::Print && app::PrintOnConsole(early)) return early.exitCode;
+
     QApplication app(argc, argv);
     const app::CommandLine line = app::ParseCommandLine(QApplication::arguments());
     if (line.action != app::CommandLine::Action::Start) return app::Tell(line);

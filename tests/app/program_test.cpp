@@ -76,24 +76,29 @@ private slots:
     }
 
     // The program itself, copied alone into a scratch folder: a window would create
-    // database.txt beside it, so an empty folder afterwards shows that none was made.
+    // database.txt beside it, so an empty folder afterwards shows that none was made. Help and
+    // version need no display at all; the other answers come once Qt has taken its own options.
     void programAnswersWithoutAWindow_data() {
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("display");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");  // a part of standard error
-        QTest::addRow("--help") << QStringList{"--help"} << 0 << QStringLiteral("用法：qx7-stash-tool [选项] [文件]")
-                                << QString();
-        QTest::addRow("--version") << QStringList{"--version"} << 0 << QStringLiteral("QX7共享仓库工具 " QX_VERSION)
-                                   << QString();
-        QTest::addRow("unknown option") << QStringList{"--bogus"} << 2 << QString()
+        const QString usage = QStringLiteral("用法：qx7-stash-tool [选项] [文件]");
+        QTest::addRow("--help") << QStringList{"--help"} << false << 0 << usage << QString();
+        QTest::addRow("--version") << QStringList{"--version"} << false << 0
+                                   << QStringLiteral("QX7共享仓库工具 " QX_VERSION) << QString();
+        QTest::addRow("--help after Qt's own option")
+            << QStringList{"-platform", "offscreen", "--help"} << true << 0 << usage << QString();
+        QTest::addRow("unknown option") << QStringList{"--bogus"} << true << 2 << QString()
                                         << QStringLiteral("未知选项：--bogus");
-        QTest::addRow("two files") << QStringList{"a b.qxs", "仓库.qxs"} << 2 << QString()
+        QTest::addRow("two files") << QStringList{"a b.qxs", "仓库.qxs"} << true << 2 << QString()
                                    << QStringLiteral("一次只能打开一个文件");
     }
 
     void programAnswersWithoutAWindow() {
         QFETCH(QStringList, arguments);
+        QFETCH(bool, display);
         QFETCH(int, exitCode);
         QFETCH(QString, out);
         QFETCH(QString, err);
@@ -101,7 +106,8 @@ private slots:
         const std::filesystem::path program = folder.Path() / "qx7-stash-tool";
         std::filesystem::copy_file(QX_PROGRAM, program);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(name);
+        if (display) environment.insert("QT_QPA_PLATFORM", "offscreen");
         QProcess process;
         process.setProcessEnvironment(environment);
 
