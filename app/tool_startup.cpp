@@ -1,6 +1,8 @@
 #include "app/tool_startup.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 #include "core/files/app_dir.h"
@@ -10,8 +12,9 @@ namespace app {
 
 std::unique_ptr<RunningTool> StartTool(const QString& fileToOpen) {
     QApplication::setOrganizationName(QStringLiteral("qx7"));
-    QApplication::setApplicationName(QStringLiteral("qx7-stash-tool"));     // names the per-user data folder
-    QGuiApplication::setDesktopFileName(QStringLiteral("qx7-stash-tool"));  // ties the window to its menu entry
+    QApplication::setApplicationName(QStringLiteral("qx7-stash-tool"));  // names the per-user data folder
+    // Ties the window to its menu entry, for the desktop's icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("qx7-stash-tool"));
     QApplication::setWindowIcon(ToolIcon());
     ui::InstallFontSubstitutions();
 
@@ -27,9 +30,10 @@ std::unique_ptr<RunningTool> StartTool(const QString& fileToOpen) {
 }
 
 QIcon ToolIcon() {
+    // Every size app/CMakeLists.txt puts into the resources; each image tells its own size.
     QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        icon.addFile(QStringLiteral(":/icons/qx7-stash-tool-%1.png").arg(size), QSize(size, size));
+    for (const QFileInfo& file : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files)) {
+        icon.addFile(file.filePath());
     }
     return icon;
 }
