@@ -1,8 +1,6 @@
 #include "app/tool_startup.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QTimer>
 
 #include "core/files/app_dir.h"
@@ -30,10 +28,11 @@ std::unique_ptr<RunningTool> StartTool(const QString& fileToOpen) {
 }
 
 QIcon ToolIcon() {
-    // Every size app/CMakeLists.txt puts into the resources; each image tells its own size.
+    // Each size is decoded only when the desktop asks for it. QX_ICON_SIZES: the sizes that
+    // app/CMakeLists.txt puts into the resources.
     QIcon icon;
-    for (const QFileInfo& file : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files)) {
-        icon.addFile(file.filePath());
+    for (const int size : {QX_ICON_SIZES}) {
+        icon.addFile(QStringLiteral(":/icons/qx7-stash-tool-%1.png").arg(size), QSize(size, size));
     }
     return icon;
 }
