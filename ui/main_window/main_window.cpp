@@ -291,8 +291,8 @@ void Form1::Pic_stash_CellClick(QPoint cell) {
 
 void Form1::Pic_stash_CellDblClick(QPoint cell) {
     const std::optional<std::size_t> selected = SelectedRecord();
-    const bool covers = selected && *selected < layout_.Places().size() &&
-                        layout_.Places()[*selected].Covered.Contains(cell.x(), cell.y());
+    const bool covers = selected && *selected < layout_.RecordCount() &&
+                        layout_.CoveredBy(*selected).Contains(cell.x(), cell.y());
     ShowPage(Page::Stash);
     if (!covers) Pic_stash_CellClick(cell);
     if (SelectedRecord()) LV_stash_DblClick();
@@ -300,14 +300,14 @@ void Form1::Pic_stash_CellDblClick(QPoint cell) {
 
 QString Form1::GridToolTip(std::optional<QPoint> cell) const {
     const core::SnapshotPtr& snapshot = stashModel_.Snapshot();
-    if (!snapshot || layout_.Places().empty()) return {};
+    if (!snapshot || layout_.RecordCount() == 0) return {};
     const StashView view{snapshot->Bytes, snapshot->Scan.Items, layout_, databaseModel_.Rows()};
     return cell ? CellToolTip(view, cell->x(), cell->y()) : BorderToolTip(view);
 }
 
 QString Form1::RowToolTip(std::size_t record) const {
     const core::SnapshotPtr& snapshot = stashModel_.Snapshot();
-    if (!snapshot || record >= layout_.Places().size()) return {};
+    if (!snapshot || record >= layout_.RecordCount()) return {};
     return ui::RowToolTip(StashView{snapshot->Bytes, snapshot->Scan.Items, layout_, databaseModel_.Rows()}, record);
 }
 
