@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/stash/stash_file.h"
+#include "document/item_database.h"
 #include "ui/common/dialog_requests.h"
 #include "ui/common/page.h"
 #include "ui/main_window/list_columns.h"
@@ -43,6 +44,9 @@ public:
     void LV_stash_DblClick();
     void LV_database_DblClick();
 
+    // The details window's save: a new last row, saved to database.txt at once.
+    void AddDatabaseEntry(core::DatabaseEntry entry);
+
     // The reload path: rereads the file named in TXT_fn without asking for it.
     void ReloadStash();
 
@@ -74,6 +78,8 @@ protected:
 private:
     void BuildWidgets();
     void LoadDatabaseRows();
+    void ShowDatabaseChangedOutside();
+    void TellDatabaseSaveFailed(const core::files::FileError& error);
     void ShowLoad(core::ScanResult result);
     void SetStashCommandsEnabled(bool enabled);
     std::optional<SelectedItem> ActiveSelection() const;
@@ -85,8 +91,8 @@ private:
     DialogLauncher& launcher_;
     StashModel stashModel_;
     DatabaseModel databaseModel_;
-    std::vector<std::string> skippedDatabaseLines_;  // lines of database.txt that are no entry, kept for the save
-    bool databaseUnreadable_ = false;                // the save moves the unreadable file aside first
+    document::ItemDatabase database_;
+    bool databaseFailureTold_ = false;  // a failed save is told once a run
     bool reopening_ = false;
     bool unloaded_ = false;
 };
