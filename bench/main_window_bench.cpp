@@ -18,6 +18,7 @@ namespace {
 class SilentDialogs final : public ui::UserDialogs {
 public:
     void ShowMessage(QWidget*, const QString&, const QString&) override {}
+    bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
     QString AskOpenFile(QWidget*, const QString&, const QString&) override { return {}; }
     void SetClipboardText(const QString&) override {}
 };
