@@ -152,8 +152,8 @@ std::vector<std::string_view> Merge3(Lines base, Lines ours, Lines theirs) {
         } else {
             // Both changed this place: every base line here was removed by at least one side,
             // so what stays is what each side added.
-            AppendAdded(merged, oursStretch, oursMatch.sideKept, o);
             AppendAdded(merged, theirsStretch, theirsMatch.sideKept, t);
+            AppendAdded(merged, oursStretch, oursMatch.sideKept, o);
         }
         if (atEnd) return merged;
         merged.push_back(ours[oEnd]);

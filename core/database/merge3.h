@@ -11,7 +11,7 @@ namespace core {
 // Lines taken over from ours and theirs, in order; the views point into ours and theirs.
 // Each side's changes against base are applied: lines it added are kept, lines it removed
 // stay removed. Where both sides changed the same place differently, the lines each of them
-// added are all kept, ours first. No line of either side is lost unless the other side
+// added are all kept, theirs first: what is already in the file keeps its place. No line of either side is lost unless the other side
 // removed it from base.
 std::vector<std::string_view> Merge3(std::span<const std::string_view> base, std::span<const std::string_view> ours,
                                      std::span<const std::string_view> theirs);
