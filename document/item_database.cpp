@@ -1,5 +1,7 @@
 #include "document/item_database.h"
 
+#include <algorithm>
+
 #include "core/database/database_file.h"
 #include "core/database/merge3.h"
 #include "core/files/gb18030.h"
@@ -12,7 +14,9 @@ namespace fs = std::filesystem;
 using core::files::FileError;
 using core::files::FileErrorKind;
 
-std::string AsText(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string AsText(const std::vector<std::uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 core::DatabaseLines Parse(std::string_view text, core::LineEnds ends) {
     return core::ParseDatabaseLines(text, ends, core::files::DecodeGb18030);
@@ -53,7 +57,7 @@ DatabaseOpening ItemDatabase::Open(const std::function<bool()>& readLfAsLines) {
     base_ = AsText(read.Bytes);
     startUpBytes_ = base_;
     if (core::HasOnlyLfLineEnds(base_) && readLfAsLines && readLfAsLines()) lineEnds_ = core::LineEnds::Lf;
-    SetLines(Parse(base_, lineEnds_));
+    lines_ = Parse(base_, lineEnds_);
     opening.Gb18030Lines = lines_.Gb18030Lines;
     opening.UndecodableLines = lines_.UndecodableLines;
     opening.CannotWrite = core::files::CheckWritable(Path());
@@ -61,46 +65,51 @@ DatabaseOpening ItemDatabase::Open(const std::function<bool()>& readLfAsLines) {
     return opening;
 }
 
-void ItemDatabase::SetLines(core::DatabaseLines lines) {
-    lines_ = std::move(lines);
-    entries_ = lines_.Entries();
+core::DatabaseLines ItemDatabase::MergeWith(const std::string& now) {
+    const std::vector<std::string_view> base = core::SplitDatabaseLines(base_, lineEnds_);
+    const std::vector<std::string_view> theirs = core::SplitDatabaseLines(now, lineEnds_);
+    std::vector<std::string_view> ours;
+    ours.reserve(lines_.Lines.size());
+    for (const core::DatabaseLine& line : lines_.Lines) ours.push_back(line.Bytes);
+
+    core::DatabaseLines merged;
+    merged.Lines.reserve(std::max(ours.size(), theirs.size()) + 64);  // room for a few more adds
+    for (const core::MergedLine& line : core::Merge3Lines(base, ours, theirs)) {
+        if (line.From == core::MergedLine::Side::Theirs) {
+            core::AppendDatabaseLine(theirs[line.Index], core::files::DecodeGb18030, merged);
+        } else {
+            // Each line of ours appears in the merge at most once.
+            merged.Lines.push_back(std::move(lines_.Lines[line.Index]));
+        }
+    }
+    return merged;
 }
 
-std::vector<std::string_view> ItemDatabase::OurLines() const {
-    std::vector<std::string_view> lines;
-    lines.reserve(lines_.Lines.size());
-    for (const core::DatabaseLine& line : lines_.Lines) lines.push_back(line.Bytes);
-    return lines;
-}
-
-FileError ItemDatabase::Add(core::DatabaseEntry entry) {
+FileError ItemDatabase::Add(const core::DatabaseEntry& entry) {
     lines_.Lines.push_back(core::EntryLine(entry));
-    entries_.push_back(std::move(entry));
     ++unsavedNewEntries_;
     return Save();
 }
 
 FileError ItemDatabase::Remove(int entryIndex) {
-    if (entryIndex < 0 || entryIndex >= static_cast<int>(entries_.size())) return {};
     int seen = -1;
     for (auto line = lines_.Lines.begin(); line != lines_.Lines.end(); ++line) {
         if (line->LineKind == core::DatabaseLine::Kind::Entry && ++seen == entryIndex) {
             lines_.Lines.erase(line);
-            break;
+            return Save();
         }
     }
-    entries_.erase(entries_.begin() + entryIndex);
-    return Save();
+    return {};
 }
 
 FileError ItemDatabase::Save() {
     if (moveAsideFirst_) {
         // The unreadable file goes aside whole; the list holds only what this run added.
-        const core::DatabaseSave saved = core::SaveDatabase(appDir_, entries_, {}, true);
+        const std::vector<core::DatabaseEntry> entries = lines_.Entries();
+        const core::DatabaseSave saved = core::SaveDatabase(appDir_, entries, {}, true);
         if (saved.Error) return saved.Error;
         moveAsideFirst_ = false;
-        base_ = core::FormatDatabaseText(entries_);
-        SetLines(Parse(base_, lineEnds_));
+        base_ = core::FormatDatabaseText(entries);
         unsavedNewEntries_ = 0;
         Watch();
         return {};
@@ -109,30 +118,29 @@ FileError ItemDatabase::Save() {
     FileError error;
     const std::optional<std::string> now = ReadNow(Path(), base_, error);
     if (!now) return error;
+    // Unchanged outside (the usual case), the list is written as it stands.
     const bool changedOutside = *now != base_;
-    std::string text;
-    if (changedOutside) {
-        const std::vector<std::string_view> base = core::SplitDatabaseLines(base_, lineEnds_);
-        const std::vector<std::string_view> theirs = core::SplitDatabaseLines(*now, lineEnds_);
-        const std::vector<std::string_view> ours = OurLines();
-        text = core::FormatDatabaseLines(core::Merge3(base, ours, theirs));
-    } else {
-        text = core::FormatDatabaseLines(lines_.Lines);
-    }
+    core::DatabaseLines merged;
+    if (changedOutside) merged = MergeWith(*now);
+    core::DatabaseLines& next = changedOutside ? merged : lines_;
+    std::string text = core::FormatDatabaseLines(next.Lines);
 
+    FileError written;
     if (text != *now) {
-        const core::files::WriteResult written = core::WriteDatabaseFile(appDir_, text, startUpBytes_);
-        if (written.Error) return written.Error;
-        startUpBytes_.reset();
+        written = core::WriteDatabaseFile(appDir_, text, startUpBytes_).Error;
+        if (!written) startUpBytes_.reset();
     }
-    base_ = std::move(text);
-    unsavedNewEntries_ = 0;
-    Watch();  // an atomic replace ends the watch on the old file
+    if (!written) {
+        base_ = std::move(text);
+        unsavedNewEntries_ = 0;
+        Watch();  // an atomic replace ends the watch on the old file
+    }
     if (changedOutside) {
-        SetLines(Parse(base_, lineEnds_));
+        // Shown even when the write failed: the list holds the merge either way.
+        lines_ = std::move(merged);
         emit this->changedOutside();
     }
-    return {};
+    return written;
 }
 
 void ItemDatabase::Watch() {
@@ -151,13 +159,9 @@ void ItemDatabase::TakeOutsideChanges() {
     FileError error;
     const std::optional<std::string> now = ReadNow(Path(), base_, error);
     if (!now || *now == base_) return;  // unreadable for the moment, or our own write
-    const std::vector<std::string_view> base = core::SplitDatabaseLines(base_, lineEnds_);
-    const std::vector<std::string_view> theirs = core::SplitDatabaseLines(*now, lineEnds_);
-    const std::vector<std::string_view> ours = OurLines();
-    const std::string merged = core::FormatDatabaseLines(core::Merge3(base, ours, theirs));
-    // The file now stands as the base: what this list holds beyond it is saved with the next change.
+    lines_ = MergeWith(*now);
+    // The file now stands as the base: what this list holds beyond it goes with the next save.
     base_ = *now;
-    SetLines(Parse(merged, lineEnds_));
     emit changedOutside();
 }
 

@@ -38,11 +38,11 @@ public:
     // LF from then on); false reads it as database.txt is defined, where only CR LF ends a line.
     DatabaseOpening Open(const std::function<bool()>& readLfAsLines);
 
-    const std::vector<core::DatabaseEntry>& Entries() const { return entries_; }
+    std::vector<core::DatabaseEntry> Entries() const { return lines_.Entries(); }
     std::filesystem::path Path() const;
 
     // Each change is kept in the list even when its save fails; the error says why.
-    core::files::FileError Add(core::DatabaseEntry entry);
+    core::files::FileError Add(const core::DatabaseEntry& entry);
     core::files::FileError Remove(int entryIndex);
 
     // Rereads the file, merges and writes when the merge differs from what the file holds.
@@ -59,16 +59,16 @@ signals:
     void changedOutside();
 
 private:
-    void SetLines(core::DatabaseLines lines);
     void Watch();
     void OnFileChanged();
     void TakeOutsideChanges();
-    std::vector<std::string_view> OurLines() const;
+    // The lines of Merge3(base_, lines_, now): lines of this list are taken over as they are,
+    // lines from the file are read as the start-up reads them.
+    core::DatabaseLines MergeWith(const std::string& now);
 
     std::filesystem::path appDir_;
     core::LineEnds lineEnds_ = core::LineEnds::CrLf;
     core::DatabaseLines lines_;
-    std::vector<core::DatabaseEntry> entries_;  // the entry lines of lines_, in order
     std::string base_;                          // the file's bytes as last read or written
     std::optional<std::string> startUpBytes_;   // for database.txt.bak, until the first write
     bool moveAsideFirst_ = false;               // the file could not be read at start-up

@@ -1,5 +1,7 @@
 #include "core/database/database_lines.h"
 
+#include <algorithm>
+
 namespace core {
 namespace {
 
@@ -8,10 +10,15 @@ constexpr std::string_view kCrLf = "\r\n";
 
 }  // namespace
 
+DatabaseEntry DatabaseLine::Entry() const {
+    std::vector<DatabaseEntry> entries = ParseDatabaseText(Bytes);
+    return entries.empty() ? DatabaseEntry{} : std::move(entries.front());
+}
+
 std::vector<DatabaseEntry> DatabaseLines::Entries() const {
     std::vector<DatabaseEntry> entries;
     for (const DatabaseLine& line : Lines) {
-        if (line.LineKind == DatabaseLine::Kind::Entry) entries.push_back(line.Entry);
+        if (line.LineKind == DatabaseLine::Kind::Entry) entries.push_back(line.Entry());
     }
     return entries;
 }
@@ -35,39 +42,36 @@ std::vector<std::string_view> SplitDatabaseLines(std::string_view text, LineEnds
     return lines;
 }
 
+void AppendDatabaseLine(std::string_view bytes, const Gb18030Decoder& decodeGb18030, DatabaseLines& lines) {
+    DatabaseLine& line = lines.Lines.emplace_back();
+    if (IsValidUtf8(bytes)) {
+        line.Bytes.assign(bytes);
+    } else if (std::optional<std::string> decoded = decodeGb18030 ? decodeGb18030(bytes) : std::nullopt) {
+        line.Bytes = std::move(*decoded);
+        ++lines.Gb18030Lines;
+    } else {
+        line.Bytes.assign(bytes);
+        line.LineKind = DatabaseLine::Kind::Undecodable;
+        ++lines.UndecodableLines;
+        return;
+    }
+    // No line holds a line end, so it is an entry exactly when it holds three "|".
+    if (std::ranges::count(line.Bytes, '|') == 3) line.LineKind = DatabaseLine::Kind::Entry;
+}
+
 DatabaseLines ParseDatabaseLines(std::string_view text, LineEnds ends, const Gb18030Decoder& decodeGb18030) {
     DatabaseLines result;
     const std::vector<std::string_view> pieces = SplitDatabaseLines(text, ends);
     result.Lines.reserve(pieces.size());
-    for (const std::string_view piece : pieces) {
-        DatabaseLine& line = result.Lines.emplace_back();
-        if (IsValidUtf8(piece)) {
-            line.Bytes.assign(piece);
-        } else if (std::optional<std::string> decoded = decodeGb18030 ? decodeGb18030(piece) : std::nullopt) {
-            line.Bytes = std::move(*decoded);
-            ++result.Gb18030Lines;
-        } else {
-            line.Bytes.assign(piece);
-            line.LineKind = DatabaseLine::Kind::Undecodable;
-            ++result.UndecodableLines;
-            continue;
-        }
-        // No line holds a line end, so the line is one entry or none.
-        std::vector<DatabaseEntry> entries = ParseDatabaseText(line.Bytes);
-        if (!entries.empty()) {
-            line.LineKind = DatabaseLine::Kind::Entry;
-            line.Entry = std::move(entries.front());
-        }
-    }
+    for (const std::string_view piece : pieces) AppendDatabaseLine(piece, decodeGb18030, result);
     return result;
 }
 
-DatabaseLine EntryLine(DatabaseEntry entry) {
+DatabaseLine EntryLine(const DatabaseEntry& entry) {
     DatabaseLine line;
     line.LineKind = DatabaseLine::Kind::Entry;
     const std::string text = FormatDatabaseText(std::span(&entry, 1));
     line.Bytes = text.substr(0, text.size() - kCrLf.size());
-    line.Entry = std::move(entry);
     return line;
 }
 

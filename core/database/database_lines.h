@@ -21,11 +21,15 @@ enum class LineEnds { CrLf, Lf };
 // The UTF-8 text of bytes in the GB18030 code page, or nothing when they are not valid there.
 using Gb18030Decoder = std::function<std::optional<std::string>(std::string_view bytes)>;
 
+// A line holds its bytes only, so that a list of 32,766 moves and merges cheaply; an entry's
+// fields are cut from them when asked for.
 struct DatabaseLine {
     enum class Kind { Entry, Other, Undecodable };
     Kind LineKind = Kind::Other;
-    std::string Bytes;    // what a save writes before the CR LF: UTF-8, except for Undecodable
-    DatabaseEntry Entry;  // for Kind::Entry
+    std::string Bytes;  // what a save writes before the CR LF: UTF-8, except for Undecodable
+
+    // The four fields of an Entry line, as ParseDatabaseText cuts them.
+    DatabaseEntry Entry() const;
 
     friend bool operator==(const DatabaseLine&, const DatabaseLine&) = default;
 };
@@ -46,7 +50,12 @@ std::vector<std::string_view> SplitDatabaseLines(std::string_view text, LineEnds
 // exactly three "|" is an entry, fields as ParseDatabaseText cuts them.
 DatabaseLines ParseDatabaseLines(std::string_view text, LineEnds ends, const Gb18030Decoder& decodeGb18030);
 
-DatabaseLine EntryLine(DatabaseEntry entry);
+// One line, as ParseDatabaseLines reads each; counts it in lines when it was read as GB18030 or
+// could not be decoded, and appends it there.
+void AppendDatabaseLine(std::string_view bytes, const Gb18030Decoder& decodeGb18030, DatabaseLines& lines);
+
+// The line of an entry whose fields hold neither "|" nor CR LF (the details window refuses them).
+DatabaseLine EntryLine(const DatabaseEntry& entry);
 
 // Each line's Bytes followed by CR LF.
 std::string FormatDatabaseLines(std::span<const DatabaseLine> lines);

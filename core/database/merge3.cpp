@@ -113,21 +113,34 @@ Matching Match(Lines base, Lines side) {
 
 bool SameLines(Lines a, Lines b) { return std::ranges::equal(a, b); }
 
-void Append(std::vector<std::string_view>& out, Lines lines) { out.insert(out.end(), lines.begin(), lines.end()); }
+using Side = MergedLine::Side;
+
+void Append(std::vector<MergedLine>& out, Side side, std::size_t from, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) out.push_back({side, from + i});
+}
 
 // The lines of one side's stretch that the side added itself.
-void AppendAdded(std::vector<std::string_view>& out, Lines side, const std::vector<bool>& kept, std::size_t from) {
-    for (std::size_t i = 0; i < side.size(); ++i) {
-        if (!kept[from + i]) out.push_back(side[i]);
+void AppendAdded(std::vector<MergedLine>& out, Side side, const std::vector<bool>& kept, std::size_t from,
+                 std::size_t count) {
+    for (std::size_t i = from; i < from + count; ++i) {
+        if (!kept[i]) out.push_back({side, i});
     }
 }
 
 }  // namespace
 
 std::vector<std::string_view> Merge3(Lines base, Lines ours, Lines theirs) {
+    std::vector<std::string_view> lines;
+    for (const MergedLine& line : Merge3Lines(base, ours, theirs)) {
+        lines.push_back(line.From == Side::Ours ? ours[line.Index] : theirs[line.Index]);
+    }
+    return lines;
+}
+
+std::vector<MergedLine> Merge3Lines(Lines base, Lines ours, Lines theirs) {
     const Matching oursMatch = Match(base, ours);
     const Matching theirsMatch = Match(base, theirs);
-    std::vector<std::string_view> merged;
+    std::vector<MergedLine> merged;
     merged.reserve(std::max(ours.size(), theirs.size()));
 
     std::size_t b = 0, o = 0, t = 0;
@@ -146,17 +159,17 @@ std::vector<std::string_view> Merge3(Lines base, Lines ours, Lines theirs) {
         const Lines theirsStretch = theirs.subspan(t, tEnd - t);
 
         if (SameLines(oursStretch, baseStretch)) {
-            Append(merged, theirsStretch);
+            Append(merged, Side::Theirs, t, theirsStretch.size());
         } else if (SameLines(theirsStretch, baseStretch) || SameLines(oursStretch, theirsStretch)) {
-            Append(merged, oursStretch);
+            Append(merged, Side::Ours, o, oursStretch.size());
         } else {
             // Both changed this place: every base line here was removed by at least one side,
             // so what stays is what each side added.
-            AppendAdded(merged, theirsStretch, theirsMatch.sideKept, t);
-            AppendAdded(merged, oursStretch, oursMatch.sideKept, o);
+            AppendAdded(merged, Side::Theirs, theirsMatch.sideKept, t, theirsStretch.size());
+            AppendAdded(merged, Side::Ours, oursMatch.sideKept, o, oursStretch.size());
         }
         if (atEnd) return merged;
-        merged.push_back(ours[oEnd]);
+        merged.push_back({Side::Ours, oEnd});
         b = fixed + 1;
         o = oEnd + 1;
         t = tEnd + 1;

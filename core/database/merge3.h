@@ -8,6 +8,15 @@
 
 namespace core {
 
+// Where a line of the merge comes from: ours[Index] or theirs[Index].
+struct MergedLine {
+    enum class Side { Ours, Theirs };
+    Side From;
+    std::size_t Index;
+
+    friend bool operator==(const MergedLine&, const MergedLine&) = default;
+};
+
 // Lines taken over from ours and theirs, in order; the views point into ours and theirs.
 // Each side's changes against base are applied: lines it added are kept, lines it removed
 // stay removed. Where both sides changed the same place differently, the lines each of them
@@ -15,5 +24,10 @@ namespace core {
 // removed it from base.
 std::vector<std::string_view> Merge3(std::span<const std::string_view> base, std::span<const std::string_view> ours,
                                      std::span<const std::string_view> theirs);
+
+// The same merge, each line told by its origin, so that a caller can reuse what it built for
+// its own lines.
+std::vector<MergedLine> Merge3Lines(std::span<const std::string_view> base, std::span<const std::string_view> ours,
+                                    std::span<const std::string_view> theirs);
 
 }  // namespace core

@@ -222,7 +222,7 @@ void Form1::OpenDetailsFrom(Page page) {
 void Form1::AddDatabaseEntry(core::DatabaseEntry entry) {
     // The row shows first: a save that merges in outside changes then refills the list with it.
     databaseModel_.Append(entry);
-    TellDatabaseSaveFailed(database_.Add(std::move(entry)));
+    TellDatabaseSaveFailed(database_.Add(entry));
 }
 
 void Form1::Cmd_exit_Click() { close(); }

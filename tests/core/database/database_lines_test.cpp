@@ -94,7 +94,7 @@ TEST(Lines, AnEntryLineWritesAsTheFormatDoes) {
     const DatabaseEntry entry{"名", "1X2", "说明", "AA"};
     const DatabaseLine line = core::EntryLine(entry);
     EXPECT_EQ(line.LineKind, Kind::Entry);
-    EXPECT_EQ(line.Entry, entry);
+    EXPECT_EQ(line.Entry(), entry);
     EXPECT_EQ(line.Bytes + "\r\n", core::FormatDatabaseText(std::vector<DatabaseEntry>{entry}));
 }
 
