@@ -136,7 +136,9 @@ FileError ItemDatabase::Save() {
         Watch();  // an atomic replace ends the watch on the old file
     }
     if (changedOutside) {
-        // Shown even when the write failed: the list holds the merge either way.
+        // Shown even when the write failed: the list holds the merge either way, and the file
+        // as it is now becomes the base, as when the watcher brings a change in.
+        if (written) base_ = *now;
         lines_ = std::move(merged);
         emit this->changedOutside();
     }

@@ -1,6 +1,7 @@
-// database.txt in the tool's folder: created with the seed entry when missing, read once at
-// start-up, written back whole at exit. A file that cannot be read is never overwritten
-// unseen: the save first moves it aside when asked to.
+// database.txt in the tool's folder: created with the seed entry when missing, read at
+// start-up, written whole at every save, its start-up content kept as database.txt.bak at the
+// first save of a run. A file that cannot be read is never overwritten unseen: the save first
+// moves it aside when asked to.
 #pragma once
 
 #include <cstdint>

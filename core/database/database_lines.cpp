@@ -17,6 +17,7 @@ DatabaseEntry DatabaseLine::Entry() const {
 
 std::vector<DatabaseEntry> DatabaseLines::Entries() const {
     std::vector<DatabaseEntry> entries;
+    entries.reserve(Lines.size());
     for (const DatabaseLine& line : Lines) {
         if (line.LineKind == DatabaseLine::Kind::Entry) entries.push_back(line.Entry());
     }

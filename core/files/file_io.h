@@ -55,7 +55,7 @@ struct WriteResult {
 // when it can. It writes over the file's own bytes instead (flushed and checked the same way)
 // when the file has more than one hard link, so that every link sees the change, and when the
 // file's folder refuses the temporary file or the rename while the file itself is writable.
-// A full disk never leads to an in-place write. An in-place write that fails or is killed can
+// A write that runs out of disk space is not retried in place. An in-place write that fails or is killed can
 // leave the file cut short or mixed: the caller keeps a copy of the old bytes first.
 WriteResult ReplaceFileOrWriteInPlace(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
