@@ -34,7 +34,7 @@ QString CannotCreateDatabase(const QString& path, const core::files::FileError& 
 }
 
 QString CannotReadDatabase(const QString& path, const QString& reason) {
-    return QStringLiteral("无法读取物品数据库：%1\n%2\n本次以空数据库启动；退出时原文件会改名保存在旁边，不会丢失。")
+    return QStringLiteral("无法读取物品数据库：%1\n%2\n本次以空数据库启动；第一次保存时原文件会改名保存在旁边，不会丢失。")
         .arg(path, reason);
 }
 
