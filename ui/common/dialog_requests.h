@@ -2,10 +2,15 @@
 // back. No dialog reads another window's widgets.
 #pragma once
 
+#include <QRect>
 #include <QString>
+#include <functional>
 #include <optional>
+#include <string_view>
 
 #include "core/database/item_database.h"
+#include "core/import/apply_import.h"
+#include "core/import/import_plan.h"
 #include "ui/common/page.h"
 
 class QWidget;
@@ -22,6 +27,18 @@ struct SelectedItem {
 struct ImportRequest {
     SelectedItem item;
     QString stashPath;  // the open stash file
+
+    // Shows the window's plan on the grid, or takes it off (nothing), and answers how many of
+    // the planned cells would cover existing items. Without it nothing is shown.
+    std::function<int(const std::optional<core::ImportPlan>&)> showPlan = {};
+    // Carries out the import on the stash the user sees. Without it the import is built on the
+    // file at stashPath as it is now.
+    std::function<core::ApplyImportResult(std::string_view recordText, core::Footprint size, int StartX, int StartY,
+                                          int count)>
+        confirm = {};
+    // On the screen: the grid, which the window must not cover, and where it would best go.
+    QRect gridArea = {};
+    QRect preferredArea = {};
 };
 
 // Opens the dialogs modally. Tests replace it to answer without showing a window.

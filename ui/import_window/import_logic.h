@@ -28,8 +28,9 @@ ImportPrefill PrefillImport(const SelectedItem& item);
 std::optional<QString> RefusalMessage(core::ImportRefusal refusal);
 
 struct ConfirmOutcome {
-    bool completed;                 // the write is done: the window closes and the stash is reloaded
-    std::optional<QString> message;  // shown without a title of its own; the window stays open
+    bool completed;                  // the write is done: the window closes and the stash is reloaded
+    std::optional<QString> message;  // the window stays open
+    QString title;                   // of the message; empty: none of its own
 };
 
 // What the confirm command does once ApplyImport has run on the file at stashPath.

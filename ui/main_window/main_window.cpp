@@ -15,6 +15,8 @@
 
 #include "core/files/file_io.h"
 #include "core/files/qt_path.h"
+#include "core/grid/plan_preview.h"
+#include "core/import/apply_import.h"
 #include "core/stash/stash_reset.h"
 #include "ui/common/messages.h"
 #include "ui/common/user_dialogs.h"
@@ -152,7 +154,7 @@ void Form1::OpenChosenFile(const QString& chosen) {
         return;
     }
     TXT_fn->setText(path);
-    ShowLoad(core::MakeSnapshot(std::move(read.Bytes)));
+    ShowLoad(core::MakeSnapshot(std::move(read.Bytes)), LoadShown::WithMessage);
 }
 
 void Form1::ReloadStash() {
@@ -161,21 +163,33 @@ void Form1::ReloadStash() {
     reopening_ = false;
 }
 
-void Form1::ShowLoad(core::SnapshotPtr snapshot) {
+void Form1::ShowLoad(core::SnapshotPtr snapshot, LoadShown shown) {
     const LoadOutcome outcome = DescribeLoad(snapshot->Scan);
+    const std::optional<std::size_t> selected = SelectedRecord();
     if (outcome.redrawGrid) Pic_stash->DrawGrid();
     if (outcome.markItems) Pic_stash->MarkCells(snapshot->Scan.Cells);
     stashModel_.SetSnapshot(std::move(snapshot), outcome.fillList);
     RebuildLayout();
+    if (shown == LoadShown::WithMessage) {
+        dialogs_.ShowMessage(this, outcome.message, messages::kOpenTitle);
+        if (outcome.loaded) {
+            if (stashModel_.rowCount() > 0) LV_stash->selectRow(0);
+            ShowPage(Page::Stash);
+        }
+    } else if (stashModel_.rowCount() > 0) {
+        // A quiet reload keeps the page and, where it still exists, the selected record.
+        LV_stash->selectRow(selected && *selected < static_cast<std::size_t>(stashModel_.rowCount()) ? static_cast<int>(*selected) : 0);
+    }
     // A file that is no stash at all leaves the grid as it was, its layers included.
     if (outcome.redrawGrid) UpdateGridPicture();
-    dialogs_.ShowMessage(this, outcome.message, messages::kOpenTitle);
-    if (outcome.loaded) {
-        if (stashModel_.rowCount() > 0) LV_stash->selectRow(0);
-        ShowPage(Page::Stash);
-    }
     // A file the tool has just rejected must not be emptied or written into by one more click.
     SetStashCommandsEnabled(outcome.loaded);
+}
+
+void Form1::ReloadQuietly() {
+    core::files::ReadResult read = core::files::ReadWholeFile(ToPath(TXT_fn->text()));
+    if (read.Error) return;  // the view stays as it was; the commands say what is wrong
+    ShowLoad(core::MakeSnapshot(std::move(read.Bytes)), LoadShown::Quietly);
 }
 
 // ---- files dropped on the window ----
@@ -252,8 +266,32 @@ std::optional<SelectedItem> Form1::ActiveSelection() const {
 void Form1::Cmd_insert_Click() {
     const std::optional<SelectedItem> item = ActiveSelection();
     if (!item) return;
-    const bool inserted = launcher_.OpenImport(this, ImportRequest{*item, TXT_fn->text()});
+    ImportRequest request{*item, TXT_fn->text()};
+    request.showPlan = [this](const std::optional<core::ImportPlan>& plan) { return ShowImportPlan(plan); };
+    request.confirm = [this](std::string_view text, core::Footprint size, int x, int y, int count) {
+        return ImportOntoShownStash(text, size, x, y, count);
+    };
+    request.gridArea = QRect(Pic_stash->mapToGlobal(QPoint(0, 0)), Pic_stash->size());
+    request.preferredArea = QRect(SSTab1->mapToGlobal(QPoint(0, 0)), SSTab1->size());
+    const bool inserted = launcher_.OpenImport(this, request);
+    ShowImportPlan(std::nullopt);
     if (inserted) ReloadStash();
+}
+
+int Form1::ShowImportPlan(const std::optional<core::ImportPlan>& plan) {
+    shownPlan_ = plan;
+    UpdateGridPicture();
+    return plan ? core::PreviewPlan(*plan, layout_).CellsOverExisting : 0;
+}
+
+core::ApplyImportResult Form1::ImportOntoShownStash(std::string_view recordText, core::Footprint size, int StartX,
+                                                    int StartY, int count) {
+    const core::SnapshotPtr snapshot = stashModel_.Snapshot();
+    const std::span<const std::uint8_t> shown = snapshot ? std::span<const std::uint8_t>(snapshot->Bytes) : std::span<const std::uint8_t>();
+    core::ApplyImportResult result =
+        core::ApplyImportOnto(ToPath(TXT_fn->text()), shown, recordText, size, StartX, StartY, count);
+    if (result.ChangedOnDisk) ReloadQuietly();
+    return result;
 }
 
 void Form1::LV_stash_DblClick() { OpenDetailsFrom(Page::Stash); }
@@ -302,7 +340,14 @@ void Form1::RebuildLayout() {
     layout_ = core::GridLayout::Build(snapshot->Bytes, snapshot->Scan.Items, templateIndex_, databaseModel_.Rows());
 }
 
-void Form1::UpdateGridPicture() { Pic_stash->SetPicture(PictureOf(layout_, SelectedRecord())); }
+void Form1::UpdateGridPicture() {
+    if (!shownPlan_) {
+        Pic_stash->SetPicture(PictureOf(layout_, SelectedRecord()));
+        return;
+    }
+    const core::PlanPreview preview = core::PreviewPlan(*shownPlan_, layout_);
+    Pic_stash->SetPicture(PictureOf(layout_, SelectedRecord(), &preview));
+}
 
 void Form1::Pic_stash_CellClick(QPoint cell) {
     ShowPage(Page::Stash);

@@ -13,6 +13,8 @@
 
 #include "core/grid/grid_layout.h"
 #include "core/identify/template_index.h"
+#include "core/import/apply_import.h"
+#include "core/import/import_plan.h"
 #include "core/stash/stash_file.h"
 #include "document/item_database.h"
 #include "ui/common/dialog_requests.h"
@@ -104,7 +106,15 @@ private:
     void LoadDatabaseRows();
     void ShowDatabaseChangedOutside();
     void TellDatabaseSaveFailed(const core::files::FileError& error);
-    void ShowLoad(core::SnapshotPtr snapshot);
+    enum class LoadShown { WithMessage, Quietly };
+    // Shows a file just read in the list and on the grid. With its message, as the open command
+    // and its reload path do; quietly, keeping the page and the selected record, when the file
+    // changed outside the tool.
+    void ShowLoad(core::SnapshotPtr snapshot, LoadShown shown);
+    void ReloadQuietly();
+    int ShowImportPlan(const std::optional<core::ImportPlan>& plan);
+    core::ApplyImportResult ImportOntoShownStash(std::string_view recordText, core::Footprint size, int StartX,
+                                                 int StartY, int count);
     void SetStashCommandsEnabled(bool enabled);
     std::optional<SelectedItem> ActiveSelection() const;
     void OpenDetailsFrom(Page page);
@@ -127,6 +137,7 @@ private:
     core::TemplateIndex templateIndex_;  // rebuilt whenever the database list changes
     core::GridLayout layout_;            // of the snapshot the stash list shows
     std::optional<std::pair<QPoint, std::size_t>> lastCellClick_;  // the cell last clicked and the record it picked
+    std::optional<core::ImportPlan> shownPlan_;  // the import window's plan, previewed on the grid
 };
 
 }  // namespace ui
