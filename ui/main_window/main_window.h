@@ -12,11 +12,11 @@
 #include "ui/common/dialog_requests.h"
 #include "ui/common/page.h"
 #include "ui/main_window/list_columns.h"
+#include "ui/main_window/row_list_view.h"
 
 class QLineEdit;
 class QPushButton;
 class QTabBar;
-class QTableView;
 
 namespace ui {
 
@@ -56,9 +56,9 @@ public:
     StashGridView* Pic_stash;
     QWidget* SSTab1;
     QTabBar* SSTab1_tabs;
-    QTableView* LV_stash;
+    RowListView* LV_stash;
     QPushButton* Cmd_copy;
-    QTableView* LV_database;
+    RowListView* LV_database;
     QPushButton* Cmd_del;
     QPushButton* Cmd_insert;
     QPushButton* Cmd_clear;

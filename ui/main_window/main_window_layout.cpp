@@ -16,8 +16,8 @@ namespace ui {
 namespace {
 
 template <typename Columns>
-QTableView* MakeList(QWidget* parent, QAbstractItemModel* model, const QFont& font) {
-    auto* view = new QTableView(parent);
+RowListView* MakeList(QWidget* parent, QAbstractItemModel* model, const QFont& font) {
+    auto* view = new RowListView(parent);
     view->setModel(model);
     view->setFont(font);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
