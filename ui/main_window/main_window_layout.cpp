@@ -81,6 +81,7 @@ void Form1::BuildWidgets() {
 
     LV_stash = MakeList<StashColumns>(SSTab1, &stashModel_, SongTi(9.75));
     LV_stash->setGeometry(TwipsRect(120, 600, 3975, 4215));
+    LV_stash->setAccessibleName(QStringLiteral("共享仓库"));  // a screen reader names a list by its page
     QPalette blackOnWhite = LV_stash->palette();
     blackOnWhite.setColor(QPalette::Base, Qt::white);
     blackOnWhite.setColor(QPalette::Text, Qt::black);
@@ -90,6 +91,7 @@ void Form1::BuildWidgets() {
 
     LV_database = MakeList<DatabaseColumns>(SSTab1, &databaseModel_, SongTi(9));
     LV_database->setGeometry(TwipsRect(120, 480, 3975, 4335));
+    LV_database->setAccessibleName(QStringLiteral("物品数据库"));
     LV_database->hide();
 
     Cmd_del = MakeButton(this, QStringLiteral("删除列表项"), TwipsRect(5880, 2040, 1335, 735));
