@@ -15,6 +15,7 @@
 #include "ui/common/messages.h"
 #include "ui/common/user_dialogs.h"
 #include "ui/main_window/main_window_logic.h"
+#include "ui/main_window/row_list_view.h"
 #include "ui/main_window/stash_grid_view.h"
 
 namespace ui {

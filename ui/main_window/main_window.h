@@ -12,7 +12,6 @@
 #include "ui/common/dialog_requests.h"
 #include "ui/common/page.h"
 #include "ui/main_window/list_columns.h"
-#include "ui/main_window/row_list_view.h"
 
 class QLineEdit;
 class QPushButton;
@@ -20,6 +19,7 @@ class QTabBar;
 
 namespace ui {
 
+class RowListView;
 class StashGridView;
 class UserDialogs;
 

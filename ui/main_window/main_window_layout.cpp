@@ -10,6 +10,7 @@
 #include "ui/common/twips.h"
 #include "ui/common/wrapping_button.h"
 #include "ui/main_window/main_window.h"
+#include "ui/main_window/row_list_view.h"
 #include "ui/main_window/stash_grid_view.h"
 
 namespace ui {
