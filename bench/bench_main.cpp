@@ -18,6 +18,11 @@ struct Limit {
     std::string name;
     double limitMs;
 };
+struct Measure {
+    double value;
+    std::string unit;
+    double target;
+};
 
 std::vector<Ratio>& Ratios() {
     static std::vector<Ratio> ratios;
@@ -26,6 +31,10 @@ std::vector<Ratio>& Ratios() {
 std::vector<Limit>& Limits() {
     static std::vector<Limit> limits;
     return limits;
+}
+std::map<std::string, Measure>& Measures() {
+    static std::map<std::string, Measure> measures;
+    return measures;
 }
 
 // Keeps each benchmark's real time per iteration in milliseconds, and prints the usual table.
@@ -54,6 +63,10 @@ void ReportRatio(std::string numerator, std::string denominator, double target) 
 
 void ReportLimit(std::string name, double limitMs) { Limits().push_back({std::move(name), limitMs}); }
 
+void ReportMeasure(std::string name, double value, std::string unit, double target) {
+    Measures()[std::move(name)] = Measure{value, std::move(unit), target};
+}
+
 }  // namespace bench_support
 
 int main(int argc, char** argv) {
@@ -69,7 +82,7 @@ int main(int argc, char** argv) {
         const auto d = times.find(ratio.denominator);
         if (n == times.end() || d == times.end() || d->second <= 0) continue;
         const double factor = n->second / d->second;
-        std::printf("ratio %s / %s = %.2fx (target <= %.2gx)%s\n", ratio.numerator.c_str(), ratio.denominator.c_str(),
+        std::printf("ratio %s / %s = %.2fx (target <= %.3gx)%s\n", ratio.numerator.c_str(), ratio.denominator.c_str(),
                     factor, ratio.target, factor <= ratio.target ? "" : "  ** above target **");
     }
     for (const auto& limit : bench_support::Limits()) {
@@ -77,6 +90,10 @@ int main(int argc, char** argv) {
         if (t == times.end()) continue;
         std::printf("figure %s = %.3f ms (target < %.3g ms)%s\n", limit.name.c_str(), t->second, limit.limitMs,
                     t->second < limit.limitMs ? "" : "  ** above target **");
+    }
+    for (const auto& [name, m] : bench_support::Measures()) {
+        std::printf("figure %s = %.3g %s (target <= %.3g %s)%s\n", name.c_str(), m.value, m.unit.c_str(), m.target,
+                    m.unit.c_str(), m.value <= m.target ? "" : "  ** above target **");
     }
     return 0;
 }

@@ -13,4 +13,8 @@ void ReportRatio(std::string numerator, std::string denominator, double target);
 // Registers a figure to print with a limit in milliseconds: "name = 3.1 ms (target < 16 ms)".
 void ReportLimit(std::string name, double limitMs);
 
+// Prints, after the table, a figure a benchmark measured itself (a size, a factor), against an
+// upper target: "name = 1.02 x file (target <= 1.5 x file)". The last value given for a name wins.
+void ReportMeasure(std::string name, double value, std::string unit, double target);
+
 }  // namespace bench_support

@@ -10,23 +10,10 @@
 #include "core/files/file_io.h"
 #include "core/files/qt_path.h"
 #include "stash_samples.h"
-#include "ui/common/user_dialogs.h"
+#include "silent_dialogs.h"
 #include "ui/main_window/main_window.h"
 
 namespace {
-
-class SilentDialogs final : public ui::UserDialogs {
-public:
-    void ShowMessage(QWidget*, const QString&, const QString&) override {}
-    QString AskOpenFile(QWidget*, const QString&, const QString&) override { return {}; }
-    void SetClipboardText(const QString&) override {}
-};
-
-class NoDialogs final : public ui::DialogLauncher {
-public:
-    std::optional<core::DatabaseEntry> OpenDetails(QWidget*, const ui::SelectedItem&) override { return {}; }
-    bool OpenImport(QWidget*, const ui::ImportRequest&) override { return false; }
-};
 
 QApplication& App() {
     static int argc = 1;
@@ -47,8 +34,8 @@ void OpenLargestStash(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath("largest.qxs");
     core::files::ReplaceFile(core::files::ToPath(path), Largest());
-    SilentDialogs dialogs;
-    NoDialogs launcher;
+    bench_support::SilentDialogs dialogs;
+    bench_support::NoDialogs launcher;
     ui::Form1 window(core::files::ToPath(dir.path() + "/"), dialogs, launcher);
     window.Form_Load();
     window.show();
@@ -65,7 +52,7 @@ void ScanLargestStash(benchmark::State& state) {
 }
 
 const bool kRatios = [] {
-    bench_support::ReportRatio("OpenLargestStash_median", "ScanLargestStash_median", 4.0);
+    bench_support::ReportRatio("OpenLargestStash_median", "ScanLargestStash_median", 2.0);
     bench_support::ReportLimit("OpenLargestStash_median", 16.0);
     return true;
 }();

@@ -1,6 +1,6 @@
-// ScanStash beside the cheapest work over the same bytes: a memcpy and a table-driven hex
-// encode. The ratios (printed after the table) are what the targets are checked against; the
-// other lines show where the scan's time goes.
+// ScanStash beside the cheapest work over the same bytes, a memcpy, in one run. The ratios
+// (printed after the table) are what the targets are checked against. The hex lines show what
+// the list pays for the rows it paints: a table-driven encode and the library's own.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -32,30 +32,6 @@ void TimeScan(benchmark::State& state, const std::vector<std::uint8_t>& bytes) {
         benchmark::DoNotOptimize(result.Items.data());
         state.PauseTiming();
         result = {};
-        state.ResumeTiming();
-    }
-}
-
-// The least any scan returning this shape can cost: the same items, each string of the same
-// length as the scan's but filled with one character instead of encoded, and no search. Timed
-// exactly like TimeScan, so the fresh memory each round's strings take is paid here too.
-void TimeItemsOnly(benchmark::State& state, const std::vector<std::uint8_t>& bytes) {
-    // lengths is sized before the scan that fills it, so that it lies below the memory the
-    // items take and not above it, where it would keep the allocator from handing the freed
-    // items back to the system between rounds as it does in TimeScan.
-    const std::size_t count = core::ScanStash(bytes).Items.size();
-    std::vector<std::size_t> lengths(count);
-    {
-        const core::ScanResult result = core::ScanStash(bytes);
-        for (std::size_t i = 0; i < lengths.size(); ++i) lengths[i] = result.Items[i].Hex.size();
-    }
-    std::vector<core::StashItem> items;
-    for (auto _ : state) {
-        items.reserve(lengths.size());
-        for (const std::size_t length : lengths) items.push_back(core::StashItem{0, 0, std::string(length, 'A')});
-        benchmark::DoNotOptimize(items.data());
-        state.PauseTiming();
-        items = std::vector<core::StashItem>();  // frees the list too, as result = {} does
         state.ResumeTiming();
     }
 }
@@ -119,7 +95,6 @@ void ScanRealistic(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Realistic().size()));
 }
 
-void ItemsOnlyRealistic(benchmark::State& state) { TimeItemsOnly(state, Realistic()); }
 void HexEncodeRealistic(benchmark::State& state) { TimeTableHex(state, Realistic()); }
 void AppendHexRealistic(benchmark::State& state) { TimeAppendHex(state, Realistic()); }
 void MemcpyRealistic(benchmark::State& state) { TimeMemcpy(state, Realistic()); }
@@ -129,7 +104,6 @@ void ScanRandom64MiB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * RandomBody().size()));
 }
 
-void ItemsOnlyRandom64MiB(benchmark::State& state) { TimeItemsOnly(state, RandomBody()); }
 void HexEncodeRandom64MiB(benchmark::State& state) { TimeTableHex(state, RandomBody()); }
 void AppendHexRandom64MiB(benchmark::State& state) { TimeAppendHex(state, RandomBody()); }
 void MemcpyRandom64MiB(benchmark::State& state) { TimeMemcpy(state, RandomBody()); }
@@ -137,19 +111,17 @@ void MemcpyRandom64MiB(benchmark::State& state) { TimeMemcpy(state, RandomBody()
 }  // namespace
 
 BENCHMARK(ScanRealistic)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ItemsOnlyRealistic)->Unit(benchmark::kMicrosecond);
 BENCHMARK(HexEncodeRealistic)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AppendHexRealistic)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MemcpyRealistic)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ScanRandom64MiB)->Unit(benchmark::kMillisecond);
-BENCHMARK(ItemsOnlyRandom64MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(HexEncodeRandom64MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(AppendHexRandom64MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemcpyRandom64MiB)->Unit(benchmark::kMillisecond);
 
 namespace {
 const bool kRatios = [] {
-    bench_support::ReportRatio("ScanRealistic", "HexEncodeRealistic", 2.0);
+    bench_support::ReportRatio("ScanRealistic", "MemcpyRealistic", 12.0);
     bench_support::ReportRatio("ScanRandom64MiB", "MemcpyRandom64MiB", 3.0);
     return true;
 }();

@@ -34,7 +34,7 @@ int HexValue(char c) {
 
 bool SameItems(const std::vector<core::StashItem>& a, const std::vector<core::StashItem>& b) {
     return std::ranges::equal(a, b, [](const core::StashItem& x, const core::StashItem& y) {
-        return x.X == y.X && x.Y == y.Y && x.Hex == y.Hex;
+        return x.X == y.X && x.Y == y.Y && x.Offset == y.Offset && x.Size == y.Size;
     });
 }
 
@@ -71,7 +71,7 @@ Reference ReferenceImport(const std::vector<std::uint8_t>& stash, const std::str
             copy.push_back(static_cast<std::uint8_t>(value));
         }
         const core::Position decoded = core::DecodePosition(copy, 0);
-        expectedItems.push_back({decoded.X, decoded.Y, core::MakeItemHex(copy, 0, copy.size() - 1)});
+        expectedItems.push_back({decoded.X, decoded.Y, bytes.size(), copy.size()});
         bytes.insert(bytes.end(), copy.begin(), copy.end());
     }
 

@@ -75,13 +75,13 @@ int main(int argc, char* argv[]) {
     bool ok = Save(window, out + "/main-window.png");
 
     // Each dialog shown without its modal loop, on what the main window would hand it.
-    const core::StashItem& record = window.StashRows().Rows()[3];
+    const std::string recordHex = window.StashRows().ItemHex(3);
     const core::DatabaseEntry& seed = window.DatabaseRows().Rows().front();
     ui::Form2 details(ui::SelectedItem{ui::Page::Database, {}, seed}, dialogs, &window);
     ok = Save(details, out + "/details-window.png") && ok;
     details.hide();
 
-    const ui::SelectedItem stashRow{ui::Page::Stash, QString::fromStdString(record.Hex), {}};
+    const ui::SelectedItem stashRow{ui::Page::Stash, QString::fromStdString(recordHex), {}};
     ui::Form3 import(ui::ImportRequest{stashRow, core::files::ToQString(stash)}, dialogs, &window);
     ok = Save(import, out + "/import-window.png") && ok;
     return ok ? 0 : 1;

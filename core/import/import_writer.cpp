@@ -1,8 +1,8 @@
 #include "core/import/import_writer.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "core/stash/record_search.h"
 #include "core/stash/stash_file.h"
 
 namespace core {
@@ -10,9 +10,6 @@ namespace {
 
 // A copy needs its bytes 0 to 6: the signature's bytes and the two position bytes.
 constexpr std::size_t kMinRecordTextSize = 2 * kSignatureSize;
-
-// Every record start begins with this byte; IsRecordStart decides the rest.
-constexpr std::uint8_t kRecordFirstByte = 0x10;
 
 ImportResult Refuse(ImportRefusal why) { return ImportResult{why, {}}; }
 
@@ -44,19 +41,6 @@ std::vector<std::uint8_t> DecodeHex(std::string_view text) {
 void WriteHeaderCount(std::vector<std::uint8_t>& stash, int count) {
     stash[2] = static_cast<std::uint8_t>(count & 0xFF);
     stash[3] = static_cast<std::uint8_t>(count >> 8);
-}
-
-// The first offset at or after from where the scan would see a record start; bytes.size()
-// when there is none.
-std::size_t NextRecordStart(std::span<const std::uint8_t> bytes, std::size_t from) {
-    while (from < bytes.size()) {
-        const void* hit = std::memchr(bytes.data() + from, kRecordFirstByte, bytes.size() - from);
-        if (hit == nullptr) break;
-        const auto p = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - bytes.data());
-        if (IsRecordStart(bytes, p)) return p;
-        from = p + 1;
-    }
-    return bytes.size();
 }
 
 // True when ScanStash of result gives Loaded with the old stash's records, unchanged, followed

@@ -104,6 +104,16 @@ std::string MakeItemHex(std::span<const std::uint8_t> bytes, std::size_t first, 
     return hex;
 }
 
+std::span<const std::uint8_t> ItemBytes(std::span<const std::uint8_t> bytes, const StashItem& item) {
+    return bytes.subspan(item.Offset, item.Size);
+}
+
+std::string ItemHex(std::span<const std::uint8_t> bytes, const StashItem& item) {
+    std::string hex;
+    AppendHex(ItemBytes(bytes, item), hex);
+    return hex;
+}
+
 namespace {
 
 // Byte offset at which the character with 0-based index n starts (text.size() when the text

@@ -1,41 +1,24 @@
 #include "core/stash/stash_file.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "core/stash/record_search.h"
 
 namespace core {
 namespace {
 
-constexpr std::uint8_t kRecordFirstByte = 0x10;
-
-// Offset of the next 0x10 byte at or after from and below end (end when there is none).
-// memchr keeps the scan of large files close to memory speed. Portable loops that test all
-// four conditions for a block of offsets at once, or that look for 0x10 eight bytes at a time,
-// were both slower than memchr over 64 MiB of arbitrary bytes, and no faster on real files.
-std::size_t NextCandidate(std::span<const std::uint8_t> bytes, std::size_t from, std::size_t end) {
-    if (from >= end) return end;
-    const void* hit = std::memchr(bytes.data() + from, kRecordFirstByte, end - from);
-    if (hit == nullptr) return end;
-    return static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - bytes.data());
-}
-
-bool SignatureHoldsAt(const std::uint8_t* b) {
-    const unsigned lowRow = b[6] & 0x0Fu;
-    return b[0] == kRecordFirstByte && b[1] < 0x40 && (b[5] & 0x03u) == 0 && lowRow >= 0x8 &&
-           lowRow <= 0xA;
-}
-
-void AppendItem(std::span<const std::uint8_t> bytes, std::size_t first, std::size_t last,
-                std::vector<StashItem>& items) {
-    const Position cell = DecodePosition(bytes, first);
-    items.push_back(StashItem{cell.X, cell.Y, MakeItemHex(bytes, first, last)});
+// Records are at least one byte apart and the first one starts right after the header, so a
+// file has at most this many: enough to reserve the list once instead of growing it.
+std::size_t MostRecordsIn(std::size_t size) {
+    const std::size_t lastTested = size >= kHeaderSize + kSignatureSize ? size - kSignatureSize : 0;
+    return lastTested >= kHeaderSize ? lastTested - kHeaderSize + 1 : 0;
 }
 
 }  // namespace
 
 bool IsRecordStart(std::span<const std::uint8_t> bytes, std::size_t p) {
     if (p >= bytes.size() || bytes.size() - p < kSignatureSize) return false;
-    return SignatureHoldsAt(bytes.data() + p);
+    return record_search_detail::SignatureAt(bytes.data() + p);
 }
 
 Position DecodePosition(std::span<const std::uint8_t> bytes, std::size_t p) {
@@ -51,36 +34,42 @@ int ReadHeaderCount(std::span<const std::uint8_t> bytes) {
 
 ScanResult ScanStash(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < kHeaderSize || bytes[0] != kMarkFirst || bytes[1] != kMarkSecond) {
-        return ScanResult{ScanOutcome::BadMark, 0, {}};
+        return ScanResult{ScanOutcome::BadMark, 0, {}, 0, {}};
     }
-    ScanResult result{ScanOutcome::Loaded, ReadHeaderCount(bytes), {}};
-    // A valid file holds exactly HeaderCount records: reserving them up front spares the
-    // reallocations of a growing list. The bound keeps a lying header from reserving much.
-    if (result.HeaderCount > 0) {
-        result.Items.reserve(std::min<std::size_t>(static_cast<std::size_t>(result.HeaderCount), bytes.size() - kHeaderSize));
-    }
-
-    // Candidate offsets run from 4 to size - 7, both included: the last six bytes are never
-    // tested, so the last record is at least seven bytes long.
-    const std::size_t end = bytes.size() >= kHeaderSize + kSignatureSize ? bytes.size() - kSignatureSize + 1
-                                                                         : kHeaderSize;
-    bool started = false;
-    std::size_t start = 0;
-    for (std::size_t p = NextCandidate(bytes, kHeaderSize, end); p < end; p = NextCandidate(bytes, p + 1, end)) {
-        if (!SignatureHoldsAt(bytes.data() + p)) continue;
-        if (!started) {
-            if (p != kHeaderSize) return ScanResult{ScanOutcome::BadFirstRecord, result.HeaderCount, {}};
-            started = true;
-        } else {
-            AppendItem(bytes, start, p - 1, result.Items);
+    ScanResult result{ScanOutcome::Loaded, ReadHeaderCount(bytes), {}, 0, {}};
+    // The first record start decides whether there are records at all; one anywhere but right
+    // after the header rejects the file. The last six bytes are never tested, so the last
+    // record is at least seven bytes long.
+    const std::size_t first = NextRecordStart(bytes, kHeaderSize);
+    if (first != bytes.size()) {
+        if (first != kHeaderSize) return ScanResult{ScanOutcome::BadFirstRecord, result.HeaderCount, {}, 0, {}};
+        result.Items.reserve(std::min(kMaxListedItems, MostRecordsIn(bytes.size())));
+        // Each start ends the record before it; the list keeps the first kMaxListedItems, while
+        // the count and the cells take in every record of the file. The state lives in locals
+        // so that the per-record work stays in registers.
+        std::vector<StashItem>& items = result.Items;
+        std::uint64_t found = 0;
+        std::uint32_t cellRows[kGridRows] = {};  // bit x of row y: cell (x, y) holds a record
+        std::size_t start = kHeaderSize;
+        const auto endRecordAt = [&](std::size_t end) {
+            const Position cell = DecodePosition(bytes, start);
+            cellRows[cell.Y] |= 1u << cell.X;
+            if (found < kMaxListedItems) items.push_back(StashItem{cell.X, cell.Y, start, end - start});
+            ++found;
+            start = end;
+            return true;
+        };
+        ForEachRecordStart(bytes, kHeaderSize + 1, endRecordAt);
+        endRecordAt(bytes.size());  // the last record runs to the end of the file
+        result.FoundCount = found;
+        for (int y = 0; y < kGridRows; ++y) {
+            for (int x = 0; x < kGridColumns; ++x) {
+                if ((cellRows[y] >> x) & 1u) result.Cells.set(CellBit(x, y));
+            }
         }
-        start = p;
     }
-    if (started) AppendItem(bytes, start, bytes.size() - 1, result.Items);
-
-    // Compared as std::size_t so that a huge number of records can never wrap an int.
     const bool countMatches = result.HeaderCount >= 0 &&
-                              result.Items.size() == static_cast<std::size_t>(result.HeaderCount);
+                              result.FoundCount == static_cast<std::uint64_t>(result.HeaderCount);
     result.Outcome = countMatches ? ScanOutcome::Loaded : ScanOutcome::CountMismatch;
     return result;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -20,18 +21,34 @@ inline constexpr std::size_t kSignatureSize = 7;   // a record start is tested o
 inline constexpr int kMaxRecordCount = 32767;      // counts are signed 16-bit numbers
 inline constexpr std::array<std::uint8_t, 4> kEmptyStash = {kMarkFirst, kMarkSecond, 0x00, 0x00};
 
+// One record of a scanned file: its cell and where its bytes lie in that file. Its hex is made
+// only when someone looks at it (ItemHex), so opening a file costs no text per record.
 struct StashItem {
     int X;
     int Y;
-    std::string Hex;  // the record's bytes as upper-case hex, two digits a byte
+    std::size_t Offset;  // the record is bytes [Offset, Offset + Size) of the file
+    std::size_t Size;
 };
 
 enum class ScanOutcome { Loaded, BadMark, BadFirstRecord, CountMismatch };
 
+// One past the largest count a header can state: every loadable stash lists all its records,
+// and a hostile file of millions of tiny records costs no more than this many items.
+inline constexpr std::size_t kMaxListedItems = 32768;
+
+inline constexpr int kGridColumns = 16;  // X as decoded: 0 to 15
+inline constexpr int kGridRows = 12;     // Y as decoded: 0 to 11
+using CellSet = std::bitset<kGridColumns * kGridRows>;
+
+// The bit of cell (x, y) in a CellSet.
+constexpr std::size_t CellBit(int x, int y) { return static_cast<std::size_t>(y * kGridColumns + x); }
+
 struct ScanResult {
     ScanOutcome Outcome;
-    int HeaderCount;  // offsets 2-3 as a signed 16-bit number; 0 for BadMark
-    std::vector<StashItem> Items;
+    int HeaderCount;               // offsets 2-3 as a signed 16-bit number; 0 for BadMark
+    std::vector<StashItem> Items;  // in file order, at most kMaxListedItems
+    std::uint64_t FoundCount = 0;  // every record start found, also past the cap
+    CellSet Cells;                 // cell (x, y) at bit y * 16 + x holds at least one record
 };
 
 struct Position {
@@ -55,7 +72,14 @@ std::string MakeItemHex(std::span<const std::uint8_t> bytes, std::size_t first, 
 // Appends the upper-case hex of bytes to out.
 void AppendHex(std::span<const std::uint8_t> bytes, std::string& out);
 
-// Reads the whole file's bytes and lists its records. Never reads out of bounds.
+// The upper-case hex of one record of the file whose bytes are given.
+std::string ItemHex(std::span<const std::uint8_t> bytes, const StashItem& item);
+
+// The bytes of one record of the file whose bytes are given.
+std::span<const std::uint8_t> ItemBytes(std::span<const std::uint8_t> bytes, const StashItem& item);
+
+// Reads the whole file's bytes and lists its records. Never reads out of bounds. The outcome
+// compares FoundCount with the header count, so it stays exact past the cap on Items.
 ScanResult ScanStash(std::span<const std::uint8_t> bytes);
 
 // The record text with its position neutralised: characters 11-12 become "00" and

@@ -1,5 +1,8 @@
 #include "ui/main_window/list_columns.h"
 
+#include <algorithm>
+#include <string>
+
 namespace ui {
 
 QString StashColumns::Header(int column) {
@@ -10,12 +13,20 @@ QString StashColumns::Header(int column) {
     }
 }
 
-QString StashColumns::Text(const core::StashItem& item, int column) {
+QString StashColumns::Text(std::span<const std::uint8_t> record, const core::StashItem& item, int column) {
     switch (column) {
         case X: return QString::number(item.X);
         case Y: return QString::number(item.Y);
-        default: return QString::fromStdString(item.Hex);
+        default: return ShownHex(record);
     }
+}
+
+QString StashColumns::ShownHex(std::span<const std::uint8_t> record) {
+    std::string hex;
+    core::AppendHex(record.first(std::min(record.size(), kShownBytes)), hex);
+    QString text = QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size()));
+    if (record.size() > kShownBytes) text += QStringLiteral("…");
+    return text;
 }
 
 QString DatabaseColumns::Header(int column) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
+#include <span>
 
 #include "core/database/item_database.h"
 #include "core/stash/stash_file.h"
@@ -13,8 +15,14 @@ struct StashColumns {
     enum Column { X, Y, ItemData };
     static constexpr int kColumnCount = 3;
     static constexpr int kWidthsTwips[kColumnCount] = {400, 400, 3000};
+    // Records longer than this show only their first kShownBytes as hex, then "…": the column
+    // cuts the text long before, and a record of megabytes must not become megabytes of text
+    // each time its row is painted. Copy, details and import always take the whole record.
+    static constexpr std::size_t kShownBytes = 2048;
     static QString Header(int column);
-    static QString Text(const core::StashItem& item, int column);
+    static QString Text(std::span<const std::uint8_t> record, const core::StashItem& item, int column);
+    // The record's hex as the list shows it.
+    static QString ShownHex(std::span<const std::uint8_t> record);
 };
 
 struct DatabaseColumns {
@@ -25,7 +33,6 @@ struct DatabaseColumns {
     static QString Text(const core::DatabaseEntry& entry, int column);
 };
 
-using StashModel = RecordTableModel<core::StashItem, StashColumns>;
 using DatabaseModel = RecordTableModel<core::DatabaseEntry, DatabaseColumns>;
 
 }  // namespace ui

@@ -109,7 +109,7 @@ void Form1::Cmd_open_Click() {
         return;
     }
     TXT_fn->setText(path);
-    ShowLoad(core::ScanStash(read.Bytes));
+    ShowLoad(core::MakeSnapshot(std::move(read.Bytes)));
 }
 
 void Form1::ReloadStash() {
@@ -118,14 +118,11 @@ void Form1::ReloadStash() {
     reopening_ = false;
 }
 
-void Form1::ShowLoad(core::ScanResult result) {
-    const LoadOutcome outcome = DescribeLoad(result);
-    stashModel_.Clear();
+void Form1::ShowLoad(core::SnapshotPtr snapshot) {
+    const LoadOutcome outcome = DescribeLoad(snapshot->Scan);
     if (outcome.redrawGrid) Pic_stash->DrawGrid();
-    if (outcome.markItems) {
-        for (const core::StashItem& item : result.Items) Pic_stash->MarkCell(item.X, item.Y);
-    }
-    if (outcome.fillList) stashModel_.SetRows(std::move(result.Items));
+    if (outcome.markItems) Pic_stash->MarkCells(snapshot->Scan.Cells);
+    stashModel_.SetSnapshot(std::move(snapshot), outcome.fillList);
     dialogs_.ShowMessage(this, outcome.message, messages::kOpenTitle);
     if (outcome.loaded) {
         if (stashModel_.rowCount() > 0) LV_stash->selectRow(0);
@@ -170,7 +167,7 @@ std::optional<SelectedItem> Form1::ActiveSelection() const {
     if (!row) return std::nullopt;
     SelectedItem item{page, {}, {}};
     if (page == Page::Stash) {
-        item.stashItemHex = QString::fromStdString(stashModel_.Rows()[static_cast<std::size_t>(*row)].Hex);
+        item.stashItemHex = QString::fromStdString(stashModel_.ItemHex(*row));
     } else {
         item.entry = databaseModel_.Rows()[static_cast<std::size_t>(*row)];
     }

@@ -12,6 +12,7 @@
 #include "ui/common/dialog_requests.h"
 #include "ui/common/page.h"
 #include "ui/main_window/list_columns.h"
+#include "ui/main_window/stash_table_model.h"
 
 class QLineEdit;
 class QPushButton;
@@ -64,7 +65,7 @@ public:
     QPushButton* Cmd_clear;
     QPushButton* Cmd_exit;
 
-    StashModel& StashRows() { return stashModel_; }
+    StashTableModel& StashRows() { return stashModel_; }
     DatabaseModel& DatabaseRows() { return databaseModel_; }
 
 protected:
@@ -74,7 +75,7 @@ protected:
 private:
     void BuildWidgets();
     void LoadDatabaseRows();
-    void ShowLoad(core::ScanResult result);
+    void ShowLoad(core::SnapshotPtr snapshot);
     void SetStashCommandsEnabled(bool enabled);
     std::optional<SelectedItem> ActiveSelection() const;
     void OpenDetailsFrom(Page page);
@@ -83,7 +84,7 @@ private:
     std::filesystem::path appDir_;
     UserDialogs& dialogs_;
     DialogLauncher& launcher_;
-    StashModel stashModel_;
+    StashTableModel stashModel_;
     DatabaseModel databaseModel_;
     std::vector<std::string> skippedDatabaseLines_;  // lines of database.txt that are no entry, kept for the save
     bool databaseUnreadable_ = false;                // the save moves the unreadable file aside first

@@ -9,17 +9,17 @@ bool IsRow(std::optional<int> row, int rowCount) { return row && *row >= 0 && *r
 
 }  // namespace
 
-std::optional<QString> TextToCopy(Page page, const StashModel& stash, const DatabaseModel& database,
+std::optional<QString> TextToCopy(Page page, const StashTableModel& stash, const DatabaseModel& database,
                                   std::optional<int> selectedRow) {
     if (page == Page::Stash) {
         if (!IsRow(selectedRow, stash.rowCount())) return std::nullopt;
-        return StashColumns::Text(stash.Rows()[static_cast<std::size_t>(*selectedRow)], StashColumns::ItemData);
+        return QString::fromStdString(stash.ItemHex(*selectedRow));
     }
     if (!IsRow(selectedRow, database.rowCount())) return std::nullopt;
     return DatabaseColumns::Text(database.Rows()[static_cast<std::size_t>(*selectedRow)], DatabaseColumns::Data);
 }
 
-bool RemoveSelectedRow(Page page, StashModel& stash, DatabaseModel& database, std::optional<int> selectedRow) {
+bool RemoveSelectedRow(Page page, StashTableModel& stash, DatabaseModel& database, std::optional<int> selectedRow) {
     if (page == Page::Stash) {
         if (!IsRow(selectedRow, stash.rowCount())) return false;
         stash.Remove(*selectedRow);

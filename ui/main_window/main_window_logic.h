@@ -9,17 +9,18 @@
 #include "core/stash/stash_file.h"
 #include "ui/common/page.h"
 #include "ui/main_window/list_columns.h"
+#include "ui/main_window/stash_table_model.h"
 
 namespace ui {
 
 // The text the copy command puts on the clipboard: the item data of the selected stash row
 // on page 0, the data of the selected database row otherwise. Nothing when the active list
 // has no selected row.
-std::optional<QString> TextToCopy(Page page, const StashModel& stash, const DatabaseModel& database,
+std::optional<QString> TextToCopy(Page page, const StashTableModel& stash, const DatabaseModel& database,
                                   std::optional<int> selectedRow);
 
 // Removes the selected row of the active list; false when there is none.
-bool RemoveSelectedRow(Page page, StashModel& stash, DatabaseModel& database, std::optional<int> selectedRow);
+bool RemoveSelectedRow(Page page, StashTableModel& stash, DatabaseModel& database, std::optional<int> selectedRow);
 
 // What a load does, by the scan's outcome.
 struct LoadOutcome {

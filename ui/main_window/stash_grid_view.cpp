@@ -14,16 +14,24 @@ StashGridView::StashGridView(QWidget* parent) : QWidget(parent) {
 
 void StashGridView::DrawGrid() {
     marks_.clear();
-    marked_.clear();
+    marked_.reset();
     update();
 }
 
 void StashGridView::MarkCell(int x, int y) {
-    const QPoint cell(x, y);
-    if (marked_.contains(cell)) return;
-    marked_.insert(cell);
-    marks_.push_back(cell);
+    const std::size_t bit = core::CellBit(x, y);
+    if (marked_.test(bit)) return;
+    marked_.set(bit);
+    marks_.emplace_back(x, y);
     update();
+}
+
+void StashGridView::MarkCells(const core::CellSet& cells) {
+    for (int y = 0; y < core::kGridRows; ++y) {
+        for (int x = 0; x < core::kGridColumns; ++x) {
+            if (cells.test(core::CellBit(x, y))) MarkCell(x, y);
+        }
+    }
 }
 
 void StashGridView::paintEvent(QPaintEvent*) {

@@ -5,9 +5,10 @@
 #pragma once
 
 #include <QPoint>
-#include <QSet>
 #include <QWidget>
 #include <vector>
+
+#include "core/stash/stash_file.h"
 
 namespace ui {
 
@@ -18,8 +19,11 @@ public:
 
     // Back to the empty labelled grid: every mark goes.
     void DrawGrid();
-    // Adds the mark of cell (x, y); marks accumulate until the next DrawGrid.
+    // Adds the mark of cell (x, y), 0 <= x < 16 and 0 <= y < 12 as records decode; marks
+    // accumulate until the next DrawGrid.
     void MarkCell(int x, int y);
+    // Marks every cell of the set, row by row.
+    void MarkCells(const core::CellSet& cells);
 
     // The marked cells, each once, in the order they were first marked.
     const std::vector<QPoint>& Marks() const { return marks_; }
@@ -29,7 +33,7 @@ protected:
 
 private:
     std::vector<QPoint> marks_;
-    QSet<QPoint> marked_;
+    core::CellSet marked_;
 };
 
 }  // namespace ui

@@ -236,14 +236,14 @@ TEST(Accepted, EveryFootprintAndStartCellReadsBackAsOldRecordsThenCopies) {
                     for (std::size_t i = 0; i < old.Items.size(); ++i) {
                         EXPECT_EQ(scan.Items[i].X, old.Items[i].X);
                         EXPECT_EQ(scan.Items[i].Y, old.Items[i].Y);
-                        EXPECT_EQ(scan.Items[i].Hex, old.Items[i].Hex);
+                        EXPECT_EQ(core::ItemHex(result.Bytes, scan.Items[i]), core::ItemHex(kVariedStash, old.Items[i]));
                     }
                     const std::vector<core::Cell> cells = core::PlaceCopies(size, startX, startY, maxCount);
                     for (std::size_t i = 0; i < cells.size(); ++i) {
                         const core::StashItem& copy = scan.Items[old.Items.size() + i];
                         EXPECT_EQ(copy.X, cells[i].X) << "copy " << i + 1;
                         EXPECT_EQ(copy.Y, cells[i].Y) << "copy " << i + 1;
-                        EXPECT_EQ(core::MakeItemTemplate(copy.Hex), text) << "copy " << i + 1;
+                        EXPECT_EQ(core::MakeItemTemplate(core::ItemHex(result.Bytes, copy)), text) << "copy " << i + 1;
                     }
 
                     EXPECT_EQ(core::BuildImport(kVariedStash, text, size, startX, startY, maxCount + 1).Refusal,

@@ -173,27 +173,46 @@ TEST(Template, IsIdempotent) {
 
 // ---- the scan ----
 
+// A record as the tests expect it: its cell and its hex.
+struct Listed {
+    int X;
+    int Y;
+    std::string Hex;
+};
+
 struct ScanCase {
     const char* name;
     const char* bytes;
     ScanOutcome outcome;
     int headerCount;
-    std::vector<core::StashItem> items;
+    std::vector<Listed> items;
 };
 
 class Scan : public testing::TestWithParam<ScanCase> {};
 
 TEST_P(Scan, GivesTheOutcomeAndTheRecords) {
     const ScanCase& c = GetParam();
-    const core::ScanResult result = core::ScanStash(Bytes(c.bytes));
+    const std::vector<std::uint8_t> bytes = Bytes(c.bytes);
+    const core::ScanResult result = core::ScanStash(bytes);
     EXPECT_EQ(result.Outcome, c.outcome);
     EXPECT_EQ(result.HeaderCount, c.headerCount);
+    EXPECT_EQ(result.FoundCount, c.items.size());
     ASSERT_EQ(result.Items.size(), c.items.size());
+    core::CellSet cells;
+    std::size_t offset = core::kHeaderSize;  // records lie back to back from the header on
     for (std::size_t i = 0; i < c.items.size(); ++i) {
-        EXPECT_EQ(result.Items[i].X, c.items[i].X) << i;
-        EXPECT_EQ(result.Items[i].Y, c.items[i].Y) << i;
-        EXPECT_EQ(result.Items[i].Hex, c.items[i].Hex) << i;
+        const core::StashItem& item = result.Items[i];
+        EXPECT_EQ(item.X, c.items[i].X) << i;
+        EXPECT_EQ(item.Y, c.items[i].Y) << i;
+        EXPECT_EQ(item.Offset, offset) << i;
+        EXPECT_EQ(core::ItemHex(bytes, item), c.items[i].Hex) << i;
+        offset += item.Size;
+        cells.set(core::CellBit(item.X, item.Y));
     }
+    if (!c.items.empty()) {
+        EXPECT_EQ(offset, bytes.size());
+    }
+    EXPECT_EQ(result.Cells, cells);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -225,6 +244,60 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"records_one_byte_apart", "4A 4D 02 00 10 10 00 00 00 00 08 08 00 00", ScanOutcome::Loaded, 2,
                  {{0, 0, "10"}, {2, 0, "100000000008080000"}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// count records of 7 bytes at cells running through the whole decoded range, behind a header
+// that states headerCount.
+std::vector<std::uint8_t> TinyRecords(std::size_t count, int headerCount) {
+    std::vector<std::uint8_t> bytes = {core::kMarkFirst, core::kMarkSecond, static_cast<std::uint8_t>(headerCount & 0xFF),
+                                       static_cast<std::uint8_t>((headerCount >> 8) & 0xFF)};
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint8_t record[7] = {0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08};
+        core::EncodePosition(record, static_cast<int>(i % 16), static_cast<int>((i / 16) % 12));
+        bytes.insert(bytes.end(), std::begin(record), std::end(record));
+    }
+    return bytes;
+}
+
+TEST(Scan, ListsAtMostTheCapButCountsAndMarksEveryRecord) {
+    const std::vector<std::uint8_t> bytes = TinyRecords(40000, 0x7FFF);
+    const core::ScanResult result = core::ScanStash(bytes);
+    EXPECT_EQ(result.Outcome, ScanOutcome::CountMismatch);
+    EXPECT_EQ(result.FoundCount, 40000u);
+    ASSERT_EQ(result.Items.size(), core::kMaxListedItems);
+    const core::StashItem& last = result.Items.back();
+    EXPECT_EQ(last.Offset, core::kHeaderSize + 7 * (core::kMaxListedItems - 1));
+    EXPECT_EQ(last.Size, 7u);  // ended by the next record, which is found but not listed
+    EXPECT_TRUE(result.Cells.all());  // 40,000 records pass every one of the 16 x 12 cells
+}
+
+TEST(Scan, AFullStashIsListedWhole) {
+    const std::vector<std::uint8_t> bytes = TinyRecords(core::kMaxRecordCount, core::kMaxRecordCount);
+    const core::ScanResult result = core::ScanStash(bytes);
+    EXPECT_EQ(result.Outcome, ScanOutcome::Loaded);
+    EXPECT_EQ(result.Items.size(), static_cast<std::size_t>(core::kMaxRecordCount));
+    EXPECT_EQ(result.Items.back().Offset + result.Items.back().Size, bytes.size());
+}
+
+TEST(Scan, CellsHoldOnlyTheCellsOfRecords) {
+    // Records at (0, 0), (15, 11) and (0, 0) again.
+    const auto bytes = Bytes("4A 4D 03 00  10 00 A0 00 05 00 F8 7C  10 00 A0 00 05 FC FA 7C  10 00 00 00 00 00 08");
+    const core::ScanResult result = core::ScanStash(bytes);
+    ASSERT_EQ(result.Outcome, ScanOutcome::Loaded);
+    core::CellSet expected;
+    expected.set(core::CellBit(0, 0));
+    expected.set(core::CellBit(15, 11));
+    EXPECT_EQ(result.Cells, expected);
+    EXPECT_EQ(core::CellBit(15, 11), 191u);
+}
+
+TEST(ItemHex, IsTheRecordsBytesInUpperCaseHex) {
+    const auto bytes = Bytes("4A 4D 02 00  10 00 A0 00 05 00 F8 ab  10 3F 00 00 00 4C F9 0A EF");
+    const core::ScanResult result = core::ScanStash(bytes);
+    ASSERT_EQ(result.Items.size(), 2u);
+    EXPECT_EQ(core::ItemHex(bytes, result.Items[0]), "1000A0000500F8AB");
+    EXPECT_EQ(core::ItemHex(bytes, result.Items[1]), "103F0000004CF90AEF");
+    EXPECT_EQ(core::ItemHex(bytes, core::StashItem{0, 0, 2, 2}), "0200");
+}
 
 TEST(Scan, HandlesEveryShortPrefixOfAValidFile) {
     const auto full = Bytes("4A 4D 01 00 10 00 A0 00 05 00 F8 7C EF 03");

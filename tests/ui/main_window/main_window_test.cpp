@@ -160,7 +160,7 @@ private slots:
     void openFillsRowsInFileOrder() {
         MainWindowFixture f;
         f.Open("two.qxs", kTwoRecords);
-        const ui::StashModel& rows = f.window->StashRows();
+        const ui::StashTableModel& rows = f.window->StashRows();
         QCOMPARE(rows.rowCount(), 2);
         const auto text = [&](int row, int column) { return rows.data(rows.index(row, column), Qt::DisplayRole).toString(); };
         QCOMPARE(text(0, 0), QStringLiteral("0"));
@@ -305,7 +305,7 @@ private slots:
         const auto path = f.Open("two.qxs", kTwoRecords);
         f.window->Cmd_del_Click();
         QCOMPARE(f.StashRowCount(), 1);
-        QCOMPARE(f.window->StashRows().Rows()[0].X, 8);
+        QCOMPARE(f.window->StashRows().Item(0).X, 8);
         QCOMPARE(Marks(*f.window).size(), 2);  // the grid is not redrawn
         QCOMPARE(ReadBytes(path), kTwoRecords);
         QCOMPARE(f.window->SelectedRow(Page::Stash), std::optional<int>(0));  // the row that moved up

@@ -41,7 +41,12 @@ struct ToolFixture {
 
     QString LastMessage() const { return dialogs.messages.empty() ? QString() : dialogs.messages.back().text; }
     QString LastTitle() const { return dialogs.messages.empty() ? QString() : dialogs.messages.back().title; }
-    const std::vector<core::StashItem>& StashRows() const { return window->StashRows().Rows(); }
+    // The records the stash list shows, in its order.
+    std::vector<core::StashItem> StashRows() const {
+        std::vector<core::StashItem> rows;
+        for (int row = 0; row < StashRowCount(); ++row) rows.push_back(window->StashRows().Item(row));
+        return rows;
+    }
     const std::vector<core::DatabaseEntry>& DatabaseRows() const { return window->DatabaseRows().Rows(); }
     int StashRowCount() const { return window->StashRows().rowCount(); }
     int DatabaseRowCount() const { return window->DatabaseRows().rowCount(); }

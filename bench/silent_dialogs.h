@@ -1,0 +1,24 @@
+// Dialog seams that answer at once and show nothing, for benchmarks that drive the main window.
+#pragma once
+
+#include <optional>
+
+#include "ui/common/dialog_requests.h"
+#include "ui/common/user_dialogs.h"
+
+namespace bench_support {
+
+class SilentDialogs final : public ui::UserDialogs {
+public:
+    void ShowMessage(QWidget*, const QString&, const QString&) override {}
+    QString AskOpenFile(QWidget*, const QString&, const QString&) override { return {}; }
+    void SetClipboardText(const QString&) override {}
+};
+
+class NoDialogs final : public ui::DialogLauncher {
+public:
+    std::optional<core::DatabaseEntry> OpenDetails(QWidget*, const ui::SelectedItem&) override { return {}; }
+    bool OpenImport(QWidget*, const ui::ImportRequest&) override { return false; }
+};
+
+}  // namespace bench_support
