@@ -6,6 +6,12 @@
 
 namespace ui {
 
+RowListView::RowListView(QWidget* parent) : QTableView(parent) {
+    // A table moves from cell to cell on Tab, which would keep a keyboard user inside a list of
+    // thousands of rows; the rows are whole records, and the arrow keys move between them.
+    setTabKeyNavigation(false);
+}
+
 void RowListView::keyPressEvent(QKeyEvent* event) {
     // Both keys stop here: the table's own Return emits activated(), and its own Ctrl+C would
     // put the current cell on the clipboard behind the copy command's back.

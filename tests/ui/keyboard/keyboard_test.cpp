@@ -71,16 +71,26 @@ struct Scene {
     // The control by the name the program gives it.
     QWidget* Control(const QString& name) const {
         if (!tool) return window->findChild<QWidget*>(name);
-        const ui::Form1& w = *tool->window;
-        const QList<std::pair<QString, QWidget*>> controls = {
-            {"TXT_fn", w.TXT_fn},         {"Cmd_open", w.Cmd_open},       {"Pic_stash", w.Pic_stash},
-            {"SSTab1", w.SSTab1_tabs},    {"LV_stash", w.LV_stash},       {"Cmd_copy", w.Cmd_copy},
-            {"LV_database", w.LV_database}, {"Cmd_del", w.Cmd_del},       {"Cmd_insert", w.Cmd_insert},
-            {"Cmd_clear", w.Cmd_clear},   {"Cmd_exit", w.Cmd_exit}};
-        for (const auto& [controlName, control] : controls) {
+        for (const auto& [controlName, control] : MainWindowControls()) {
             if (controlName == name) return control;
         }
         return nullptr;
+    }
+
+    // The main window's controls that take focus, by name, in their tab order.
+    QList<std::pair<QString, QWidget*>> MainWindowControls() const {
+        const ui::Form1& w = *tool->window;
+        return {{"TXT_fn", w.TXT_fn},           {"Cmd_open", w.Cmd_open},     {"Pic_stash", w.Pic_stash},
+                {"SSTab1", w.SSTab1_tabs},      {"LV_stash", w.LV_stash},     {"Cmd_copy", w.Cmd_copy},
+                {"LV_database", w.LV_database}, {"Cmd_del", w.Cmd_del},       {"Cmd_insert", w.Cmd_insert},
+                {"Cmd_clear", w.Cmd_clear},     {"Cmd_exit", w.Cmd_exit}};
+    }
+
+    QString NameOf(const QWidget* control) const {
+        for (const auto& [name, widget] : MainWindowControls()) {
+            if (widget == control) return name;
+        }
+        return control ? control->objectName() : QString();
     }
 
     testing_support::ScratchDir dir;
@@ -276,6 +286,36 @@ private slots:
         }
         if (scene.details) QVERIFY(!scene.details->SavedEntry());
         if (scene.import) QCOMPARE(ReadBytes(scene.stash), kEmptyStash);
+    }
+
+    // ---- reaching every control ----
+
+    // Tab visits every control of the main window in its tab order, the list of the shown page
+    // only; the page tabs switch pages with the arrow keys.
+    void tabReachesEveryControl_data() {
+        QTest::addColumn<Page>("page");
+        QTest::addColumn<QStringList>("visited");
+        const QStringList before = {"TXT_fn", "Cmd_open", "Pic_stash", "SSTab1"};
+        const QStringList after = {"Cmd_del", "Cmd_insert", "Cmd_clear", "Cmd_exit", "TXT_fn"};
+        QTest::addRow("stash page") << Page::Stash << before + QStringList{"LV_stash", "Cmd_copy"} + after;
+        QTest::addRow("database page") << Page::Database << before + QStringList{"Cmd_copy", "LV_database"} + after;
+    }
+    void tabReachesEveryControl() {
+        QFETCH(Page, page);
+        QFETCH(QStringList, visited);
+        Scene scene("Form1");
+        const ui::Form1& w = *scene.tool->window;
+        FocusOn(scene.window, w.SSTab1_tabs);
+        if (page == Page::Database) QTest::keyClick(w.SSTab1_tabs, Qt::Key_Right);
+        QCOMPARE(w.ShownPage(), page);
+        w.TXT_fn->setFocus(Qt::TabFocusReason);
+
+        QStringList names = {scene.NameOf(QApplication::focusWidget())};
+        for (qsizetype i = 1; i < visited.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            names << scene.NameOf(QApplication::focusWidget());
+        }
+        QCOMPARE(names, visited);
     }
 
     // ---- the lists ----
