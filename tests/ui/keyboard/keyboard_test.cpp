@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/files/qt_path.h"
+#include "dialog_driving.h"
 #include "hex_bytes.h"
 #include "keyboard_driving.h"
 #include "main_window_fixture.h"
@@ -366,6 +367,23 @@ private slots:
         QCOMPARE(f.launcher.details.size(), std::size_t(2));
         QCOMPARE(f.launcher.details[1].page, page);
         QCOMPARE(openedText(f.launcher.details[1]), opened);
+    }
+
+    // With the real details window: Return on a row opens it, Return on its save button saves.
+    void keyboardAloneSavesARowIntoTheDatabase() {
+        testing_support::ToolWithDialogs tool(kTwoEntries);
+        tool.window->ShowPage(Page::Database);
+        tool.window->LV_database->selectRow(1);
+        FocusOn(tool.window.get(), tool.window->LV_database);
+
+        testing_support::WhenShownModally<ui::Form2>([](ui::Form2& details) {
+            details.Cmd_add->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(details.Cmd_add, Qt::Key_Return);
+        });
+        HoldKey(testing_support::kReturn);
+
+        QCOMPARE(tool.DatabaseRowCount(), 3);
+        QCOMPARE(tool.DatabaseRows()[2], tool.DatabaseRows()[1]);
     }
 
     void ctrlCCopiesLikeTheCopyCommand_data() {
