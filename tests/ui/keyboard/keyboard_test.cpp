@@ -23,6 +23,7 @@
 #include "ui/common/wrapping_button.h"
 #include "ui/details_window/details_window.h"
 #include "ui/import_window/import_window.h"
+#include "ui/main_window/grid_keys.h"
 #include "ui/main_window/stash_grid_view.h"
 
 using testing_support::Bytes;
@@ -174,6 +175,7 @@ const std::vector<ButtonCase>& ButtonCases() {
 
 Q_DECLARE_METATYPE(Effect)
 Q_DECLARE_METATYPE(Page)
+Q_DECLARE_METATYPE(ui::GridKeyAction)
 
 class KeyboardTest : public QObject {
     Q_OBJECT
@@ -421,6 +423,52 @@ private slots:
         QCOMPARE(f.dialogs.messages.size(), messagesBefore + 1);
         QCOMPARE(f.LastMessage(), QStringLiteral("已复制"));
         QCOMPARE(f.LastTitle(), QStringLiteral("7XQ"));
+    }
+
+    // ---- the grid ----
+
+    void gridKeys_data() {
+        using A = ui::GridKeyAction;
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("repeat");
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<A>("action");
+        QTest::addColumn<QPoint>("to");
+        const int none = Qt::NoModifier;
+        const int keypad = Qt::KeypadModifier;
+        QTest::addRow("right") << int(Qt::Key_Right) << none << false << QPoint(0, 0) << A::MoveFocus << QPoint(1, 0);
+        QTest::addRow("down") << int(Qt::Key_Down) << none << false << QPoint(2, 3) << A::MoveFocus << QPoint(2, 4);
+        QTest::addRow("keypad left") << int(Qt::Key_Left) << keypad << false << QPoint(5, 5) << A::MoveFocus << QPoint(4, 5);
+        QTest::addRow("held up repeats") << int(Qt::Key_Up) << none << true << QPoint(5, 5) << A::MoveFocus << QPoint(5, 4);
+        QTest::addRow("left at the left edge") << int(Qt::Key_Left) << none << false << QPoint(0, 5) << A::MoveFocus << QPoint(0, 5);
+        QTest::addRow("up at the top edge") << int(Qt::Key_Up) << none << false << QPoint(4, 0) << A::MoveFocus << QPoint(4, 0);
+        QTest::addRow("right at the right edge") << int(Qt::Key_Right) << none << false << QPoint(9, 3) << A::MoveFocus << QPoint(9, 3);
+        QTest::addRow("down at the bottom edge") << int(Qt::Key_Down) << none << false << QPoint(9, 9) << A::MoveFocus << QPoint(9, 9);
+        QTest::addRow("shift+right is no move") << int(Qt::Key_Right) << int(Qt::ShiftModifier) << false << QPoint(1, 1) << A::None << QPoint(1, 1);
+        QTest::addRow("return") << int(Qt::Key_Return) << none << false << QPoint(3, 5) << A::Pick << QPoint(3, 5);
+        QTest::addRow("keypad enter") << int(Qt::Key_Enter) << keypad << false << QPoint(3, 5) << A::Pick << QPoint(3, 5);
+        QTest::addRow("space") << int(Qt::Key_Space) << none << false << QPoint(3, 5) << A::Pick << QPoint(3, 5);
+        QTest::addRow("held space acts once") << int(Qt::Key_Space) << none << true << QPoint(3, 5) << A::Repeat << QPoint(3, 5);
+        QTest::addRow("ctrl+return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << false << QPoint(3, 5) << A::Open << QPoint(3, 5);
+        QTest::addRow("ctrl+keypad enter") << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier) << false << QPoint(3, 5) << A::Open << QPoint(3, 5);
+        QTest::addRow("held ctrl+return acts once") << int(Qt::Key_Return) << int(Qt::ControlModifier) << true << QPoint(3, 5) << A::Repeat << QPoint(3, 5);
+        QTest::addRow("shift+return is nothing") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false << QPoint(3, 5) << A::None << QPoint(3, 5);
+        QTest::addRow("shift+f10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << false << QPoint(7, 2) << A::ContextMenu << QPoint(7, 2);
+        QTest::addRow("f10 alone is nothing") << int(Qt::Key_F10) << none << false << QPoint(7, 2) << A::None << QPoint(7, 2);
+        QTest::addRow("a letter is nothing") << int(Qt::Key_A) << none << false << QPoint(7, 2) << A::None << QPoint(7, 2);
+    }
+    void gridKeys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, repeat);
+        QFETCH(QPoint, from);
+        QFETCH(ui::GridKeyAction, action);
+        QFETCH(QPoint, to);
+        const QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), QString(), repeat);
+        const ui::GridKey result = ui::GridKeyFor(event, from);
+        QCOMPARE(result.action, action);
+        QCOMPARE(result.cell, to);
     }
 
     // ---- screen readers ----
