@@ -4,9 +4,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <functional>
@@ -18,11 +20,13 @@
 #include "keyboard_driving.h"
 #include "main_window_fixture.h"
 #include "sample_rows.h"
+#include "sample_stash.h"
 #include "scratch_dir.h"
 #include "ui/common/fonts.h"
 #include "ui/common/wrapping_button.h"
 #include "ui/details_window/details_window.h"
 #include "ui/import_window/import_window.h"
+#include "ui/main_window/grid_accessible.h"
 #include "ui/main_window/grid_keys.h"
 #include "ui/main_window/stash_grid_view.h"
 
@@ -46,8 +50,67 @@ const auto kEmptyStash = Bytes("4A 4D 00 00");
 Key KeyNamed(const QString& name) {
     if (name == "Return") return testing_support::kReturn;
     if (name == "Enter") return testing_support::kEnter;
+    if (name == "Space") return Key{Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")};
     return testing_support::kEscape;
 }
+
+QImage Render(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// The smallest rectangle holding every pixel in which the two pictures differ.
+QRect Difference(const QImage& a, const QImage& b) {
+    QRect differing;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) differing |= QRect(x, y, 1, 1);
+        }
+    }
+    return differing;
+}
+
+// Presses a key on the grid once, as the user does.
+void Press(ui::StashGridView* grid, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(grid, key, modifiers);
+}
+
+// Moves the grid's focus cell from (0, 0) to cell with the arrow keys.
+void GoTo(ui::StashGridView* grid, QPoint cell) {
+    for (int i = 0; i < 9; ++i) Press(grid, Qt::Key_Left);
+    for (int i = 0; i < 9; ++i) Press(grid, Qt::Key_Up);
+    for (int x = 0; x < cell.x(); ++x) Press(grid, Qt::Key_Right);
+    for (int y = 0; y < cell.y(); ++y) Press(grid, Qt::Key_Down);
+    QCOMPARE(grid->FocusCell(), cell);
+}
+
+// The main window over the grid's sample stash, shown, with the grid given the focus.
+struct GridScene {
+    GridScene() {
+        tool.Open("sample.qxs", testing_support::SampleStash());
+        grid = tool.window->Pic_stash;
+        FocusOn(tool.window.get(), grid);
+    }
+    MainWindowFixture tool{testing_support::kNamingDatabase};
+    ui::StashGridView* grid = nullptr;
+};
+
+// Catches the context-menu events a widget gets.
+class ContextMenuCatcher final : public QObject {
+public:
+    explicit ContextMenuCatcher(QWidget* widget) { widget->installEventFilter(this); }
+    struct Caught {
+        QContextMenuEvent::Reason reason;
+        QPoint pos;
+    };
+    std::vector<Caught> caught;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ContextMenu) {
+            const auto* menu = static_cast<QContextMenuEvent*>(event);
+            caught.push_back({menu->reason(), menu->pos()});
+        }
+        return false;
+    }
+};
 
 // One of the three windows, opened as the user meets it: the main window with two database
 // entries and a stash of two records loaded (the stash page shown, its first row selected);
@@ -426,6 +489,159 @@ private slots:
     }
 
     // ---- the grid ----
+
+    // The focus cell is outlined while the grid has the focus, and nothing else changes.
+    void gridShowsItsFocusCellWhileFocused() {
+        GridScene scene;
+        const ui::Form1& w = *scene.tool.window;
+        w.Cmd_open->setFocus(Qt::TabFocusReason);
+        const QImage unfocused = Render(*scene.grid);
+        scene.grid->setFocus(Qt::TabFocusReason);
+
+        const QRect first = Difference(unfocused, Render(*scene.grid));
+        QVERIFY(!first.isEmpty());
+        QVERIFY(ui::StashGridView::CellRect(0, 0).contains(first));
+        Press(scene.grid, Qt::Key_Right);
+        const QRect moved = Difference(unfocused, Render(*scene.grid));
+        QVERIFY(!moved.isEmpty());
+        QVERIFY(ui::StashGridView::CellRect(1, 0).contains(moved));
+
+        w.Cmd_open->setFocus(Qt::TabFocusReason);
+        QVERIFY(Difference(unfocused, Render(*scene.grid)).isEmpty());
+        QCOMPARE(scene.grid->FocusCell(), QPoint(1, 0));  // kept for the next visit
+    }
+
+    void arrowsStayInsideTheGrid() {
+        GridScene scene;
+        Press(scene.grid, Qt::Key_Left);
+        Press(scene.grid, Qt::Key_Up);
+        QCOMPARE(scene.grid->FocusCell(), QPoint(0, 0));
+        for (int i = 0; i < 12; ++i) Press(scene.grid, Qt::Key_Right);
+        QCOMPARE(scene.grid->FocusCell(), QPoint(9, 0));
+        for (int i = 0; i < 12; ++i) Press(scene.grid, Qt::Key_Down);
+        QCOMPARE(scene.grid->FocusCell(), QPoint(9, 9));
+        Press(scene.grid, Qt::Key_Left);
+        QCOMPARE(scene.grid->FocusCell(), QPoint(8, 9));
+        QCOMPARE(QApplication::focusWidget(), scene.grid);  // no arrow left the grid
+    }
+
+    // Return, Enter and Space select the records covering the focus cell as clicks do: the
+    // stash page comes forward, the first record's row is selected, and each further press
+    // selects the next one, round again. A held key selects once.
+    void pickKeysSelectLikeAClick_data() {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("Return") << "Return";
+        QTest::newRow("Enter") << "Enter";
+        QTest::newRow("Space") << "Space";
+    }
+    void pickKeysSelectLikeAClick() {
+        QFETCH(QString, key);
+        GridScene scene;
+        ui::Form1& w = *scene.tool.window;
+        w.ShowPage(Page::Database);
+        GoTo(scene.grid, QPoint(2, 2));  // the armour, the rune under it
+        QSignalSpy clicks(scene.grid, &ui::StashGridView::cellClicked);
+
+        HoldKey(KeyNamed(key));
+        QCOMPARE(w.ShownPage(), Page::Stash);
+        QCOMPARE(w.SelectedRow(Page::Stash), std::optional(0));
+        HoldKey(KeyNamed(key));
+        QCOMPARE(w.SelectedRow(Page::Stash), std::optional(1));
+        HoldKey(KeyNamed(key));
+        QCOMPARE(w.SelectedRow(Page::Stash), std::optional(0));
+
+        GoTo(scene.grid, QPoint(8, 8));  // nothing there
+        HoldKey(KeyNamed(key));
+        QCOMPARE(w.SelectedRow(Page::Stash), std::nullopt);
+        QCOMPARE(clicks.size(), 4);  // one a press, however long held
+        QVERIFY(scene.tool.launcher.details.empty());
+        QCOMPARE(QApplication::focusWidget(), scene.grid);
+    }
+
+    // A click puts the focus cell where it clicked, so the keys go on from there.
+    void aClickMovesTheFocusCell() {
+        GridScene scene;
+        QTest::mouseClick(scene.grid, Qt::LeftButton, {}, ui::StashGridView::CellRect(2, 2).center());
+        QCOMPARE(scene.grid->FocusCell(), QPoint(2, 2));
+        QCOMPARE(scene.tool.window->SelectedRow(Page::Stash), std::optional(0));
+        Press(scene.grid, Qt::Key_Space);
+        QCOMPARE(scene.tool.window->SelectedRow(Page::Stash), std::optional(1));
+    }
+
+    void ctrlReturnOpensTheSelectedRecord() {
+        GridScene scene;
+        ui::Form1& w = *scene.tool.window;
+        GoTo(scene.grid, QPoint(2, 2));
+        Press(scene.grid, Qt::Key_Return);
+        Press(scene.grid, Qt::Key_Return);  // the rune under the armour
+        QCOMPARE(w.SelectedRow(Page::Stash), std::optional(1));
+
+        Press(scene.grid, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(scene.tool.launcher.details.size(), std::size_t(1));
+        QCOMPARE(scene.tool.launcher.details[0].page, Page::Stash);
+        QCOMPARE(scene.tool.launcher.details[0].stashItemHex, QString::fromStdString(w.StashRows().ItemHex(1)));
+        QCOMPARE(w.SelectedRow(Page::Stash), std::optional(1));  // opening selects nothing else
+
+        GoTo(scene.grid, QPoint(8, 8));  // nothing there to open
+        Press(scene.grid, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(scene.tool.launcher.details.size(), std::size_t(1));
+    }
+
+    // Shift+F10 and the Menu key ask for the grid's context menu at the focus cell. The Menu
+    // key reaches the window as a keyboard context-menu event, as the desktop platforms send it.
+    void menuKeysAskForTheContextMenuAtTheFocusCell_data() {
+        QTest::addColumn<bool>("menuKey");
+        QTest::newRow("Shift+F10") << false;
+        QTest::newRow("Menu key") << true;
+    }
+    void menuKeysAskForTheContextMenuAtTheFocusCell() {
+        QFETCH(bool, menuKey);
+        GridScene scene;
+        GoTo(scene.grid, QPoint(6, 4));
+        ContextMenuCatcher catcher(scene.grid);
+
+        if (menuKey) {
+            QContextMenuEvent fromPlatform(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+            QApplication::sendEvent(scene.tool.window->windowHandle(), &fromPlatform);
+        } else {
+            Press(scene.grid, Qt::Key_F10, Qt::ShiftModifier);
+        }
+
+        QCOMPARE(catcher.caught.size(), std::size_t(1));
+        QCOMPARE(catcher.caught[0].reason, QContextMenuEvent::Keyboard);
+        QCOMPARE(catcher.caught[0].pos, ui::StashGridView::CellRect(6, 4).center());
+    }
+
+    // A screen reader finds the grid by its name and hears the focus cell: its coordinates and
+    // the records covering it, and each move of it.
+    void gridTellsScreenReadersItsFocusCell() {
+        GridScene scene;
+        QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(scene.grid);
+        QVERIFY(grid);
+        QCOMPARE(grid->text(QAccessible::Name), QStringLiteral("共享仓库"));
+        QCOMPARE(grid->childCount(), 100);
+
+        GoTo(scene.grid, QPoint(2, 2));
+        QAccessibleInterface* focused = grid->focusChild();
+        QVERIFY(focused);
+        QCOMPARE(focused->role(), QAccessible::Cell);
+        QCOMPARE(focused->text(QAccessible::Name), QStringLiteral("格子 (2, 2)：重叠；铠甲 (1, 1) 2X3；伊斯 (2, 2) 1X1"));
+        QVERIFY(focused->state().focused);
+        QCOMPARE(grid->indexOfChild(focused), 22);
+        QCOMPARE(grid->child(6)->text(QAccessible::Name), QStringLiteral("格子 (6, 0)：未知物品 (6, 0) 1X1"));
+        QCOMPARE(grid->child(99)->text(QAccessible::Name), QStringLiteral("格子 (9, 9)：空"));
+        const QPoint onScreen = scene.grid->mapToGlobal(ui::StashGridView::CellRect(6, 0).center());
+        QCOMPARE(grid->childAt(onScreen.x(), onScreen.y()), grid->child(6));
+
+        Press(scene.grid, Qt::Key_Right);
+        Press(scene.grid, Qt::Key_Right);
+        QCOMPARE(grid->indexOfChild(grid->focusChild()), 24);
+        QVERIFY(!focused->state().focused);  // (2, 2) is no longer the focus cell
+        QCOMPARE(grid->focusChild()->text(QAccessible::Name), QStringLiteral("格子 (4, 2)：空"));
+
+        scene.tool.window->Cmd_open->setFocus(Qt::TabFocusReason);
+        QCOMPARE(grid->focusChild(), nullptr);
+    }
 
     void gridKeys_data() {
         using A = ui::GridKeyAction;
