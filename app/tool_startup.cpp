@@ -1,22 +1,40 @@
 #include "app/tool_startup.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include "core/files/app_dir.h"
 #include "ui/common/fonts.h"
 
 namespace app {
 
-std::unique_ptr<RunningTool> StartTool() {
+std::unique_ptr<RunningTool> StartTool(const QString& fileToOpen) {
     QApplication::setOrganizationName(QStringLiteral("qx7"));
     QApplication::setApplicationName(QStringLiteral("qx7-stash-tool"));  // names the per-user data folder
+    // Ties the window to its menu entry, for the desktop's icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("qx7-stash-tool"));
+    QApplication::setWindowIcon(ToolIcon());
     ui::InstallFontSubstitutions();
 
     auto tool = std::make_unique<RunningTool>();
     tool->window = std::make_unique<ui::Form1>(core::files::AppDir().Dir, tool->dialogs, tool->launcher);
     tool->window->Form_Load();
     tool->window->show();
+    if (!fileToOpen.isEmpty()) {
+        ui::Form1* window = tool->window.get();
+        QTimer::singleShot(0, window, [window, fileToOpen] { window->OpenChosenFile(fileToOpen); });
+    }
     return tool;
+}
+
+QIcon ToolIcon() {
+    // Each size is decoded only when the desktop asks for it. QX_ICON_SIZES: the sizes that
+    // app/CMakeLists.txt puts into the resources.
+    QIcon icon;
+    for (const int size : {QX_ICON_SIZES}) {
+        icon.addFile(QStringLiteral(":/icons/qx7-stash-tool-%1.png").arg(size), QSize(size, size));
+    }
+    return icon;
 }
 
 }  // namespace app

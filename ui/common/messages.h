@@ -15,6 +15,7 @@ inline const QString kAppTitle = QStringLiteral("QX7共享仓库工具");
 inline const QString kFileMissing = QStringLiteral("文件不存在");
 inline const QString kFormatError = QStringLiteral("格式错误");
 inline const QString kCopied = QStringLiteral("已复制");
+inline const QString kOnlyOneFileOpened = QStringLiteral("一次只能打开一个文件，已打开第一个。");
 
 // "共有N件物品"
 QString ItemCount(int count);

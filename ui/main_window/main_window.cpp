@@ -1,12 +1,17 @@
 #include "ui/main_window/main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
+#include <QTimer>
 
 #include "core/database/database_file.h"
 #include "core/files/file_io.h"
@@ -14,6 +19,7 @@
 #include "core/stash/stash_reset.h"
 #include "ui/common/messages.h"
 #include "ui/common/user_dialogs.h"
+#include "ui/main_window/dropped_files.h"
 #include "ui/main_window/grid_picture.h"
 #include "ui/main_window/grid_tooltips.h"
 #include "ui/main_window/main_window_logic.h"
@@ -28,6 +34,7 @@ using core::files::ToQString;
 Form1::Form1(std::filesystem::path appDir, UserDialogs& dialogs, DialogLauncher& launcher, QWidget* parent)
     : QWidget(parent), appDir_(std::move(appDir)), dialogs_(dialogs), launcher_(launcher) {
     BuildWidgets();
+    setAcceptDrops(true);
     connect(Cmd_open, &QPushButton::clicked, this, &Form1::Cmd_open_Click);
     connect(Cmd_copy, &QPushButton::clicked, this, &Form1::Cmd_copy_Click);
     connect(Cmd_del, &QPushButton::clicked, this, &Form1::Cmd_del_Click);
@@ -107,12 +114,17 @@ void Form1::SetStashCommandsEnabled(bool enabled) {
 // ---- the open command and the reload path ----
 
 void Form1::Cmd_open_Click() {
-    QString path = TXT_fn->text();
-    if (!reopening_) {
-        const QString chosen = dialogs_.AskOpenFile(this, ToQString(appDir_), QStringLiteral("*.qxs"));
-        if (chosen.isEmpty()) return;
-        path = QDir::toNativeSeparators(chosen);
+    if (reopening_) {
+        OpenChosenFile(TXT_fn->text());
+        return;
     }
+    const QString chosen = dialogs_.AskOpenFile(this, ToQString(appDir_), QStringLiteral("*.qxs"));
+    if (chosen.isEmpty()) return;
+    OpenChosenFile(chosen);
+}
+
+void Form1::OpenChosenFile(const QString& chosen) {
+    const QString path = QDir::toNativeSeparators(chosen);
     core::files::ReadResult read = core::files::ReadWholeFile(ToPath(path));
     if (read.Error) {
         // Nothing changes, the path box included.
@@ -146,6 +158,32 @@ void Form1::ShowLoad(core::SnapshotPtr snapshot) {
     }
     // A file the tool has just rejected must not be emptied or written into by one more click.
     SetStashCommandsEnabled(outcome.loaded);
+}
+
+// ---- files dropped on the window ----
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+    // While a modal window or message box is open, the main window takes no input.
+    if (QApplication::activeModalWidget() || ChooseDroppedFile(event->mimeData()->urls()).path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event) {
+    const DroppedFile dropped = ChooseDroppedFile(event->mimeData()->urls());
+    if (QApplication::activeModalWidget() || dropped.path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // Opened once the drop has finished: the program the file came from must not wait for
+    // the message boxes of the open command.
+    QTimer::singleShot(0, this, [this, dropped] {
+        OpenChosenFile(dropped.path);
+        if (dropped.othersLeft) dialogs_.ShowMessage(this, messages::kOnlyOneFileOpened, messages::kOpenTitle);
+    });
 }
 
 // ---- the other commands ----
@@ -259,8 +297,8 @@ void Form1::Pic_stash_CellClick(QPoint cell) {
 
 void Form1::Pic_stash_CellDblClick(QPoint cell) {
     const std::optional<std::size_t> selected = SelectedRecord();
-    const bool covers = selected && *selected < layout_.Places().size() &&
-                        layout_.Places()[*selected].Covered.Contains(cell.x(), cell.y());
+    const bool covers = selected && *selected < layout_.RecordCount() &&
+                        layout_.CoveredBy(*selected).Contains(cell.x(), cell.y());
     ShowPage(Page::Stash);
     if (!covers) Pic_stash_CellClick(cell);
     if (SelectedRecord()) LV_stash_DblClick();
@@ -268,14 +306,14 @@ void Form1::Pic_stash_CellDblClick(QPoint cell) {
 
 QString Form1::GridToolTip(std::optional<QPoint> cell) const {
     const core::SnapshotPtr& snapshot = stashModel_.Snapshot();
-    if (!snapshot || layout_.Places().empty()) return {};
+    if (!snapshot || layout_.RecordCount() == 0) return {};
     const StashView view{snapshot->Bytes, snapshot->Scan.Items, layout_, databaseModel_.Rows()};
     return cell ? CellToolTip(view, cell->x(), cell->y()) : BorderToolTip(view);
 }
 
 QString Form1::RowToolTip(std::size_t record) const {
     const core::SnapshotPtr& snapshot = stashModel_.Snapshot();
-    if (!snapshot || record >= layout_.Places().size()) return {};
+    if (!snapshot || record >= layout_.RecordCount()) return {};
     return ui::RowToolTip(StashView{snapshot->Bytes, snapshot->Scan.Items, layout_, databaseModel_.Rows()}, record);
 }
 

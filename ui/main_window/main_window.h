@@ -52,6 +52,9 @@ public:
     // The reload path: rereads the file named in TXT_fn without asking for it.
     void ReloadStash();
 
+    // The open command once a file is chosen: from its dialog, the command line or a drop.
+    void OpenChosenFile(const QString& path);
+
     Page ShownPage() const;
     void ShowPage(Page page);
     std::optional<int> SelectedRow(Page page) const;
@@ -88,6 +91,9 @@ public:
 protected:
     // Form_Unload: every close saves the database first; closing is never refused.
     void closeEvent(QCloseEvent* event) override;
+    // A file dropped on the window opens as if chosen in the open command's dialog.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildWidgets();

@@ -103,7 +103,7 @@ private slots:
 
         // A database change names the records anew.
         f.window->DatabaseRows().Remove(1);
-        QCOMPARE(f.window->Layout().Places()[0].Covered, (core::GridRect{1, 1, 1, 1}));
+        QCOMPARE(f.window->Layout().CoveredBy(0), (core::GridRect{1, 1, 1, 1}));
     }
 
     void clicksSelectAndCycleThroughTheRecordsOfACell() {
