@@ -24,6 +24,7 @@ class ScriptedDialogs final : public ui::UserDialogs {
 public:
     explicit ScriptedDialogs(QString file) : file_(std::move(file)) {}
     void ShowMessage(QWidget*, const QString&, const QString&) override {}
+    bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
     QString AskOpenFile(QWidget*, const QString&, const QString&) override { return file_; }
     void SetClipboardText(const QString&) override {}
 

@@ -70,22 +70,87 @@ ReadResult ReadWholeFile(const fs::path& path, std::uint64_t maxBytes) {
     return result;
 }
 
-FileError ReplaceFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    if (FileError error = CheckRegularFile(path); error && error.Kind != FileErrorKind::NotFound) {
-        return error;
-    }
+namespace {
+
+// Where an atomic replacement stopped. Folder: the temporary file could not be created or
+// could not take the old file's place, so the folder refuses new names while the old file
+// is untouched; Content: the bytes could not be written (a full disk).
+enum class ReplaceStage { Done, Folder, Content };
+
+ReplaceStage ReplaceAtomically(const fs::path& path, std::span<const std::uint8_t> bytes, FileError& error) {
     QSaveFile file(ToQString(path));
-    if (!file.open(QIODevice::WriteOnly)) return Fail(FileErrorKind::WriteFailed, file.errorString());
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = Fail(FileErrorKind::WriteFailed, file.errorString());
+        return ReplaceStage::Folder;
+    }
     const auto size = static_cast<qint64>(bytes.size());
     // Small writes stay in QSaveFile's buffer, and commit() ignores a failed flush of it (a full
     // disk) and would put the truncated file in place; flushing here makes that failure show.
     const bool written = size == 0 || file.write(reinterpret_cast<const char*>(bytes.data()), size) == size;
     if (!written || !file.flush()) {
-        const QString why = file.errorString();
+        error = Fail(FileErrorKind::WriteFailed, file.errorString());
         file.cancelWriting();
-        return Fail(FileErrorKind::WriteFailed, why);
+        return ReplaceStage::Content;
     }
-    if (!file.commit()) return Fail(FileErrorKind::CommitFailed, file.errorString());
+    if (!file.commit()) {
+        error = Fail(FileErrorKind::CommitFailed, file.errorString());
+        return ReplaceStage::Folder;
+    }
+    return ReplaceStage::Done;
+}
+
+// Overwrites the file's own bytes from the start and cuts it to the new length, flushing and
+// checking as the atomic path does.
+FileError WriteInPlace(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    QFile file(ToQString(path));
+    if (!file.open(QIODevice::ReadWrite)) return Fail(FileErrorKind::WriteFailed, file.errorString());
+    const auto size = static_cast<qint64>(bytes.size());
+    const bool written = size == 0 || file.write(reinterpret_cast<const char*>(bytes.data()), size) == size;
+    if (!written || !file.flush() || !file.resize(size)) return Fail(FileErrorKind::WriteFailed, file.errorString());
+    file.close();
+    if (file.error() != QFileDevice::NoError) return Fail(FileErrorKind::WriteFailed, file.errorString());
+    return {};
+}
+
+bool HasOtherLinks(const fs::path& path) {
+    std::error_code ec;
+    const std::uintmax_t links = fs::hard_link_count(path, ec);
+    return !ec && links > 1;
+}
+
+bool OpensForWriting(const fs::path& path) {
+    QFile file(ToQString(path));
+    return file.open(QIODevice::WriteOnly | QIODevice::Append);  // Append: nothing is cut
+}
+
+}  // namespace
+
+FileError ReplaceFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    if (FileError error = CheckRegularFile(path); error && error.Kind != FileErrorKind::NotFound) {
+        return error;
+    }
+    FileError error;
+    ReplaceAtomically(path, bytes, error);
+    return error;
+}
+
+WriteResult ReplaceFileOrWriteInPlace(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    const FileError status = CheckRegularFile(path);
+    if (status && status.Kind != FileErrorKind::NotFound) return {status, false};
+    const bool exists = !status;
+    if (exists && HasOtherLinks(path)) return {WriteInPlace(path, bytes), true};
+
+    FileError error;
+    if (ReplaceAtomically(path, bytes, error) != ReplaceStage::Folder || !exists || !OpensForWriting(path)) {
+        return {error, false};
+    }
+    return {WriteInPlace(path, bytes), true};
+}
+
+FileError CheckWritable(const fs::path& path) {
+    if (FileError error = CheckRegularFile(path)) return error;
+    QFile file(ToQString(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return Fail(FileErrorKind::WriteFailed, file.errorString());
     return {};
 }
 

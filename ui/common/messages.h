@@ -29,4 +29,12 @@ QString CannotCreateDatabase(const QString& path, const core::files::FileError& 
 QString CannotReadDatabase(const QString& path, const QString& reason);
 QString CannotSaveDatabase(const QString& path, const core::files::FileError& error);
 
+// Start-up, about database.txt.
+inline const QString kReadLfDatabase = QStringLiteral("数据库文件使用LF换行，是否按行读取？");
+QString Gb18030DatabaseLines(int count);
+QString UndecodableDatabaseLines(int count);
+QString CannotWriteDatabase(const core::files::FileError& error);
+// At exit, when the entries added in this run could not be saved.
+QString NewEntriesNotSaved(int count, const core::files::FileError& error);
+
 }  // namespace ui::messages

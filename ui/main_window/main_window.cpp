@@ -13,7 +13,6 @@
 #include <QTableView>
 #include <QTimer>
 
-#include "core/database/database_file.h"
 #include "core/files/file_io.h"
 #include "core/files/qt_path.h"
 #include "core/stash/stash_reset.h"
@@ -32,7 +31,7 @@ using core::files::ToPath;
 using core::files::ToQString;
 
 Form1::Form1(std::filesystem::path appDir, UserDialogs& dialogs, DialogLauncher& launcher, QWidget* parent)
-    : QWidget(parent), appDir_(std::move(appDir)), dialogs_(dialogs), launcher_(launcher) {
+    : QWidget(parent), appDir_(std::move(appDir)), dialogs_(dialogs), launcher_(launcher), database_(appDir_) {
     BuildWidgets();
     setAcceptDrops(true);
     connect(Cmd_open, &QPushButton::clicked, this, &Form1::Cmd_open_Click);
@@ -52,6 +51,7 @@ Form1::Form1(std::filesystem::path appDir, UserDialogs& dialogs, DialogLauncher&
         LV_stash->setVisible(index == 0);
         LV_database->setVisible(index != 0);
     });
+    connect(&database_, &document::ItemDatabase::changedOutside, this, &Form1::ShowDatabaseChangedOutside);
 
     // Names and footprints follow the database list, whoever changes it.
     for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
@@ -75,24 +75,48 @@ void Form1::Form_Load() {
 }
 
 void Form1::LoadDatabaseRows() {
-    const QString databasePath = ToQString(core::DatabasePath(appDir_));
-    if (const core::files::FileError created = core::EnsureDatabaseFile(appDir_)) {
-        // Starts with an empty list; the save at exit tries again.
-        dialogs_.ShowMessage(this, messages::CannotCreateDatabase(databasePath, created), messages::kNoTitle);
+    const QString databasePath = ToQString(database_.Path());
+    const document::DatabaseOpening opening = database_.Open(
+        [this] { return dialogs_.AskYesNo(this, messages::kReadLfDatabase, messages::kOpenTitle); });
+    if (opening.CannotCreate) {
+        // Starts with an empty list; each save tries again.
+        dialogs_.ShowMessage(this, messages::CannotCreateDatabase(databasePath, opening.CannotCreate), messages::kNoTitle);
         return;
     }
-    core::DatabaseLoad load = core::LoadDatabase(appDir_);
-    if (load.Problem != core::DatabaseLoadProblem::None) {
-        // The file stays where it is until the save at exit moves it aside: nothing is lost.
-        databaseUnreadable_ = true;
-        const QString reason = load.Problem == core::DatabaseLoadProblem::NotUtf8
-                                   ? QStringLiteral("文件不是 UTF-8 文本")
-                                   : messages::Reason(load.Error);
-        dialogs_.ShowMessage(this, messages::CannotReadDatabase(databasePath, reason), messages::kNoTitle);
+    if (opening.CannotRead) {
+        // The file stays where it is until the first save moves it aside: nothing is lost.
+        dialogs_.ShowMessage(this, messages::CannotReadDatabase(databasePath, messages::Reason(opening.CannotRead)),
+                             messages::kNoTitle);
     }
-    skippedDatabaseLines_ = std::move(load.Document.SkippedLines);
-    databaseModel_.SetRows(std::move(load.Document.Entries));
+    if (opening.Gb18030Lines > 0) {
+        dialogs_.ShowMessage(this, messages::Gb18030DatabaseLines(opening.Gb18030Lines), messages::kNoTitle);
+    }
+    if (opening.UndecodableLines > 0) {
+        dialogs_.ShowMessage(this, messages::UndecodableDatabaseLines(opening.UndecodableLines), messages::kNoTitle);
+    }
+    if (opening.CannotWrite) {
+        dialogs_.ShowMessage(this, messages::CannotWriteDatabase(opening.CannotWrite), messages::kNoTitle);
+        databaseFailureTold_ = true;
+    }
+    databaseModel_.SetRows(database_.Entries());
     if (databaseModel_.rowCount() > 0) LV_database->selectRow(0);
+}
+
+void Form1::ShowDatabaseChangedOutside() {
+    const std::optional<int> row = SelectedRow(Page::Database);
+    std::optional<core::DatabaseEntry> selected;
+    if (row) selected = databaseModel_.Rows()[static_cast<std::size_t>(*row)];
+    databaseModel_.SetRows(database_.Entries());
+    if (!selected) return;
+    if (const std::optional<int> keep = RowOfEntryNear(databaseModel_.Rows(), *selected, *row)) {
+        LV_database->selectRow(*keep);
+    }
+}
+
+void Form1::TellDatabaseSaveFailed(const core::files::FileError& error) {
+    if (!error || databaseFailureTold_) return;
+    databaseFailureTold_ = true;
+    dialogs_.ShowMessage(this, messages::CannotSaveDatabase(ToQString(database_.Path()), error), messages::kNoTitle);
 }
 
 Page Form1::ShownPage() const { return SSTab1_tabs->currentIndex() == 0 ? Page::Stash : Page::Database; }
@@ -198,7 +222,10 @@ void Form1::Cmd_copy_Click() {
 
 void Form1::Cmd_del_Click() {
     const Page page = ShownPage();
-    RemoveSelectedRow(page, stashModel_, databaseModel_, SelectedRow(page));
+    const std::optional<int> row = SelectedRow(page);
+    if (RemoveSelectedRow(page, stashModel_, databaseModel_, row) && page == Page::Database) {
+        TellDatabaseSaveFailed(database_.Remove(*row));
+    }
 }
 
 void Form1::Cmd_clear_Click() {
@@ -245,8 +272,14 @@ void Form1::OpenDetailsFrom(Page page) {
     const std::optional<SelectedItem> item = ActiveSelection();
     if (!item) return;
     if (std::optional<core::DatabaseEntry> saved = launcher_.OpenDetails(this, *item)) {
-        databaseModel_.Append(std::move(*saved));
+        AddDatabaseEntry(std::move(*saved));
     }
+}
+
+void Form1::AddDatabaseEntry(core::DatabaseEntry entry) {
+    // The row shows first: a save that merges in outside changes then refills the list with it.
+    databaseModel_.Append(entry);
+    TellDatabaseSaveFailed(database_.Add(entry));
 }
 
 void Form1::Cmd_exit_Click() { close(); }
@@ -327,11 +360,12 @@ void Form1::closeEvent(QCloseEvent* event) {
 void Form1::Form_Unload() {
     if (unloaded_) return;
     unloaded_ = true;
-    const core::DatabaseSave saved =
-        core::SaveDatabase(appDir_, databaseModel_.Rows(), skippedDatabaseLines_, databaseUnreadable_);
-    if (saved.Error) {
-        dialogs_.ShowMessage(this, messages::CannotSaveDatabase(ToQString(core::DatabasePath(appDir_)), saved.Error),
-                             messages::kNoTitle);
+    const core::files::FileError error = database_.Save();
+    if (!error) return;
+    if (const int unsaved = database_.UnsavedNewEntries(); unsaved > 0) {
+        dialogs_.ShowMessage(this, messages::NewEntriesNotSaved(unsaved, error), messages::kNoTitle);
+    } else if (!databaseFailureTold_) {
+        dialogs_.ShowMessage(this, messages::CannotSaveDatabase(ToQString(database_.Path()), error), messages::kNoTitle);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "core/grid/grid_layout.h"
 #include "core/identify/template_index.h"
 #include "core/stash/stash_file.h"
+#include "document/item_database.h"
 #include "ui/common/dialog_requests.h"
 #include "ui/common/page.h"
 #include "ui/main_window/list_columns.h"
@@ -48,6 +49,9 @@ public:
     void Cmd_exit_Click();
     void LV_stash_DblClick();
     void LV_database_DblClick();
+
+    // The details window's save: a new last row, saved to database.txt at once.
+    void AddDatabaseEntry(core::DatabaseEntry entry);
 
     // The reload path: rereads the file named in TXT_fn without asking for it.
     void ReloadStash();
@@ -98,6 +102,8 @@ protected:
 private:
     void BuildWidgets();
     void LoadDatabaseRows();
+    void ShowDatabaseChangedOutside();
+    void TellDatabaseSaveFailed(const core::files::FileError& error);
     void ShowLoad(core::SnapshotPtr snapshot);
     void SetStashCommandsEnabled(bool enabled);
     std::optional<SelectedItem> ActiveSelection() const;
@@ -114,8 +120,8 @@ private:
     DialogLauncher& launcher_;
     StashTableModel stashModel_;
     DatabaseModel databaseModel_;
-    std::vector<std::string> skippedDatabaseLines_;  // lines of database.txt that are no entry, kept for the save
-    bool databaseUnreadable_ = false;                // the save moves the unreadable file aside first
+    document::ItemDatabase database_;
+    bool databaseFailureTold_ = false;  // a failed save is told once a run
     bool reopening_ = false;
     bool unloaded_ = false;
     core::TemplateIndex templateIndex_;  // rebuilt whenever the database list changes
