@@ -1,6 +1,7 @@
 // The three windows from the keyboard alone: Return and Enter press the focused button once and
 // nothing anywhere else, open a list's selected row as a double-click does; Ctrl+C in a list
-// copies through the copy command; Escape closes nothing.
+// copies through the copy command; Escape closes nothing; Tab reaches every control; the grid's
+// focus cell moves with the arrows and acts as the mouse does; screen readers find names.
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -26,7 +27,6 @@
 #include "ui/common/wrapping_button.h"
 #include "ui/details_window/details_window.h"
 #include "ui/import_window/import_window.h"
-#include "ui/main_window/grid_accessible.h"
 #include "ui/main_window/grid_keys.h"
 #include "ui/main_window/stash_grid_view.h"
 
