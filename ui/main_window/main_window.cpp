@@ -24,6 +24,7 @@
 #include "ui/main_window/grid_picture.h"
 #include "ui/main_window/grid_tooltips.h"
 #include "ui/main_window/main_window_logic.h"
+#include "ui/main_window/row_list_view.h"
 #include "ui/main_window/stash_grid_view.h"
 
 namespace ui {
@@ -43,6 +44,11 @@ Form1::Form1(std::filesystem::path appDir, UserDialogs& dialogs, DialogLauncher&
     connect(Cmd_exit, &QPushButton::clicked, this, &Form1::Cmd_exit_Click);
     connect(LV_stash, &QTableView::doubleClicked, this, &Form1::LV_stash_DblClick);
     connect(LV_database, &QTableView::doubleClicked, this, &Form1::LV_database_DblClick);
+    // The keyboard's way to the same handlers: Return on a row, Ctrl+C in a list.
+    connect(LV_stash, &RowListView::openRequested, this, &Form1::LV_stash_DblClick);
+    connect(LV_database, &RowListView::openRequested, this, &Form1::LV_database_DblClick);
+    connect(LV_stash, &RowListView::copyRequested, this, &Form1::Cmd_copy_Click);
+    connect(LV_database, &RowListView::copyRequested, this, &Form1::Cmd_copy_Click);
     connect(SSTab1_tabs, &QTabBar::currentChanged, this, [this](int index) {
         LV_stash->setVisible(index == 0);
         LV_database->setVisible(index != 0);

@@ -25,10 +25,10 @@
 class QLineEdit;
 class QPushButton;
 class QTabBar;
-class QTableView;
 
 namespace ui {
 
+class RowListView;
 class StashGridView;
 class UserDialogs;
 
@@ -71,9 +71,9 @@ public:
     StashGridView* Pic_stash;
     QWidget* SSTab1;
     QTabBar* SSTab1_tabs;
-    QTableView* LV_stash;
+    RowListView* LV_stash;
     QPushButton* Cmd_copy;
-    QTableView* LV_database;
+    RowListView* LV_database;
     QPushButton* Cmd_del;
     QPushButton* Cmd_insert;
     QPushButton* Cmd_clear;
