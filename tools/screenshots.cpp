@@ -2,6 +2,10 @@
 //   qx7-screenshots <output folder>
 // The sample stash is made here by the tool's own code; the database is a scratch copy.
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTimer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -128,5 +132,26 @@ int main(int argc, char* argv[]) {
     identify.Cmd_open_Click();
     identify.LV_stash->selectRow(6);
     ok = Save(identify, out + "/identify.png") && ok;
+
+    // Four 2X2 copies of the rune from (6, 0), with the shield in the way, while the import
+    // window is open beside the grid: both windows in one picture.
+    identify.LV_stash->selectRow(0);
+    QTimer::singleShot(0, [&] {
+        auto* window = qobject_cast<ui::Form3*>(QApplication::activeModalWidget());
+        if (window == nullptr) return;
+        window->Combo_size->setCurrentText(QStringLiteral("2X2"));
+        window->Combo_X->setCurrentText(QStringLiteral("6"));
+        window->TXT_num->setText(QStringLiteral("4"));
+        QApplication::processEvents();
+        QImage picture = identify.grab().toImage();
+        QPainter painter(&picture);
+        painter.drawPixmap(identify.mapFromGlobal(window->mapToGlobal(QPoint(0, 0))), window->grab());
+        painter.end();
+        const QString path = out + "/import-preview.png";
+        ok = picture.save(path) && ok;
+        std::printf("wrote %s\n", qPrintable(path));
+        window->reject();
+    });
+    identify.Cmd_insert_Click();
     return ok ? 0 : 1;
 }
