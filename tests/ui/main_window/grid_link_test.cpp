@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "main_window_fixture.h"
+#include "sample_stash.h"
 #include "ui/common/fonts.h"
 #include "ui/main_window/grid_tooltips.h"
 #include "ui/main_window/stash_grid_view.h"
@@ -14,24 +15,8 @@ using ui::Page;
 
 namespace {
 
-// An armour (2X3 in the database) at (1, 1), a rune (1X1) at (2, 2) under it, an unknown record
-// at (6, 0) and a rune off the grid at (12, 3).
-const std::vector<std::uint8_t> kArmour = {0x10, 0x01, 0xA0, 0x00, 0x05, 0x00, 0x08, 0x22};
-const std::vector<std::uint8_t> kRune = {0x10, 0x00, 0xA0, 0x00, 0x05, 0x00, 0xF8, 0x7C, 0xEF, 0x03};
-const std::vector<std::uint8_t> kPlain = {0x10, 0x02, 0x00, 0x00, 0x00, 0x00, 0x08, 0x33};
-const std::string kDatabase = "伊斯|1X1|6号符文|1000A0000500F87CEF03\r\n铠甲|2X3||1001A00005000822\r\n";
-
-std::vector<std::uint8_t> SampleStash() {
-    const std::pair<const std::vector<std::uint8_t>*, QPoint> records[] = {
-        {&kArmour, {1, 1}}, {&kRune, {2, 2}}, {&kPlain, {6, 0}}, {&kRune, {12, 3}}};
-    std::vector<std::uint8_t> bytes = {0x4A, 0x4D, std::size(records), 0x00};
-    for (const auto& [record, cell] : records) {
-        std::vector<std::uint8_t> copy = *record;
-        core::EncodePosition(copy, cell.x(), cell.y());
-        bytes.insert(bytes.end(), copy.begin(), copy.end());
-    }
-    return bytes;
-}
+using testing_support::kNamingDatabase;
+using testing_support::SampleStash;
 
 QPoint CentreOf(int x, int y) { return ui::StashGridView::CellRect(x, y).center(); }
 
@@ -86,7 +71,7 @@ private slots:
     }
 
     void openingPaintsFootprintsAndOverlaps() {
-        MainWindowFixture f(kDatabase);
+        MainWindowFixture f(kNamingDatabase);
         f.Open("sample.qxs", SampleStash());
         const ui::GridPicture& picture = f.window->Pic_stash->Picture();
         const auto covering = [&](int x, int y) { return picture.Covering[static_cast<std::size_t>(y * 10 + x)]; };
@@ -108,7 +93,7 @@ private slots:
     }
 
     void clicksSelectAndCycleThroughTheRecordsOfACell() {
-        MainWindowFixture f(kDatabase);
+        MainWindowFixture f(kNamingDatabase);
         f.Open("sample.qxs", SampleStash());
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
@@ -143,7 +128,7 @@ private slots:
     }
 
     void toolTipsNameTheRecords() {
-        MainWindowFixture f(kDatabase);
+        MainWindowFixture f(kNamingDatabase);
         f.Open("sample.qxs", SampleStash());
         const core::SnapshotPtr& snapshot = f.window->StashRows().Snapshot();
         const ui::StashView view{snapshot->Bytes, snapshot->Scan.Items, f.window->Layout(), f.window->DatabaseRows().Rows()};
@@ -158,9 +143,11 @@ private slots:
     }
 
     void aCellOfManyRecordsNamesTenOfThem() {
-        MainWindowFixture f(kDatabase);
+        MainWindowFixture f(kNamingDatabase);
         std::vector<std::uint8_t> bytes = {0x4A, 0x4D, 12, 0x00};
-        for (int i = 0; i < 12; ++i) bytes.insert(bytes.end(), kRune.begin(), kRune.end());
+        for (int i = 0; i < 12; ++i) {
+            bytes.insert(bytes.end(), testing_support::kRuneRecord.begin(), testing_support::kRuneRecord.end());
+        }
         f.Open("pile.qxs", bytes);
         const core::SnapshotPtr& snapshot = f.window->StashRows().Snapshot();
         const ui::StashView view{snapshot->Bytes, snapshot->Scan.Items, f.window->Layout(), f.window->DatabaseRows().Rows()};
