@@ -53,8 +53,11 @@ void CheckMerge(const Lines& base, const Lines& ours, const Lines& theirs) {
     for (const auto& [line, count] : m) Check(CountOf(o, line) + CountOf(t, line) > 0);
     for (const auto& [line, count] : o) {
         Check(CountOf(m, line) >= count - CountOf(b, line));  // ours' additions stay
-        // Theirs removed none of these lines: ours keeps all it has.
-        if (CountOf(t, line) >= CountOf(b, line)) Check(CountOf(m, line) >= std::min(count, CountOf(t, line)));
+        // Theirs removed none of these lines: ours keeps all it has. Told by counts only for a
+        // line that stands at most once on every side: of a repeated line, a side may remove one
+        // copy and add another elsewhere, and counts cannot tell which copy went.
+        const bool once = count == 1 && CountOf(t, line) <= 1 && CountOf(b, line) <= 1;
+        if (once && CountOf(t, line) >= CountOf(b, line)) Check(CountOf(m, line) >= std::min(count, CountOf(t, line)));
     }
     for (const auto& [line, count] : t) Check(CountOf(m, line) >= count - CountOf(b, line));
     if (ours == base) Check(merged == theirs);
