@@ -7,6 +7,7 @@
 #include "core/backup/folder_lock.h"
 #include "core/backup/history.h"
 #include "core/backup/sha1.h"
+#include "core/files/error_cause.h"
 
 namespace core::backup {
 
@@ -55,8 +56,14 @@ CommitResult Apply(const StashPaths& paths, std::span<const std::uint8_t> expect
     std::error_code ec;
     fs::create_directories(paths.BackupFolder, ec);
     if (ec) return Fail(CommitStatus::BackupFailed, {files::FileErrorKind::WriteFailed, ec.message(), files::CauseOf(ec)});
+    files::ClearSystemError();
     const FolderLock lock(paths.BackupFolder / kLockFileName, kLockTimeoutMs);
-    if (!lock.Locked()) return Fail(CommitStatus::LockFailed);
+    if (!lock.Locked()) {
+        if (lock.HeldElsewhere()) return Fail(CommitStatus::LockFailed);
+        // A lock file that cannot be written means a folder where no backup can be written.
+        return Fail(CommitStatus::BackupFailed, {files::FileErrorKind::WriteFailed, "lock file",
+                                                 files::WriteCause(paths.BackupFolder)});
+    }
 
     files::ReadResult current = files::ReadWholeFile(paths.Stash);
     if (current.Error.Kind == files::FileErrorKind::NotFound) return Fail(CommitStatus::FileMissing, current.Error);

@@ -22,4 +22,8 @@ FolderLock::~FolderLock() {
 
 bool FolderLock::Locked() const { return impl_->locked; }
 
+bool FolderLock::HeldElsewhere() const {
+    return !impl_->locked && impl_->lock.error() == QLockFile::LockFailedError;
+}
+
 }  // namespace core::backup

@@ -16,6 +16,9 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
 
     bool Locked() const;
+    // Not locked because another program holds the lock (rather than because the lock file
+    // could not be written).
+    bool HeldElsewhere() const;
 
 private:
     struct Impl;
