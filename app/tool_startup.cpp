@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/qt_chinese.h"
 #include "core/files/app_dir.h"
 #include "ui/common/fonts.h"
 
@@ -11,6 +12,7 @@ std::unique_ptr<RunningTool> StartTool() {
     QApplication::setOrganizationName(QStringLiteral("qx7"));
     QApplication::setApplicationName(QStringLiteral("qx7-stash-tool"));  // names the per-user data folder
     ui::InstallFontSubstitutions();
+    InstallQtChinese(*QCoreApplication::instance());
 
     auto tool = std::make_unique<RunningTool>();
     tool->window = std::make_unique<ui::Form1>(core::files::AppDir().Dir, tool->dialogs, tool->launcher);

@@ -15,7 +15,7 @@ struct RunningTool {
     std::unique_ptr<ui::Form1> window;
 };
 
-// Names the application, installs the font stand-ins, then creates, loads and shows the main
+// Names the application, installs the font stand-ins and Qt's Chinese texts, then creates, loads and shows the main
 // window. Needs the QApplication.
 std::unique_ptr<RunningTool> StartTool();
 

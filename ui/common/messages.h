@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include "core/backup/commit_stash.h"
 #include "core/files/file_io.h"
 
 namespace ui::messages {
@@ -15,11 +16,13 @@ inline const QString kAppTitle = QStringLiteral("QX7共享仓库工具");
 inline const QString kFileMissing = QStringLiteral("文件不存在");
 inline const QString kFormatError = QStringLiteral("格式错误");
 inline const QString kCopied = QStringLiteral("已复制");
+// A command found the file changed by another program since it was shown (title kOpenTitle).
+inline const QString kChangedOnDisk = QStringLiteral("文件已被其他程序修改，已重新载入。");
 
 // "共有N件物品"
 QString ItemCount(int count);
 
-// Why a file operation failed, in Chinese, with the system's own words after it.
+// Why a file operation failed, in Chinese only: the system's own words are never shown.
 QString Reason(const core::files::FileError& error);
 
 QString CannotReadStash(const QString& path, const core::files::FileError& error);
@@ -27,5 +30,10 @@ QString CannotClearStash(const QString& path, const core::files::FileError& erro
 QString CannotCreateDatabase(const QString& path, const core::files::FileError& error);
 QString CannotReadDatabase(const QString& path, const QString& reason);
 QString CannotSaveDatabase(const QString& path, const core::files::FileError& error);
+
+// What to tell the user about a change of the stash at path that was not written; empty when
+// nothing is to be said (written, or nothing to undo or redo). kFileMissing and kChangedOnDisk
+// come back as they are, so that the caller can give them their titles.
+QString CommitFailed(const QString& path, const core::backup::CommitResult& result);
 
 }  // namespace ui::messages
