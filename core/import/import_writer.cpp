@@ -20,22 +20,8 @@ std::size_t CountCharacters(std::string_view text) {
         std::ranges::count_if(text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u; }));
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-bool IsHexDigit(char c) { return HexValue(c) >= 0; }
-
-// Requires an even number of hex digits.
-std::vector<std::uint8_t> DecodeHex(std::string_view text) {
-    std::vector<std::uint8_t> bytes(text.size() / 2);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<std::uint8_t>(HexValue(text[2 * i]) * 16 + HexValue(text[2 * i + 1]));
-    }
-    return bytes;
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
 void WriteHeaderCount(std::vector<std::uint8_t>& stash, int count) {
@@ -87,7 +73,7 @@ ImportResult BuildImport(std::span<const std::uint8_t> stash, std::string_view r
     const int oldCount = ReadHeaderCount(stash);
     if (oldCount < 0 || oldCount + count > kMaxRecordCount) return Refuse(ImportRefusal::RecordCountFull);
 
-    const std::vector<std::uint8_t> record = DecodeHex(recordText);
+    const std::vector<std::uint8_t> record = *DecodeHex(recordText);  // even length and hex, checked above
     std::vector<std::uint8_t> bytes;
     bytes.reserve(stash.size() + record.size() * static_cast<std::size_t>(count));
     bytes.assign(stash.begin(), stash.end());

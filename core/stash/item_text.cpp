@@ -116,6 +116,35 @@ std::string ItemHex(std::span<const std::uint8_t> bytes, const StashItem& item) 
 
 namespace {
 
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> DecodeHex(std::string_view text) {
+    if (text.size() % 2 != 0) return std::nullopt;
+    std::vector<std::uint8_t> bytes(text.size() / 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int high = HexValue(text[2 * i]);
+        const int low = HexValue(text[2 * i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    return bytes;
+}
+
+void NeutralisePosition(std::span<std::uint8_t> record) {
+    if (record.size() < kSignatureSize) return;
+    record[5] = 0x00;
+    record[6] = static_cast<std::uint8_t>((record[6] & 0xF0) | 0x08);
+}
+
+namespace {
+
 // Byte offset at which the character with 0-based index n starts (text.size() when the text
 // has n characters or fewer). Characters are UTF-8 code points, so text typed by the user
 // is never cut inside a character.

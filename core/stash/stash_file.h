@@ -7,6 +7,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -85,6 +86,14 @@ ScanResult ScanStash(std::span<const std::uint8_t> bytes);
 // The record text with its position neutralised: characters 11-12 become "00" and
 // character 14 becomes "8". Shorter texts get the same rule applied literally.
 std::string MakeItemTemplate(std::string_view text);
+
+// The bytes a hex text stands for: two digits a byte, either case. Nothing when the text has an
+// odd length or holds anything but hex digits.
+std::optional<std::vector<std::uint8_t>> DecodeHex(std::string_view text);
+
+// The template rule on bytes: byte 5 becomes 0x00, the low digit of byte 6 becomes 8. Records
+// shorter than seven bytes are left as they are.
+void NeutralisePosition(std::span<std::uint8_t> record);
 
 enum class EncodeStatus { Ok, RecordTooShort, RowByteOverflow };
 

@@ -14,6 +14,8 @@
 #include "core/stash/stash_reset.h"
 #include "ui/common/messages.h"
 #include "ui/common/user_dialogs.h"
+#include "ui/main_window/grid_picture.h"
+#include "ui/main_window/grid_tooltips.h"
 #include "ui/main_window/main_window_logic.h"
 #include "ui/main_window/stash_grid_view.h"
 
@@ -37,6 +39,17 @@ Form1::Form1(std::filesystem::path appDir, UserDialogs& dialogs, DialogLauncher&
         LV_stash->setVisible(index == 0);
         LV_database->setVisible(index != 0);
     });
+
+    // Names and footprints follow the database list, whoever changes it.
+    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(&databaseModel_, signal, this, &Form1::RebuildIdentification);
+    }
+    connect(&databaseModel_, &QAbstractItemModel::modelReset, this, &Form1::RebuildIdentification);
+    connect(LV_stash->selectionModel(), &QItemSelectionModel::selectionChanged, this, &Form1::UpdateGridPicture);
+    connect(Pic_stash, &StashGridView::cellClicked, this, &Form1::Pic_stash_CellClick);
+    connect(Pic_stash, &StashGridView::cellDoubleClicked, this, &Form1::Pic_stash_CellDblClick);
+    Pic_stash->SetToolTipSource([this](std::optional<QPoint> cell) { return GridToolTip(cell); });
+    stashModel_.SetToolTipSource([this](std::size_t record) { return RowToolTip(record); });
 }
 
 Form1::~Form1() = default;
@@ -117,6 +130,9 @@ void Form1::ShowLoad(core::SnapshotPtr snapshot) {
     if (outcome.redrawGrid) Pic_stash->DrawGrid();
     if (outcome.markItems) Pic_stash->MarkCells(snapshot->Scan.Cells);
     stashModel_.SetSnapshot(std::move(snapshot), outcome.fillList);
+    RebuildLayout();
+    // A file that is no stash at all leaves the grid as it was, its layers included.
+    if (outcome.redrawGrid) UpdateGridPicture();
     dialogs_.ShowMessage(this, outcome.message, messages::kOpenTitle);
     if (outcome.loaded) {
         if (stashModel_.rowCount() > 0) LV_stash->selectRow(0);
@@ -190,6 +206,72 @@ void Form1::OpenDetailsFrom(Page page) {
 }
 
 void Form1::Cmd_exit_Click() { close(); }
+
+// ---- names, footprints and the grid ----
+
+std::optional<std::size_t> Form1::SelectedRecord() const {
+    const std::optional<int> row = SelectedRow(Page::Stash);
+    if (!row) return std::nullopt;
+    return stashModel_.RecordAt(*row);
+}
+
+void Form1::RebuildIdentification() {
+    templateIndex_ = core::TemplateIndex::Build(databaseModel_.Rows());
+    RebuildLayout();
+    UpdateGridPicture();
+}
+
+void Form1::RebuildLayout() {
+    lastCellClick_.reset();
+    const core::SnapshotPtr& snapshot = stashModel_.Snapshot();
+    if (!snapshot || stashModel_.rowCount() == 0) {
+        layout_ = core::GridLayout();
+        return;
+    }
+    layout_ = core::GridLayout::Build(snapshot->Bytes, snapshot->Scan.Items, templateIndex_, databaseModel_.Rows());
+}
+
+void Form1::UpdateGridPicture() { Pic_stash->SetPicture(PictureOf(layout_, SelectedRecord())); }
+
+void Form1::Pic_stash_CellClick(QPoint cell) {
+    ShowPage(Page::Stash);
+    const auto listed = [this](std::size_t record) { return stashModel_.RowOf(record).has_value(); };
+    // Clicking the cell again, while its last pick is still selected, moves on to the next record.
+    const bool again = lastCellClick_ && lastCellClick_->first == cell && SelectedRecord() == lastCellClick_->second;
+    const std::optional<std::size_t> record =
+        layout_.Pick(cell.x(), cell.y(), again ? std::optional(lastCellClick_->second) : std::nullopt, listed);
+    lastCellClick_.reset();
+    if (!record) {
+        LV_stash->clearSelection();
+        return;
+    }
+    lastCellClick_ = {cell, *record};
+    const int row = *stashModel_.RowOf(*record);
+    LV_stash->selectRow(row);
+    LV_stash->scrollTo(stashModel_.index(row, 0));
+}
+
+void Form1::Pic_stash_CellDblClick(QPoint cell) {
+    const std::optional<std::size_t> selected = SelectedRecord();
+    const bool covers = selected && *selected < layout_.Places().size() &&
+                        layout_.Places()[*selected].Covered.Contains(cell.x(), cell.y());
+    ShowPage(Page::Stash);
+    if (!covers) Pic_stash_CellClick(cell);
+    if (SelectedRecord()) LV_stash_DblClick();
+}
+
+QString Form1::GridToolTip(std::optional<QPoint> cell) const {
+    const core::SnapshotPtr& snapshot = stashModel_.Snapshot();
+    if (!snapshot || layout_.Places().empty()) return {};
+    const StashView view{snapshot->Bytes, snapshot->Scan.Items, layout_, databaseModel_.Rows()};
+    return cell ? CellToolTip(view, cell->x(), cell->y()) : BorderToolTip(view);
+}
+
+QString Form1::RowToolTip(std::size_t record) const {
+    const core::SnapshotPtr& snapshot = stashModel_.Snapshot();
+    if (!snapshot || record >= layout_.Places().size()) return {};
+    return ui::RowToolTip(StashView{snapshot->Bytes, snapshot->Scan.Items, layout_, databaseModel_.Rows()}, record);
+}
 
 // ---- shut-down ----
 

@@ -2,12 +2,17 @@
 // stash file and the two-page list area with the stash list and the item database.
 #pragma once
 
+#include <QPoint>
 #include <QWidget>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/grid/grid_layout.h"
+#include "core/identify/template_index.h"
 #include "core/stash/stash_file.h"
 #include "ui/common/dialog_requests.h"
 #include "ui/common/page.h"
@@ -68,6 +73,18 @@ public:
     StashTableModel& StashRows() { return stashModel_; }
     DatabaseModel& DatabaseRows() { return databaseModel_; }
 
+    // Which records of the open stash cover which grid cells, with their names; empty unless
+    // the stash page lists the file's records.
+    const core::GridLayout& Layout() const { return layout_; }
+    // The record the stash list's selected row stands for.
+    std::optional<std::size_t> SelectedRecord() const;
+
+    // A click on a grid cell: shows the stash page and selects the row of the first record
+    // covering the cell, or of the next one after the selected record, round again.
+    void Pic_stash_CellClick(QPoint cell);
+    // A double-click on a grid cell: opens the details window for the record it selected.
+    void Pic_stash_CellDblClick(QPoint cell);
+
 protected:
     // Form_Unload: every close saves the database first; closing is never refused.
     void closeEvent(QCloseEvent* event) override;
@@ -79,6 +96,11 @@ private:
     void SetStashCommandsEnabled(bool enabled);
     std::optional<SelectedItem> ActiveSelection() const;
     void OpenDetailsFrom(Page page);
+    void RebuildIdentification();
+    void RebuildLayout();
+    void UpdateGridPicture();
+    QString GridToolTip(std::optional<QPoint> cell) const;
+    QString RowToolTip(std::size_t record) const;
     void Form_Unload();
 
     std::filesystem::path appDir_;
@@ -90,6 +112,9 @@ private:
     bool databaseUnreadable_ = false;                // the save moves the unreadable file aside first
     bool reopening_ = false;
     bool unloaded_ = false;
+    core::TemplateIndex templateIndex_;  // rebuilt whenever the database list changes
+    core::GridLayout layout_;            // of the snapshot the stash list shows
+    std::optional<std::pair<QPoint, std::size_t>> lastCellClick_;  // the cell last clicked and the record it picked
 };
 
 }  // namespace ui

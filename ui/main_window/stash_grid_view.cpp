@@ -1,11 +1,32 @@
 #include "ui/main_window/stash_grid_view.h"
 
+#include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "ui/common/fonts.h"
+#include "ui/common/twips.h"
 #include "ui/main_window/grid_geometry.h"
 
 namespace ui {
+namespace {
+
+// Light enough that the black lines, marks and labels stay as they are read.
+const QColor kFootprintTint(214, 230, 250);
+const QColor kOverlapRed(244, 120, 120);
+const QColor kPreviewFill(190, 236, 180);
+const QColor kSelectionOutline(20, 70, 200);
+
+std::size_t CellIndex(int x, int y) { return static_cast<std::size_t>(y * core::kGridSize + x); }
+
+QRect RectOf(const core::GridRect& cells) {
+    const QRect first = StashGridView::CellRect(cells.X, cells.Y);
+    const QRect last = StashGridView::CellRect(cells.X + cells.W - 1, cells.Y + cells.H - 1);
+    return first.united(last);
+}
+
+}  // namespace
 
 StashGridView::StashGridView(QWidget* parent) : QWidget(parent) {
     setFont(SongTi(14.25));
@@ -15,6 +36,7 @@ StashGridView::StashGridView(QWidget* parent) : QWidget(parent) {
 void StashGridView::DrawGrid() {
     marks_.clear();
     marked_.reset();
+    picture_ = GridPicture();
     update();
 }
 
@@ -34,9 +56,55 @@ void StashGridView::MarkCells(const core::CellSet& cells) {
     }
 }
 
+void StashGridView::SetPicture(GridPicture picture) {
+    if (picture == picture_) return;
+    picture_ = std::move(picture);
+    update();
+}
+
+QRect StashGridView::CellRect(int x, int y) {
+    const int left = TwipsToPixels(grid::kCellTwips * (x + 1));
+    const int top = TwipsToPixels(grid::kCellTwips * (y + 1));
+    const int right = TwipsToPixels(grid::kCellTwips * (x + 2));
+    const int bottom = TwipsToPixels(grid::kCellTwips * (y + 2));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+std::optional<QPoint> StashGridView::CellAt(QPoint point) const {
+    for (int y = 0; y < core::kGridSize; ++y) {
+        if (point.y() < CellRect(0, y).top() || point.y() > CellRect(0, y).bottom()) continue;
+        for (int x = 0; x < core::kGridSize; ++x) {
+            if (CellRect(x, y).contains(point)) return QPoint(x, y);
+        }
+    }
+    return std::nullopt;
+}
+
+void StashGridView::PaintLayers(QPainter& painter) const {
+    for (int y = 0; y < core::kGridSize; ++y) {
+        for (int x = 0; x < core::kGridSize; ++x) {
+            const std::uint16_t covering = picture_.Covering[CellIndex(x, y)];
+            if (covering > 0) painter.fillRect(CellRect(x, y), covering >= 2 ? kOverlapRed : kFootprintTint);
+        }
+    }
+    for (const PreviewCopy& copy : picture_.Preview) {
+        for (int y = copy.Covered.Y; y < copy.Covered.Y + copy.Covered.H; ++y) {
+            for (int x = copy.Covered.X; x < copy.Covered.X + copy.Covered.W; ++x) {
+                painter.fillRect(CellRect(x, y), picture_.PreviewClash[CellIndex(x, y)] ? kOverlapRed : kPreviewFill);
+            }
+        }
+    }
+    if (picture_.Selected) {
+        painter.setPen(QPen(kSelectionOutline, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(RectOf(*picture_.Selected).adjusted(2, 2, -1, -1));
+    }
+}
+
 void StashGridView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, false);
+    PaintLayers(painter);
     painter.setPen(QPen(Qt::black, 0));  // one pixel, whatever the scale
     for (const QLine& line : grid::GridLines()) painter.drawLine(line);
     for (const grid::Label& label : grid::Labels()) {
@@ -46,6 +114,39 @@ void StashGridView::paintEvent(QPaintEvent*) {
     for (const QPoint& cell : marks_) {
         for (const QLine& line : grid::MarkLines(cell.x(), cell.y())) painter.drawLine(line);
     }
+    // Each preview copy's number in its first cell, over the lines.
+    for (const PreviewCopy& copy : picture_.Preview) {
+        const QRect first = CellRect(copy.Covered.X, copy.Covered.Y).adjusted(2, 1, 0, 0);
+        painter.drawText(first, Qt::AlignLeft | Qt::AlignTop, QString::number(copy.Number));
+    }
+}
+
+void StashGridView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        if (const std::optional<QPoint> cell = CellAt(event->position().toPoint())) emit cellClicked(*cell);
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void StashGridView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The first click of the pair has already selected; the second opens.
+    if (event->button() == Qt::LeftButton) {
+        if (const std::optional<QPoint> cell = CellAt(event->position().toPoint())) emit cellDoubleClicked(*cell);
+    }
+}
+
+bool StashGridView::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && toolTipSource_) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = toolTipSource_(CellAt(help->pos()));
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+        } else {
+            QToolTip::showText(help->globalPos(), text, this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 }  // namespace ui

@@ -48,6 +48,7 @@ int StashTableModel::columnCount(const QModelIndex& parent) const {
 QVariant StashTableModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+    if (role == Qt::ToolTipRole && toolTipSource_) return toolTipSource_(RecordAt(index.row()));
     const core::StashItem& item = Item(index.row());
     return StashColumns::Text(core::ItemBytes(snapshot_->Bytes, item), item, index.column());
 }

@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ public:
 
     void Remove(int row);
 
+    // The tooltip of a record's row; without one, rows show their cells' texts.
+    void SetToolTipSource(std::function<QString(std::size_t record)> source) { toolTipSource_ = std::move(source); }
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -42,6 +46,7 @@ public:
 private:
     core::SnapshotPtr snapshot_;
     std::vector<std::uint32_t> rows_;  // record indices, ascending
+    std::function<QString(std::size_t record)> toolTipSource_;
 };
 
 }  // namespace ui

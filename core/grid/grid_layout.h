@@ -1,0 +1,88 @@
+// What the 10 x 10 grid shows of a scanned stash: which records cover which cells. A record
+// that the item database names covers its entry's footprint from its own cell (columns X to
+// X + W - 1, rows Y to Y + H - 1, cut off at the grid's edge); an unknown record, or one whose
+// entry's footprint is none of the offered codes, covers its own cell. A cell covered by two
+// or more records is an overlap: the game then shows one of them, or none.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/database/item_database.h"
+#include "core/identify/template_index.h"
+#include "core/stash/stash_file.h"
+
+namespace core {
+
+inline constexpr int kGridSize = 10;  // the grid shows columns and rows 0 to 9
+
+// Cells [X, X + W) x [Y, Y + H) of the grid; empty (W or H of 0) for a record off the grid.
+struct GridRect {
+    int X = 0;
+    int Y = 0;
+    int W = 0;
+    int H = 0;
+
+    bool Empty() const { return W <= 0 || H <= 0; }
+    bool Contains(int x, int y) const { return x >= X && x < X + W && y >= Y && y < Y + H; }
+    friend bool operator==(const GridRect&, const GridRect&) = default;
+};
+
+// One record as the grid places it.
+struct RecordPlace {
+    std::optional<std::size_t> Entry;  // the database entry that names it
+    GridRect Covered;                  // the cells it covers, cut to the grid
+    bool OffGrid = false;              // its own cell lies outside the 10 x 10 grid
+};
+
+class GridLayout {
+public:
+    GridLayout() = default;
+
+    // The places of items (records of the file whose bytes are given), named through index
+    // from entries.
+    static GridLayout Build(std::span<const std::uint8_t> bytes, std::span<const StashItem> items,
+                            const TemplateIndex& index, std::span<const DatabaseEntry> entries);
+
+    const std::vector<RecordPlace>& Places() const { return places_; }
+
+    // The records covering cell (x, y), in file order; empty outside the grid.
+    std::span<const std::uint32_t> CoveringAt(int x, int y) const;
+    bool IsOverlap(int x, int y) const { return CoveringAt(x, y).size() >= 2; }
+
+    // The record a click on the cell picks: the first covering it in file order that counts
+    // (see usable) when after is none or does not cover the cell, otherwise the next such record
+    // after it, round to the first again. Nothing when no covering record counts.
+    template <typename Usable>
+    std::optional<std::size_t> Pick(int x, int y, std::optional<std::size_t> after, Usable usable) const;
+
+    // The records whose own cell lies outside the grid, in file order.
+    const std::vector<std::uint32_t>& OffGridRecords() const { return offGrid_; }
+
+private:
+    std::vector<RecordPlace> places_;
+    std::vector<std::uint32_t> covering_;                  // record indices, cell after cell
+    std::uint32_t cellStart_[kGridSize * kGridSize + 1] = {};  // cell c's records: covering_[cellStart_[c], cellStart_[c + 1])
+    std::vector<std::uint32_t> offGrid_;
+};
+
+template <typename Usable>
+std::optional<std::size_t> GridLayout::Pick(int x, int y, std::optional<std::size_t> after, Usable usable) const {
+    const std::span<const std::uint32_t> records = CoveringAt(x, y);
+    std::size_t from = 0;
+    if (after) {
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (records[i] == *after) from = i + 1;
+        }
+    }
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        const std::uint32_t record = records[(from + k) % records.size()];
+        if (usable(record)) return record;
+    }
+    return std::nullopt;
+}
+
+}  // namespace core
