@@ -35,10 +35,6 @@ QString CannotReadStash(const QString& path, const core::files::FileError& error
     return QStringLiteral("无法读取文件：%1\n%2").arg(path, Reason(error));
 }
 
-QString CannotClearStash(const QString& path, const core::files::FileError& error) {
-    return QStringLiteral("无法清空共享仓库：%1\n%2\n文件保持不变。").arg(path, Reason(error));
-}
-
 QString CannotCreateDatabase(const QString& path, const core::files::FileError& error) {
     return QStringLiteral("无法创建物品数据库：%1\n%2\n本次以空数据库启动。").arg(path, Reason(error));
 }
@@ -52,7 +48,7 @@ QString CannotSaveDatabase(const QString& path, const core::files::FileError& er
     return QStringLiteral("无法保存物品数据库：%1\n%2\n原文件保持不变，本次的修改未能保存。").arg(path, Reason(error));
 }
 
-QString CommitFailed(const QString& path, const core::backup::CommitResult& result) {
+QString CommitFailed(const QString& action, const QString& path, const core::backup::CommitResult& result) {
     using core::backup::CommitStatus;
     switch (result.Status) {
         case CommitStatus::Ok:
@@ -60,13 +56,16 @@ QString CommitFailed(const QString& path, const core::backup::CommitResult& resu
         case CommitStatus::NothingToRedo: return {};
         case CommitStatus::FileMissing: return kFileMissing;
         case CommitStatus::ChangedOnDisk: return kChangedOnDisk;
-        case CommitStatus::ReadFailed: return CannotReadStash(path, result.Error);
-        case CommitStatus::BackupFailed:
-            return QStringLiteral("无法保存备份：%1\n%2\n为免丢失数据，共享仓库未作修改。").arg(path, Reason(result.Error));
+        case CommitStatus::ReadFailed:
         case CommitStatus::WriteFailed:
-            return QStringLiteral("无法写入共享仓库：%1\n%2\n文件保持不变。").arg(path, Reason(result.Error));
-        case CommitStatus::LockFailed: return QStringLiteral("另一个程序正在修改此共享仓库，请稍后再试。");
-        case CommitStatus::NoSuchBackup: return QStringLiteral("该备份已不存在或无法读取。");
+            return QStringLiteral("无法%1：%2\n%3\n文件保持不变。").arg(action, path, Reason(result.Error));
+        case CommitStatus::BackupFailed:
+            return QStringLiteral("无法%1：%2\n无法保存备份：%3\n为免丢失数据，文件保持不变。")
+                .arg(action, path, Reason(result.Error));
+        case CommitStatus::LockFailed:
+            return QStringLiteral("无法%1：%2\n另一个程序正在修改此文件，请稍后再试。").arg(action, path);
+        case CommitStatus::NoSuchBackup:
+            return QStringLiteral("无法%1：%2\n该备份已不存在或无法读取。").arg(action, path);
     }
     return {};
 }

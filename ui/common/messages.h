@@ -26,14 +26,20 @@ QString ItemCount(int count);
 QString Reason(const core::files::FileError& error);
 
 QString CannotReadStash(const QString& path, const core::files::FileError& error);
-QString CannotClearStash(const QString& path, const core::files::FileError& error);
 QString CannotCreateDatabase(const QString& path, const core::files::FileError& error);
 QString CannotReadDatabase(const QString& path, const QString& reason);
 QString CannotSaveDatabase(const QString& path, const core::files::FileError& error);
 
+// The commands that change the stash, as the messages name them: "无法" + the action.
+inline const QString kClearAction = QStringLiteral("清空共享仓库");
+inline const QString kImportAction = QStringLiteral("导入到共享仓库");
+inline const QString kUndoAction = QStringLiteral("撤销");
+inline const QString kRedoAction = QStringLiteral("重做");
+inline const QString kRestoreAction = QStringLiteral("从备份恢复");
+
 // What to tell the user about a change of the stash at path that was not written; empty when
 // nothing is to be said (written, or nothing to undo or redo). kFileMissing and kChangedOnDisk
 // come back as they are, so that the caller can give them their titles.
-QString CommitFailed(const QString& path, const core::backup::CommitResult& result);
+QString CommitFailed(const QString& action, const QString& path, const core::backup::CommitResult& result);
 
 }  // namespace ui::messages

@@ -57,4 +57,10 @@ ConfirmOutcome DescribeConfirm(const core::ApplyImportResult& result, const QStr
     return ConfirmOutcome{true, std::nullopt};
 }
 
+ConfirmOutcome DescribeConfirm(const document::ImportOutcome& outcome, const QString& stashPath) {
+    if (outcome.Refusal != core::ImportRefusal::None) return DescribeConfirm(core::ApplyImportResult{outcome.Refusal, {}}, stashPath);
+    if (outcome.Commit.Ok()) return ConfirmOutcome{true, std::nullopt};
+    return ConfirmOutcome{false, messages::CommitFailed(messages::kImportAction, stashPath, outcome.Commit)};
+}
+
 }  // namespace ui

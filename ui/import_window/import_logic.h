@@ -35,4 +35,7 @@ struct ConfirmOutcome {
 // What the confirm command does once ApplyImport has run on the file at stashPath.
 ConfirmOutcome DescribeConfirm(const core::ApplyImportResult& result, const QString& stashPath);
 
+// The same once the main window's document has written (or refused) the import.
+ConfirmOutcome DescribeConfirm(const document::ImportOutcome& outcome, const QString& stashPath);
+
 }  // namespace ui

@@ -107,10 +107,14 @@ void Form3::Cmd_insert_Click() {
     const std::string recordText = TXT_data->toPlainText().toStdString();
     // The count box holds digits up to the limit; anything else is refused as out of range.
     const int count = core::ParseCount(TXT_num->text().toStdString()).value_or(-1);
-    const core::ApplyImportResult result =
-        core::ApplyImport(core::files::ToPath(path), recordText, size_, StartX, StartY, count);
-    const ConfirmOutcome outcome = DescribeConfirm(result, path);
-    if (outcome.message) dialogs_.ShowMessage(this, *outcome.message, messages::kNoTitle);
+    const ConfirmOutcome outcome =
+        request_.write
+            ? DescribeConfirm(request_.write(recordText, size_, StartX, StartY, count), path)
+            : DescribeConfirm(core::ApplyImport(core::files::ToPath(path), recordText, size_, StartX, StartY, count), path);
+    if (outcome.message) {
+        const bool changed = *outcome.message == messages::kChangedOnDisk;
+        dialogs_.ShowMessage(this, *outcome.message, changed ? messages::kOpenTitle : messages::kNoTitle);
+    }
     if (!outcome.completed) return;
     inserted_ = true;
     accept();

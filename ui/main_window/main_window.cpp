@@ -1,5 +1,6 @@
 #include "ui/main_window/main_window.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QItemSelectionModel>
@@ -11,9 +12,9 @@
 #include "core/database/database_file.h"
 #include "core/files/file_io.h"
 #include "core/files/qt_path.h"
-#include "core/stash/stash_reset.h"
 #include "ui/common/messages.h"
 #include "ui/common/user_dialogs.h"
+#include "ui/main_window/backup_rows.h"
 #include "ui/main_window/grid_picture.h"
 #include "ui/main_window/grid_tooltips.h"
 #include "ui/main_window/main_window_logic.h"
@@ -25,8 +26,10 @@ using core::files::ToPath;
 using core::files::ToQString;
 
 Form1::Form1(std::filesystem::path appDir, UserDialogs& dialogs, DialogLauncher& launcher, QWidget* parent)
-    : QWidget(parent), appDir_(std::move(appDir)), dialogs_(dialogs), launcher_(launcher) {
+    : QWidget(parent), appDir_(std::move(appDir)), dialogs_(dialogs), launcher_(launcher), document_(appDir_) {
     BuildWidgets();
+    BuildStashActions();
+    connect(&document_, &document::StashDocument::snapshotChanged, this, &Form1::OnStashChanged);
     connect(Cmd_open, &QPushButton::clicked, this, &Form1::Cmd_open_Click);
     connect(Cmd_copy, &QPushButton::clicked, this, &Form1::Cmd_copy_Click);
     connect(Cmd_del, &QPushButton::clicked, this, &Form1::Cmd_del_Click);
@@ -53,6 +56,24 @@ Form1::Form1(std::filesystem::path appDir, UserDialogs& dialogs, DialogLauncher&
 }
 
 Form1::~Form1() = default;
+
+void Form1::BuildStashActions() {
+    Act_undo = new QAction(QStringLiteral("撤销"), this);
+    Act_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Act_redo = new QAction(QStringLiteral("重做"), this);
+    Act_redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    Act_restore = new QAction(QStringLiteral("从备份恢复…"), this);
+    const QList<QAction*> actions = {Act_undo, Act_redo, Act_restore};
+    addActions(actions);  // the shortcuts work wherever the focus is in the window
+    for (QWidget* widget : {static_cast<QWidget*>(LV_stash), static_cast<QWidget*>(Pic_stash)}) {
+        widget->setContextMenuPolicy(Qt::ActionsContextMenu);
+        widget->addActions(actions);
+    }
+    connect(Act_undo, &QAction::triggered, this, &Form1::Act_undo_Click);
+    connect(Act_redo, &QAction::triggered, this, &Form1::Act_redo_Click);
+    connect(Act_restore, &QAction::triggered, this, &Form1::Act_restore_Click);
+    UpdateStashActions();
+}
 
 void Form1::Form_Load() {
     LoadDatabaseRows();
@@ -107,16 +128,15 @@ void Form1::Cmd_open_Click() {
         if (chosen.isEmpty()) return;
         path = QDir::toNativeSeparators(chosen);
     }
-    core::files::ReadResult read = core::files::ReadWholeFile(ToPath(path));
-    if (read.Error) {
+    if (const core::files::FileError error = document_.Open(ToPath(path))) {
         // Nothing changes, the path box included.
-        const bool missing = read.Error.Kind == core::files::FileErrorKind::NotFound;
-        dialogs_.ShowMessage(this, missing ? messages::kFileMissing : messages::CannotReadStash(path, read.Error),
+        const bool missing = error.Kind == core::files::FileErrorKind::NotFound;
+        dialogs_.ShowMessage(this, missing ? messages::kFileMissing : messages::CannotReadStash(path, error),
                              messages::kOpenTitle);
         return;
     }
     TXT_fn->setText(path);
-    ShowLoad(core::MakeSnapshot(std::move(read.Bytes)));
+    ShowLoad(document_.Snapshot());
 }
 
 void Form1::ReloadStash() {
@@ -125,21 +145,54 @@ void Form1::ReloadStash() {
     reopening_ = false;
 }
 
-void Form1::ShowLoad(core::SnapshotPtr snapshot) {
+void Form1::ShowLoad(core::SnapshotPtr snapshot, bool quietly) {
     const LoadOutcome outcome = DescribeLoad(snapshot->Scan);
+    const std::optional<std::size_t> selected = SelectedRecord();
     if (outcome.redrawGrid) Pic_stash->DrawGrid();
     if (outcome.markItems) Pic_stash->MarkCells(snapshot->Scan.Cells);
     stashModel_.SetSnapshot(std::move(snapshot), outcome.fillList);
     RebuildLayout();
     // A file that is no stash at all leaves the grid as it was, its layers included.
     if (outcome.redrawGrid) UpdateGridPicture();
-    dialogs_.ShowMessage(this, outcome.message, messages::kOpenTitle);
-    if (outcome.loaded) {
-        if (stashModel_.rowCount() > 0) LV_stash->selectRow(0);
-        ShowPage(Page::Stash);
+    if (quietly) {
+        if (const std::optional<int> row = selected ? stashModel_.RowOf(*selected) : std::nullopt) LV_stash->selectRow(*row);
+    } else {
+        dialogs_.ShowMessage(this, outcome.message, messages::kOpenTitle);
+        if (outcome.loaded) {
+            if (stashModel_.rowCount() > 0) LV_stash->selectRow(0);
+            ShowPage(Page::Stash);
+        }
     }
     // A file the tool has just rejected must not be emptied or written into by one more click.
     SetStashCommandsEnabled(outcome.loaded);
+    UpdateStashActions();
+}
+
+void Form1::OnStashChanged(const core::SnapshotPtr& snapshot, document::ChangeOrigin origin) {
+    // The open command and the commands show their own changes; this is another program's.
+    if (origin != document::ChangeOrigin::Outside) return;
+    // Content that does not load is shown with its message, as the reload path would.
+    ShowLoad(snapshot, snapshot->Scan.Outcome == core::ScanOutcome::Loaded);
+}
+
+void Form1::ShowCommit(const QString& action, const core::backup::CommitResult& result) {
+    if (result.Ok()) {
+        ShowLoad(document_.Snapshot());
+        return;
+    }
+    UpdateStashActions();
+    const QString message = messages::CommitFailed(action, TXT_fn->text(), result);
+    if (message.isEmpty()) return;
+    // A file changed outside has just been shown quietly; the user is told why nothing was done.
+    const bool changed = result.Status == core::backup::CommitStatus::ChangedOnDisk;
+    dialogs_.ShowMessage(this, message, changed ? messages::kOpenTitle : messages::kNoTitle);
+}
+
+void Form1::UpdateStashActions() {
+    const core::backup::UndoState state = document_.UndoState();
+    Act_undo->setEnabled(state.CanUndo);
+    Act_redo->setEnabled(state.CanRedo);
+    Act_restore->setEnabled(document_.IsOpen());
 }
 
 // ---- the other commands ----
@@ -164,11 +217,23 @@ void Form1::Cmd_clear_Click() {
         dialogs_.ShowMessage(this, messages::kFileMissing, messages::kNoTitle);
         return;
     }
-    if (const core::files::FileError error = core::ResetStash(ToPath(path))) {
-        dialogs_.ShowMessage(this, messages::CannotClearStash(path, error), messages::kNoTitle);
-        return;
-    }
-    ReloadStash();
+    ShowCommit(messages::kClearAction, document_.Clear());
+}
+
+void Form1::Act_undo_Click() {
+    if (document_.IsOpen()) ShowCommit(messages::kUndoAction, document_.Undo());
+}
+
+void Form1::Act_redo_Click() {
+    if (document_.IsOpen()) ShowCommit(messages::kRedoAction, document_.Redo());
+}
+
+void Form1::Act_restore_Click() {
+    if (!document_.IsOpen()) return;
+    const std::vector<BackupRow> rows = BackupRowsOf(document_.Backups());
+    const std::optional<std::size_t> chosen = launcher_.ChooseBackup(this, rows);
+    if (!chosen || *chosen >= rows.size()) return;
+    ShowCommit(messages::kRestoreAction, document_.Restore(rows[*chosen].name));
 }
 
 std::optional<SelectedItem> Form1::ActiveSelection() const {
@@ -187,7 +252,10 @@ std::optional<SelectedItem> Form1::ActiveSelection() const {
 void Form1::Cmd_insert_Click() {
     const std::optional<SelectedItem> item = ActiveSelection();
     if (!item) return;
-    const bool inserted = launcher_.OpenImport(this, ImportRequest{*item, TXT_fn->text()});
+    const ImportWrite write = [this](const std::string& text, core::Footprint size, int x, int y, int count) {
+        return document_.Import(text, size, x, y, count);
+    };
+    const bool inserted = launcher_.OpenImport(this, ImportRequest{*item, TXT_fn->text(), write});
     if (inserted) ReloadStash();
 }
 

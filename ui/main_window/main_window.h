@@ -14,11 +14,13 @@
 #include "core/grid/grid_layout.h"
 #include "core/identify/template_index.h"
 #include "core/stash/stash_file.h"
+#include "document/stash_document.h"
 #include "ui/common/dialog_requests.h"
 #include "ui/common/page.h"
 #include "ui/main_window/list_columns.h"
 #include "ui/main_window/stash_table_model.h"
 
+class QAction;
 class QLineEdit;
 class QPushButton;
 class QTabBar;
@@ -48,6 +50,11 @@ public:
     void Cmd_exit_Click();
     void LV_stash_DblClick();
     void LV_database_DblClick();
+    // "撤销" (Ctrl+Z), "重做" (Ctrl+Y, Ctrl+Shift+Z) and "从备份恢复…", in the context menus of
+    // the stash list and the grid.
+    void Act_undo_Click();
+    void Act_redo_Click();
+    void Act_restore_Click();
 
     // The reload path: rereads the file named in TXT_fn without asking for it.
     void ReloadStash();
@@ -69,6 +76,12 @@ public:
     QPushButton* Cmd_insert;
     QPushButton* Cmd_clear;
     QPushButton* Cmd_exit;
+    QAction* Act_undo;
+    QAction* Act_redo;
+    QAction* Act_restore;
+
+    // The open stash: its bytes, its changes, and the file followed on disk.
+    const document::StashDocument& Document() const { return document_; }
 
     StashTableModel& StashRows() { return stashModel_; }
     DatabaseModel& DatabaseRows() { return databaseModel_; }
@@ -91,8 +104,15 @@ protected:
 
 private:
     void BuildWidgets();
+    void BuildStashActions();
     void LoadDatabaseRows();
-    void ShowLoad(core::SnapshotPtr snapshot);
+    // Shows a snapshot as the reload path does: count message, first row, stash page. Quietly
+    // (another program's change that loads): no message, page and selected record kept.
+    void ShowLoad(core::SnapshotPtr snapshot, bool quietly = false);
+    void OnStashChanged(const core::SnapshotPtr& snapshot, document::ChangeOrigin origin);
+    // A command's change of the stash: the reload path when written, otherwise its message.
+    void ShowCommit(const QString& action, const core::backup::CommitResult& result);
+    void UpdateStashActions();
     void SetStashCommandsEnabled(bool enabled);
     std::optional<SelectedItem> ActiveSelection() const;
     void OpenDetailsFrom(Page page);
@@ -106,6 +126,7 @@ private:
     std::filesystem::path appDir_;
     UserDialogs& dialogs_;
     DialogLauncher& launcher_;
+    document::StashDocument document_;  // after appDir_, whose data folder holds its backups
     StashTableModel stashModel_;
     DatabaseModel databaseModel_;
     std::vector<std::string> skippedDatabaseLines_;  // lines of database.txt that are no entry, kept for the save

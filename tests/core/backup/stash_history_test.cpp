@@ -1,7 +1,12 @@
 // The one write path and the history of states: commit, undo, redo, restore, outside changes.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QFile>
+
 #include "core/backup/commit_stash.h"
+#include "core/backup/folder_lock.h"
+#include "core/files/qt_path.h"
 #include "core/backup/history.h"
 #include "core/backup/sha1.h"
 #include "hex_bytes.h"
@@ -201,6 +206,23 @@ TEST_F(StashHistory, TwoProgramsShareTheHistory) {
     EXPECT_EQ(ReadBytes(stash), State(0));
     EXPECT_EQ(Redo(), CommitStatus::Ok);
     EXPECT_EQ(ReadBytes(stash), State(1));
+}
+
+TEST_F(StashHistory, AWriterHoldingTheLockIsWaitedForThenRefused) {
+    fs::create_directories(paths.BackupFolder);
+    const core::backup::FolderLock held(paths.BackupFolder / core::backup::kLockFileName, 0);
+    ASSERT_TRUE(held.Locked());
+    EXPECT_EQ(core::backup::CommitStash(paths, State(0), State(1), "step").Status, CommitStatus::LockFailed);
+    EXPECT_EQ(ReadBytes(stash), State(0));
+}
+
+TEST_F(StashHistory, ALockLeftEmptyByAKilledWriterIsTakenOver) {
+    fs::create_directories(paths.BackupFolder);
+    QFile lock(core::files::ToQString(paths.BackupFolder / core::backup::kLockFileName));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
+    lock.close();
+    Commit(State(1));
 }
 
 }  // namespace

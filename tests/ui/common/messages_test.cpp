@@ -58,18 +58,18 @@ private slots:
         QTest::addRow("changed on disk") << CommitResult{CommitStatus::ChangedOnDisk, {}, {}}
                                          << QStringLiteral("文件已被其他程序修改，已重新载入。");
         QTest::addRow("backup failed") << CommitResult{CommitStatus::BackupFailed, full, {}}
-                                       << QStringLiteral("无法保存备份：路径\n磁盘已满\n为免丢失数据，共享仓库未作修改。");
+                                       << QStringLiteral("无法清空共享仓库：路径\n无法保存备份：磁盘已满\n为免丢失数据，文件保持不变。");
         QTest::addRow("write failed") << CommitResult{CommitStatus::WriteFailed, full, {}}
-                                      << QStringLiteral("无法写入共享仓库：路径\n磁盘已满\n文件保持不变。");
+                                      << QStringLiteral("无法清空共享仓库：路径\n磁盘已满\n文件保持不变。");
         QTest::addRow("locked") << CommitResult{CommitStatus::LockFailed, {}, {}}
-                                << QStringLiteral("另一个程序正在修改此共享仓库，请稍后再试。");
+                                << QStringLiteral("无法清空共享仓库：路径\n另一个程序正在修改此文件，请稍后再试。");
         QTest::addRow("no such backup") << CommitResult{CommitStatus::NoSuchBackup, {}, {}}
-                                        << QStringLiteral("该备份已不存在或无法读取。");
+                                        << QStringLiteral("无法清空共享仓库：路径\n该备份已不存在或无法读取。");
     }
     void commitFailed() {
         QFETCH(CommitResult, result);
         QFETCH(QString, message);
-        QCOMPARE(ui::messages::CommitFailed(QStringLiteral("路径"), result), message);
+        QCOMPARE(ui::messages::CommitFailed(ui::messages::kClearAction, QStringLiteral("路径"), result), message);
     }
 };
 
