@@ -9,8 +9,7 @@
 namespace app {
 
 std::unique_ptr<RunningTool> StartTool() {
-    QApplication::setOrganizationName(QStringLiteral("qx7"));
-    QApplication::setApplicationName(QStringLiteral("qx7-stash-tool"));  // names the per-user data folder
+    core::files::NameTheTool();  // names the per-user data folder
     ui::InstallFontSubstitutions();
     InstallQtChinese(*QCoreApplication::instance());
 

@@ -1,7 +1,6 @@
 #include "core/backup/backup_paths.h"
 
 #include "core/backup/sha1.h"
-#include "core/files/app_dir.h"
 
 namespace core::backup {
 
@@ -43,7 +42,5 @@ StashPaths PathsFor(const fs::path& stash, const fs::path& dataFolder) {
     paths.BackupFolder = paths.BackupsRoot / fs::path(std::u8string(name.begin(), name.end()));
     return paths;
 }
-
-fs::path DataFolder() { return files::AppDir().Dir; }
 
 }  // namespace core::backup

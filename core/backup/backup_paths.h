@@ -26,11 +26,8 @@ struct StashPaths {
 // the path is lower-cased first on Windows, where names differ only in case.
 std::string BackupFolderName(const std::filesystem::path& stash);
 
-// The paths for stash, with dataFolder the folder that holds database.txt.
+// The paths for stash, with dataFolder the folder that holds database.txt (core::files::AppDir()
+// in every program of the tool, so that all of them share the backups and the history).
 StashPaths PathsFor(const std::filesystem::path& stash, const std::filesystem::path& dataFolder);
-
-// The data folder of the running program (needs a QCoreApplication named like the tool's):
-// the one place that both the window program and any other program of the tool ask.
-std::filesystem::path DataFolder();
 
 }  // namespace core::backup
