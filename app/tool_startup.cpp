@@ -1,6 +1,7 @@
 #include "app/tool_startup.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include "app/qt_chinese.h"
 #include "core/files/app_dir.h"
@@ -8,8 +9,11 @@
 
 namespace app {
 
-std::unique_ptr<RunningTool> StartTool() {
+std::unique_ptr<RunningTool> StartTool(const QString& fileToOpen) {
     core::files::NameTheTool();  // names the per-user data folder
+    // Ties the window to its menu entry, for the desktop's icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("qx7-stash-tool"));
+    QApplication::setWindowIcon(ToolIcon());
     ui::InstallFontSubstitutions();
     InstallQtChinese(*QCoreApplication::instance());
 
@@ -17,7 +21,21 @@ std::unique_ptr<RunningTool> StartTool() {
     tool->window = std::make_unique<ui::Form1>(core::files::AppDir().Dir, tool->dialogs, tool->launcher);
     tool->window->Form_Load();
     tool->window->show();
+    if (!fileToOpen.isEmpty()) {
+        ui::Form1* window = tool->window.get();
+        QTimer::singleShot(0, window, [window, fileToOpen] { window->OpenChosenFile(fileToOpen); });
+    }
     return tool;
+}
+
+QIcon ToolIcon() {
+    // Each size is decoded only when the desktop asks for it. QX_ICON_SIZES: the sizes that
+    // app/CMakeLists.txt puts into the resources.
+    QIcon icon;
+    for (const int size : {QX_ICON_SIZES}) {
+        icon.addFile(QStringLiteral(":/icons/qx7-stash-tool-%1.png").arg(size), QSize(size, size));
+    }
+    return icon;
 }
 
 }  // namespace app

@@ -1,8 +1,11 @@
 // Load and save of a database of 32,766 entries, and the pure steps inside them. The whole
-// load or save is held to a frame's time, 16 ms.
+// load or save is held to a frame's time, 16 ms. A change saved as the tool saves it (reread,
+// merge with the base, write) is held to 20 ms, with and without a change made outside.
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,6 +13,8 @@
 #include "bench_main.h"
 #include "core/database/database_file.h"
 #include "core/database/item_database.h"
+#include "core/database/merge3.h"
+#include "document/item_database.h"
 
 namespace {
 
@@ -124,6 +129,47 @@ void SaveDatabase32766(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Text().size()));
 }
 
+// One change a time (an entry added, then removed again, so that the size stays), each saved
+// by ItemDatabase: reread, compare with the base, merge when the file changed, write.
+void SaveChange32766(benchmark::State& state, bool changedOutside) {
+    // The database's file watcher needs an application object.
+    static int argc = 1;
+    static char name[] = "bench_database";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+    const fs::path path = core::DatabasePath(Folder());
+    if (core::SaveDatabase(Folder(), Entries(), {}, false).Error) state.SkipWithError("cannot write the sample");
+    document::ItemDatabase database(Folder());
+    database.Open([] { return false; });
+    if (database.Entries().size() != Entries().size()) state.SkipWithError("wrong entry count");
+    const core::DatabaseEntry added{"新条目", "1X1", "基准", "1000A0000500F87CEF03"};
+    bool add = true;
+    for (auto _ : state) {
+        if (changedOutside) {
+            // Another program appends a line, out of the timing.
+            state.PauseTiming();
+            std::ofstream(path, std::ios::binary | std::ios::app) << "外部|1X1||00\r\n";
+            state.ResumeTiming();
+        }
+        const core::files::FileError error = add ? database.Add(added) : database.Remove(0);
+        if (error) state.SkipWithError(error.Detail.c_str());
+        add = !add;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Text().size()));
+}
+
+void SaveChange32766(benchmark::State& state) { SaveChange32766(state, false); }
+void SaveChangeMergingOutsideChange32766(benchmark::State& state) { SaveChange32766(state, true); }
+
+// The merge alone: one line added on each side of 32,766.
+void Merge3Database32766(benchmark::State& state) {
+    const std::vector<std::string_view> base = core::SplitDatabaseLines(Text(), core::LineEnds::CrLf);
+    std::vector<std::string_view> ours = base, theirs = base;
+    ours.insert(ours.begin() + 100, "ours|1X1||00");
+    theirs.push_back("theirs|1X1||00");
+    for (auto _ : state) benchmark::DoNotOptimize(core::Merge3(base, ours, theirs).data());
+}
+
 }  // namespace
 
 BENCHMARK(ParseDatabaseText32766)->Unit(benchmark::kMillisecond);
@@ -132,11 +178,16 @@ BENCHMARK(IsValidUtf8Database32766)->Unit(benchmark::kMillisecond);
 // The limits are checked against the median of five runs, which a busy machine disturbs less.
 BENCHMARK(LoadDatabase32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(SaveDatabase32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(Merge3Database32766)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveChange32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(SaveChangeMergingOutsideChange32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 namespace {
 const bool kLimits = [] {
     bench_support::ReportLimit("LoadDatabase32766_median", 16.0);
     bench_support::ReportLimit("SaveDatabase32766_median", 16.0);
+    bench_support::ReportLimit("SaveChange32766_median", 20.0);
+    bench_support::ReportLimit("SaveChangeMergingOutsideChange32766_median", 20.0);
     return true;
 }();
 }  // namespace

@@ -1,5 +1,7 @@
 // Opening the largest realistic stash through the main window's reload path, timed until the
-// list model is filled and the grid marked, beside ScanStash alone on the same bytes.
+// list model is filled and the grid marked and layered, beside ScanStash alone on the same
+// bytes; and the same open with a database that names every record, beside the building of
+// that database's template index (which runs when the database changes, not at every open).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -9,6 +11,8 @@
 #include "bench_main.h"
 #include "core/files/file_io.h"
 #include "core/files/qt_path.h"
+#include "core/identify/template_index.h"
+#include "core/import/import_plan.h"
 #include "stash_samples.h"
 #include "silent_dialogs.h"
 #include "ui/main_window/main_window.h"
@@ -29,11 +33,29 @@ const std::vector<std::uint8_t>& Largest() {
     return bytes;
 }
 
-void OpenLargestStash(benchmark::State& state) {
+// A database of 32,766 entries naming the largest stash's records, one entry each, in order.
+const std::vector<core::DatabaseEntry>& NamingEntries() {
+    static const std::vector<core::DatabaseEntry> entries = [] {
+        const std::vector<std::uint8_t>& bytes = Largest();
+        const core::ScanResult scan = core::ScanStash(bytes);
+        std::vector<core::DatabaseEntry> list;
+        for (std::size_t i = 0; i < scan.Items.size() && list.size() < 32766; ++i) {
+            const std::string code(core::kSizeCodes[i % core::kSizeCodes.size()]);
+            list.push_back({"物品" + std::to_string(i), code, "", core::MakeItemTemplate(core::ItemHex(bytes, scan.Items[i]))});
+        }
+        return list;
+    }();
+    return entries;
+}
+
+void OpenLargestStashIn(benchmark::State& state, const std::vector<core::DatabaseEntry>& entries) {
     App();
     QTemporaryDir dir;
     const QString path = dir.filePath("largest.qxs");
     core::files::ReplaceFile(core::files::ToPath(path), Largest());
+    const std::string text = core::FormatDatabaseText(entries);
+    core::files::ReplaceFile(core::files::ToPath(dir.filePath("database.txt")),
+                             std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     bench_support::SilentDialogs dialogs;
     bench_support::NoDialogs launcher;
     ui::Form1 window(core::files::ToPath(dir.path() + "/"), dialogs, launcher);
@@ -45,6 +67,15 @@ void OpenLargestStash(benchmark::State& state) {
         benchmark::DoNotOptimize(window.StashRows().rowCount());
     }
     if (window.StashRows().rowCount() != core::kMaxRecordCount) state.SkipWithError("the stash did not load");
+    if (window.Layout().RecordCount() != static_cast<std::size_t>(core::kMaxRecordCount)) state.SkipWithError("no layers");
+}
+
+void OpenLargestStash(benchmark::State& state) { OpenLargestStashIn(state, {}); }
+void OpenLargestStashNamed(benchmark::State& state) { OpenLargestStashIn(state, NamingEntries()); }
+
+void BuildTemplateIndex(benchmark::State& state) {
+    const std::vector<core::DatabaseEntry>& entries = NamingEntries();
+    for (auto _ : state) benchmark::DoNotOptimize(core::TemplateIndex::Build(entries));
 }
 
 void ScanLargestStash(benchmark::State& state) {
@@ -54,10 +85,13 @@ void ScanLargestStash(benchmark::State& state) {
 const bool kRatios = [] {
     bench_support::ReportRatio("OpenLargestStash_median", "ScanLargestStash_median", 2.0);
     bench_support::ReportLimit("OpenLargestStash_median", 16.0);
+    bench_support::ReportLimit("OpenLargestStashNamed_median", 16.0);
     return true;
 }();
 
 }  // namespace
 
 BENCHMARK(OpenLargestStash)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(OpenLargestStashNamed)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BuildTemplateIndex)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(ScanLargestStash)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

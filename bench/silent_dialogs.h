@@ -11,6 +11,7 @@ namespace bench_support {
 class SilentDialogs final : public ui::UserDialogs {
 public:
     void ShowMessage(QWidget*, const QString&, const QString&) override {}
+    bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
     QString AskOpenFile(QWidget*, const QString&, const QString&) override { return {}; }
     void SetClipboardText(const QString&) override {}
 };

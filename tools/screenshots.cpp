@@ -6,6 +6,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <span>
+#include <tuple>
 
 #include "core/files/file_io.h"
 #include "core/files/qt_path.h"
@@ -24,6 +26,7 @@ class ScriptedDialogs final : public ui::UserDialogs {
 public:
     explicit ScriptedDialogs(QString file) : file_(std::move(file)) {}
     void ShowMessage(QWidget*, const QString&, const QString&) override {}
+    bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
     QString AskOpenFile(QWidget*, const QString&, const QString&) override { return file_; }
     void SetClipboardText(const QString&) override {}
 
@@ -42,6 +45,30 @@ std::vector<std::uint8_t> SampleStash() {
         std::vector<std::uint8_t> record = (n++ % 3 == 2) ? charm : rune;
         core::EncodePosition(record, x, y);
         bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    return bytes;
+}
+
+// For the names and footprints: a rune (1X1), a charm (1X3) and a shield (2X2) named by the
+// database, a record it does not know, and a rune lying under the shield.
+const char kIdentifyDatabase[] =
+    "伊斯|1X1|6号符文|1000A0000500F87CEF03\r\n"
+    "小护身符|1X3|+1 技能|1008800005004862\r\n"
+    "圆盾|2X2|防御 +35|1001A00005000822AA\r\n";
+
+std::vector<std::uint8_t> IdentifyStash() {
+    const std::vector<std::uint8_t> rune = {0x10, 0x00, 0xA0, 0x00, 0x05, 0x00, 0xF8, 0x7C, 0xEF, 0x03};
+    const std::vector<std::uint8_t> charm = {0x10, 0x08, 0x80, 0x00, 0x05, 0x00, 0x48, 0x62};
+    const std::vector<std::uint8_t> shield = {0x10, 0x01, 0xA0, 0x00, 0x05, 0x00, 0x08, 0x22, 0xAA};
+    const std::vector<std::uint8_t> unknown = {0x10, 0x02, 0x00, 0x00, 0x00, 0x00, 0x08, 0x33};
+    const std::tuple<const std::vector<std::uint8_t>*, int, int> records[] = {
+        {&rune, 0, 0}, {&rune, 1, 0}, {&charm, 3, 0}, {&charm, 4, 0}, {&shield, 6, 1},
+        {&rune, 7, 2}, {&shield, 1, 4}, {&unknown, 5, 6}, {&charm, 8, 6}, {&rune, 2, 8}};
+    std::vector<std::uint8_t> bytes = {core::kMarkFirst, core::kMarkSecond, std::size(records), 0};
+    for (const auto& [record, x, y] : records) {
+        std::vector<std::uint8_t> copy = *record;
+        core::EncodePosition(copy, x, y);
+        bytes.insert(bytes.end(), copy.begin(), copy.end());
     }
     return bytes;
 }
@@ -84,5 +111,22 @@ int main(int argc, char* argv[]) {
     const ui::SelectedItem stashRow{ui::Page::Stash, QString::fromStdString(recordHex), {}};
     ui::Form3 import(ui::ImportRequest{stashRow, core::files::ToQString(stash)}, dialogs, &window);
     ok = Save(import, out + "/import-window.png") && ok;
+    import.hide();
+    window.hide();
+
+    // Names, footprints, an overlap and a selection.
+    QTemporaryDir named;
+    const auto namedStash = core::files::ToPath(named.filePath("named.qxs"));
+    core::files::ReplaceFile(namedStash, IdentifyStash());
+    const std::string database = kIdentifyDatabase;
+    core::files::ReplaceFile(core::files::ToPath(named.filePath("database.txt")),
+                             std::span(reinterpret_cast<const std::uint8_t*>(database.data()), database.size()));
+    ScriptedDialogs namedDialogs(core::files::ToQString(namedStash));
+    ui::QtDialogLauncher namedLauncher(namedDialogs);
+    ui::Form1 identify(core::files::ToPath(named.path() + "/"), namedDialogs, namedLauncher);
+    identify.Form_Load();
+    identify.Cmd_open_Click();
+    identify.LV_stash->selectRow(6);
+    ok = Save(identify, out + "/identify.png") && ok;
     return ok ? 0 : 1;
 }

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "core/files/app_dir.h"
+
 namespace core {
 namespace {
 
@@ -22,6 +24,17 @@ std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
 fs::path DatabasePath(const fs::path& appDir) { return appDir / "database.txt"; }
 
 fs::path DatabaseBadCopyPath(const fs::path& appDir) { return appDir / "database.txt.bad"; }
+
+fs::path DatabaseBackupPath(const fs::path& appDir) { return appDir / "database.txt.bak"; }
+
+files::WriteResult WriteDatabaseFile(const fs::path& appDir, std::string_view text,
+                                     std::optional<std::string_view> backupFirst) {
+    if (backupFirst) {
+        files::FileError backup = files::ReplaceFile(DatabaseBackupPath(appDir), AsBytes(*backupFirst));
+        if (backup && files::CanCreateFilesIn(appDir)) return {std::move(backup), false};
+    }
+    return files::ReplaceFileOrWriteInPlace(DatabasePath(appDir), AsBytes(text));
+}
 
 files::FileError EnsureDatabaseFile(const fs::path& appDir) {
     const fs::path path = DatabasePath(appDir);

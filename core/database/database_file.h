@@ -1,12 +1,15 @@
-// database.txt in the tool's folder: created with the seed entry when missing, read once at
-// start-up, written back whole at exit. A file that cannot be read is never overwritten
-// unseen: the save first moves it aside when asked to.
+// database.txt in the tool's folder: created with the seed entry when missing, read at
+// start-up, written whole at every save, its start-up content kept as database.txt.bak at the
+// first save of a run. A file that cannot be read is never overwritten unseen: the save first
+// moves it aside when asked to.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/database/item_database.h"
 #include "core/files/file_io.h"
@@ -22,6 +25,17 @@ std::filesystem::path DatabasePath(const std::filesystem::path& appDir);
 
 // Where SaveDatabase moves an unreadable file: database.txt.bad (or .bad.1, .bad.2, ...).
 std::filesystem::path DatabaseBadCopyPath(const std::filesystem::path& appDir);
+
+// database.txt.bak: the file as it was when the tool started, kept at the first save of a run.
+std::filesystem::path DatabaseBackupPath(const std::filesystem::path& appDir);
+
+// Writes text as the whole of database.txt with files::ReplaceFileOrWriteInPlace, so a file
+// with other hard links or in a folder that refuses new names is written in place. With
+// backupFirst, database.txt.bak is first replaced atomically by those bytes; when that fails
+// nothing more is written, unless the folder takes no new file at all (then the backup
+// cannot exist and the save goes ahead without it).
+files::WriteResult WriteDatabaseFile(const std::filesystem::path& appDir, std::string_view text,
+                                     std::optional<std::string_view> backupFirst);
 
 // Writes kSeedDatabaseText, without a line end, when nothing at all stands at DatabasePath.
 // Anything there (an empty file, a folder) is left alone and gives no error.

@@ -15,6 +15,8 @@ FileError Fail(FileErrorKind kind, const QString& detail, FileErrorCause cause) 
     return FileError{kind, detail.toStdString(), cause};
 }
 
+fs::path FolderOf(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
+
 // What stands at path, without following anything into a blocking open.
 FileError CheckRegularFile(const fs::path& path) {
     std::error_code ec;
@@ -74,25 +76,95 @@ ReadResult ReadWholeFile(const fs::path& path, std::uint64_t maxBytes) {
     return result;
 }
 
-FileError ReplaceFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    if (FileError error = CheckRegularFile(path); error && error.Kind != FileErrorKind::NotFound) {
-        return error;
-    }
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+namespace {
+
+// Where an atomic replacement stopped. Folder: the temporary file could not be created or
+// could not take the old file's place, so the folder refuses new names while the old file
+// is untouched; Content: the bytes could not be written (a full disk).
+enum class ReplaceStage { Done, Folder, Content };
+
+ReplaceStage ReplaceAtomically(const fs::path& path, std::span<const std::uint8_t> bytes, FileError& error) {
+    const fs::path folder = FolderOf(path);
     QSaveFile file(ToQString(path));
     ClearSystemError();
-    if (!file.open(QIODevice::WriteOnly)) return Fail(FileErrorKind::WriteFailed, file.errorString(), WriteCause(folder));
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = Fail(FileErrorKind::WriteFailed, file.errorString(), WriteCause(folder));
+        return ReplaceStage::Folder;
+    }
     const auto size = static_cast<qint64>(bytes.size());
     // Small writes stay in QSaveFile's buffer, and commit() ignores a failed flush of it (a full
     // disk) and would put the truncated file in place; flushing here makes that failure show.
     const bool written = size == 0 || file.write(reinterpret_cast<const char*>(bytes.data()), size) == size;
     if (!written || !file.flush()) {
-        const QString why = file.errorString();
-        const FileErrorCause cause = WriteCause(folder);
+        error = Fail(FileErrorKind::WriteFailed, file.errorString(), WriteCause(folder));
         file.cancelWriting();
-        return Fail(FileErrorKind::WriteFailed, why, cause);
+        return ReplaceStage::Content;
     }
-    if (!file.commit()) return Fail(FileErrorKind::CommitFailed, file.errorString(), WriteCause(folder));
+    if (!file.commit()) {
+        error = Fail(FileErrorKind::CommitFailed, file.errorString(), WriteCause(folder));
+        return ReplaceStage::Folder;
+    }
+    return ReplaceStage::Done;
+}
+
+// Overwrites the file's own bytes from the start and cuts it to the new length, flushing and
+// checking as the atomic path does.
+FileError WriteInPlace(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    const fs::path folder = FolderOf(path);
+    QFile file(ToQString(path));
+    ClearSystemError();
+    const auto failed = [&] { return Fail(FileErrorKind::WriteFailed, file.errorString(), WriteCause(folder)); };
+    if (!file.open(QIODevice::ReadWrite)) return failed();
+    const auto size = static_cast<qint64>(bytes.size());
+    const bool written = size == 0 || file.write(reinterpret_cast<const char*>(bytes.data()), size) == size;
+    if (!written || !file.flush() || !file.resize(size)) return failed();
+    file.close();
+    if (file.error() != QFileDevice::NoError) return failed();
+    return {};
+}
+
+bool HasOtherLinks(const fs::path& path) {
+    std::error_code ec;
+    const std::uintmax_t links = fs::hard_link_count(path, ec);
+    return !ec && links > 1;
+}
+
+bool OpensForWriting(const fs::path& path) {
+    QFile file(ToQString(path));
+    return file.open(QIODevice::WriteOnly | QIODevice::Append);  // Append: nothing is cut
+}
+
+}  // namespace
+
+FileError ReplaceFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    if (FileError error = CheckRegularFile(path); error && error.Kind != FileErrorKind::NotFound) {
+        return error;
+    }
+    FileError error;
+    ReplaceAtomically(path, bytes, error);
+    return error;
+}
+
+WriteResult ReplaceFileOrWriteInPlace(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    const FileError status = CheckRegularFile(path);
+    if (status && status.Kind != FileErrorKind::NotFound) return {status, false};
+    const bool exists = !status;
+    if (exists && HasOtherLinks(path)) return {WriteInPlace(path, bytes), true};
+
+    FileError error;
+    if (ReplaceAtomically(path, bytes, error) != ReplaceStage::Folder || !exists || !OpensForWriting(path)) {
+        return {error, false};
+    }
+    return {WriteInPlace(path, bytes), true};
+}
+
+FileError CheckWritable(const fs::path& path) {
+    if (FileError error = CheckRegularFile(path)) return error;
+    QFile file(ToQString(path));
+    ClearSystemError();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        return Fail(FileErrorKind::WriteFailed, file.errorString(), WriteCause(FolderOf(path)));
+    }
     return {};
 }
 
@@ -119,7 +191,7 @@ MoveResult MoveAside(const fs::path& from, const fs::path& to) {
         // QFile::rename never replaces an existing file.
         ClearSystemError();
         if (file.rename(ToQString(target))) return MoveResult{{}, target};
-        const FileErrorCause cause = WriteCause(target.parent_path());
+        const FileErrorCause cause = WriteCause(FolderOf(target));
         if (fs::exists(fs::symlink_status(target, ec))) continue;  // lost a race for the name
         return MoveResult{Fail(FileErrorKind::WriteFailed, file.errorString(), cause), {}};
     }

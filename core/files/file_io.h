@@ -65,6 +65,22 @@ ReadResult ReadWholeFile(const std::filesystem::path& path, std::uint64_t maxByt
 // On any failure the old file is untouched.
 FileError ReplaceFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
+struct WriteResult {
+    FileError Error;
+    bool InPlace = false;  // the file's own bytes were overwritten
+};
+
+// For files that must stay where and what they are: replaces the file as ReplaceFile does
+// when it can. It writes over the file's own bytes instead (flushed and checked the same way)
+// when the file has more than one hard link, so that every link sees the change, and when the
+// file's folder refuses the temporary file or the rename while the file itself is writable.
+// A write that runs out of disk space is not retried in place. An in-place write that fails or is killed can
+// leave the file cut short or mixed: the caller keeps a copy of the old bytes first.
+WriteResult ReplaceFileOrWriteInPlace(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// Nothing when the regular file at path can be opened for writing (its content untouched).
+FileError CheckWritable(const std::filesystem::path& path);
+
 // True when a regular file exists at path.
 bool FileExists(const std::filesystem::path& path);
 

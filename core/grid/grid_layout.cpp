@@ -1,6 +1,7 @@
 #include "core/grid/grid_layout.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/import/import_plan.h"
 
@@ -19,38 +20,48 @@ GridLayout GridLayout::Build(std::span<const std::uint8_t> bytes, std::span<cons
                              const TemplateIndex& index, std::span<const DatabaseEntry> entries) {
     GridLayout layout;
     layout.places_.reserve(items.size());
-    std::uint32_t counts[kGridSize * kGridSize] = {};
+    const bool anyNames = index.size() > 0;  // spares a lookup a record when there is no database
     for (std::size_t r = 0; r < items.size(); ++r) {
         const StashItem& item = items[r];
-        RecordPlace place;
-        place.Entry = index.Find(ItemBytes(bytes, item));
-        const std::optional<Footprint> size = place.Entry ? ParseSizeCode(entries[*place.Entry].Size) : std::nullopt;
-        place.Covered = Cover(item, size);
-        place.OffGrid = place.Covered.Empty();
-        if (place.OffGrid) layout.offGrid_.push_back(static_cast<std::uint32_t>(r));
-        for (int y = place.Covered.Y; y < place.Covered.Y + place.Covered.H; ++y) {
-            for (int x = place.Covered.X; x < place.Covered.X + place.Covered.W; ++x) ++counts[y * kGridSize + x];
-        }
-        layout.places_.push_back(place);
-    }
-    // Lists every cell's records in one buffer, in file order: counts first, then placing.
-    for (int c = 0; c < kGridSize * kGridSize; ++c) layout.cellStart_[c + 1] = layout.cellStart_[c] + counts[c];
-    layout.covering_.resize(layout.cellStart_[kGridSize * kGridSize]);
-    std::uint32_t next[kGridSize * kGridSize];
-    std::copy(std::begin(layout.cellStart_), std::end(layout.cellStart_) - 1, std::begin(next));
-    for (std::size_t r = 0; r < layout.places_.size(); ++r) {
-        const GridRect& covered = layout.places_[r].Covered;
+        const std::optional<std::size_t> entry = anyNames ? index.Find(ItemBytes(bytes, item)) : std::nullopt;
+        const GridRect covered = Cover(item, entry ? ParseSizeCode(entries[*entry].Size) : std::nullopt);
+        layout.places_.push_back(Place{entry ? static_cast<std::int32_t>(*entry) : -1, static_cast<std::uint8_t>(covered.X),
+                                       static_cast<std::uint8_t>(covered.Y), static_cast<std::uint8_t>(covered.W),
+                                       static_cast<std::uint8_t>(covered.H)});
+        if (covered.Empty()) layout.offGrid_.push_back(static_cast<std::uint32_t>(r));
         for (int y = covered.Y; y < covered.Y + covered.H; ++y) {
-            for (int x = covered.X; x < covered.X + covered.W; ++x) layout.covering_[next[y * kGridSize + x]++] = static_cast<std::uint32_t>(r);
+            for (int x = covered.X; x < covered.X + covered.W; ++x) {
+                std::uint16_t& count = layout.counts_[y * kGridSize + x];
+                if (count < std::numeric_limits<std::uint16_t>::max()) ++count;
+            }
         }
     }
     return layout;
 }
 
-std::span<const std::uint32_t> GridLayout::CoveringAt(int x, int y) const {
-    if (x < 0 || y < 0 || x >= kGridSize || y >= kGridSize) return {};
-    const int c = y * kGridSize + x;
-    return std::span(covering_).subspan(cellStart_[c], cellStart_[c + 1] - cellStart_[c]);
+std::optional<std::size_t> GridLayout::EntryOf(std::size_t record) const {
+    const std::int32_t entry = places_[record].Entry;
+    if (entry < 0) return std::nullopt;
+    return static_cast<std::size_t>(entry);
+}
+
+GridRect GridLayout::CoveredBy(std::size_t record) const {
+    const Place& place = places_[record];
+    return GridRect{place.X, place.Y, place.W, place.H};
+}
+
+int GridLayout::CoverCount(int x, int y) const {
+    if (x < 0 || y < 0 || x >= kGridSize || y >= kGridSize) return 0;
+    return counts_[y * kGridSize + x];
+}
+
+std::vector<std::uint32_t> GridLayout::CoveringAt(int x, int y) const {
+    std::vector<std::uint32_t> records;
+    if (CoverCount(x, y) == 0) return records;
+    for (std::size_t r = 0; r < places_.size(); ++r) {
+        if (CoveredBy(r).Contains(x, y)) records.push_back(static_cast<std::uint32_t>(r));
+    }
+    return records;
 }
 
 }  // namespace core

@@ -31,13 +31,6 @@ struct GridRect {
     friend bool operator==(const GridRect&, const GridRect&) = default;
 };
 
-// One record as the grid places it.
-struct RecordPlace {
-    std::optional<std::size_t> Entry;  // the database entry that names it
-    GridRect Covered;                  // the cells it covers, cut to the grid
-    bool OffGrid = false;              // its own cell lies outside the 10 x 10 grid
-};
-
 class GridLayout {
 public:
     GridLayout() = default;
@@ -47,11 +40,18 @@ public:
     static GridLayout Build(std::span<const std::uint8_t> bytes, std::span<const StashItem> items,
                             const TemplateIndex& index, std::span<const DatabaseEntry> entries);
 
-    const std::vector<RecordPlace>& Places() const { return places_; }
+    std::size_t RecordCount() const { return places_.size(); }
+    // The database entry that names a record.
+    std::optional<std::size_t> EntryOf(std::size_t record) const;
+    // The cells a record covers, cut to the grid; empty when its own cell lies off the grid.
+    GridRect CoveredBy(std::size_t record) const;
 
-    // The records covering cell (x, y), in file order; empty outside the grid.
-    std::span<const std::uint32_t> CoveringAt(int x, int y) const;
-    bool IsOverlap(int x, int y) const { return CoveringAt(x, y).size() >= 2; }
+    // How many records cover cell (x, y); 0 outside the grid.
+    int CoverCount(int x, int y) const;
+    bool IsOverlap(int x, int y) const { return CoverCount(x, y) >= 2; }
+    // The records covering cell (x, y), in file order; empty outside the grid. Made on demand
+    // (for a click or a tooltip), so that an open stores no list per cell.
+    std::vector<std::uint32_t> CoveringAt(int x, int y) const;
 
     // The record a click on the cell picks: the first covering it in file order that counts
     // (see usable) when after is none or does not cover the cell, otherwise the next such record
@@ -63,15 +63,20 @@ public:
     const std::vector<std::uint32_t>& OffGridRecords() const { return offGrid_; }
 
 private:
-    std::vector<RecordPlace> places_;
-    std::vector<std::uint32_t> covering_;                  // record indices, cell after cell
-    std::uint32_t cellStart_[kGridSize * kGridSize + 1] = {};  // cell c's records: covering_[cellStart_[c], cellStart_[c + 1])
+    // Eight bytes a record, so that the layout of the largest stash stays small and quick to
+    // make at every open.
+    struct Place {
+        std::int32_t Entry;  // -1: no entry names the record
+        std::uint8_t X, Y, W, H;
+    };
+    std::vector<Place> places_;
+    std::uint16_t counts_[kGridSize * kGridSize] = {};
     std::vector<std::uint32_t> offGrid_;
 };
 
 template <typename Usable>
 std::optional<std::size_t> GridLayout::Pick(int x, int y, std::optional<std::size_t> after, Usable usable) const {
-    const std::span<const std::uint32_t> records = CoveringAt(x, y);
+    const std::vector<std::uint32_t> records = CoveringAt(x, y);
     std::size_t from = 0;
     if (after) {
         for (std::size_t i = 0; i < records.size(); ++i) {

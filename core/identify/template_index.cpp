@@ -78,7 +78,7 @@ TemplateIndex TemplateIndex::Build(std::span<const DatabaseEntry> entries) {
 }
 
 std::optional<std::size_t> TemplateIndex::Find(std::span<const std::uint8_t> record) const {
-    if (record.size() < kSignatureSize) return std::nullopt;
+    if (record.size() < kSignatureSize || byTemplate_.empty()) return std::nullopt;
     const auto found = byTemplate_.find(RecordKey{record});
     if (found == byTemplate_.end()) return std::nullopt;
     return found->second;

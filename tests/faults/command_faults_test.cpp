@@ -1,7 +1,7 @@
 // The window's writers under every fault their file can meet after it was loaded: the clear
-// command, the import window's confirm and the database save at exit. Each time the user is told what failed, the file on
-// disk stays exactly as it was (or absent, or the folder that replaced it), and the window
-// goes on working.
+// command, the import window's confirm and the database saves. Each time the user is told
+// what failed, the file on disk stays exactly as it was (or absent, or the folder that
+// replaced it), and the window goes on working.
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
@@ -133,13 +133,15 @@ private slots:
         QCOMPARE(tool.dialogs.messages.back().text, QStringLiteral("共有1件物品"));
     }
 
-    void saveAtExit_data() {
+    void databaseSaves_data() {
         const QString cannotSave = QStringLiteral("无法保存物品数据库");
         // A removed file is no fault for the save: it writes the collection anew.
         AddFaultRows({cannotSave, cannotSave, QString(), cannotSave, cannotSave});
     }
 
-    void saveAtExit() {
+    // A new entry is saved at once; when that fails the user is told then, once, and again at
+    // exit how many new entries were not saved. The file stays as it was.
+    void databaseSaves() {
         QFETCH(Fault, fault);
         QFETCH(QString, says);
         std::string whyNot;
@@ -151,22 +153,69 @@ private slots:
         ui::Form1 window(site->Folder() / "", dialogs, launcher);
         window.Form_Load();
         QVERIFY(dialogs.messages.empty());
-        window.DatabaseRows().Append(kAddedEntry);
         QVERIFY2(site->Apply(fault, path, whyNot), whyNot.c_str());
 
+        window.AddDatabaseEntry(kAddedEntry);
+        window.AddDatabaseEntry(kAddedEntry);
         window.close();
 
         if (says.isEmpty()) {
             QVERIFY(dialogs.messages.empty());
-            const std::string saved = kTwoEntries + "丙|1X2|三|CC\r\n";
+            const std::string saved = kTwoEntries + "丙|1X2|三|CC\r\n丙|1X2|三|CC\r\n";
             QCOMPARE(PathState::Of(path), (PathState{PathState::File, AsBytes(saved)}));
+            QCOMPARE(site->Names(), (std::vector<fs::path>{"database.txt", "database.txt.bak"}));
         } else {
-            QCOMPARE(dialogs.messages.size(), std::size_t(1));
-            QVERIFY2(SaysWhatFailed(dialogs.messages.back().text, says, path), qPrintable(dialogs.messages.back().text));
+            QCOMPARE(dialogs.messages.size(), std::size_t(2));
+            QVERIFY2(SaysWhatFailed(dialogs.messages[0].text, says, path), qPrintable(dialogs.messages[0].text));
+            QVERIFY2(dialogs.messages[1].text.startsWith(QStringLiteral("有2条新条目未能保存到数据库文件：")),
+                     qPrintable(dialogs.messages[1].text));
             QCOMPARE(PathState::Of(path), testing_support::UntouchedAfter(fault, AsBytes(kTwoEntries)));
+            if (fault == Fault::ReadOnlyFile) {
+                // The folder took the backup of the start-up file before the file refused the write.
+                QCOMPARE(testing_support::ReadBytes(site->Folder() / "database.txt.bak"), AsBytes(kTwoEntries));
+                QCOMPARE(site->Names(), (std::vector<fs::path>{"database.txt", "database.txt.bak"}));
+            } else {
+                QCOMPARE(site->Names(), std::vector<fs::path>{"database.txt"});
+            }
         }
-        QCOMPARE(site->Names(), std::vector<fs::path>{"database.txt"});
-        QCOMPARE(window.DatabaseRows().rowCount(), 3);  // the window shut down in order, its rows intact
+        QCOMPARE(window.DatabaseRows().rowCount(), 4);  // the new rows stay in the list
+    }
+
+    void databaseSavesWhereTheFileIsWritable_data() {
+        QTest::addColumn<Fault>("fault");
+        for (const Fault fault : testing_support::kWritableFileFaults) {
+            QTest::addRow("%s", testing_support::FaultName(fault)) << fault;
+        }
+    }
+
+    // In a folder that refuses new names, or through one of two hard links, the save writes
+    // the file in place: every link sees it, and the backup is kept where the folder allows.
+    void databaseSavesWhereTheFileIsWritable() {
+        QFETCH(Fault, fault);
+        std::string whyNot;
+        const auto site = FaultSite::Create(whyNot);
+        if (!site) QSKIP(whyNot.c_str());
+        const fs::path path = site->Write("database.txt", AsBytes(kTwoEntries));
+        QVERIFY2(site->Apply(fault, path, whyNot), whyNot.c_str());
+        testing_support::FakeDialogs dialogs;
+        testing_support::FakeLauncher launcher;
+        ui::Form1 window(site->Folder() / "", dialogs, launcher);
+        window.Form_Load();
+
+        window.AddDatabaseEntry(kAddedEntry);
+
+        QVERIFY(dialogs.messages.empty());
+        const auto saved = AsBytes(kTwoEntries + "丙|1X2|三|CC\r\n");
+        QCOMPARE(testing_support::ReadBytes(path), saved);
+        QCOMPARE(site->BytesThroughOtherLink(path), saved);
+        if (fault == Fault::HardLinked) {
+            QCOMPARE(testing_support::ReadBytes(site->Folder() / "database.txt.bak"), AsBytes(kTwoEntries));
+            QCOMPARE(site->Names(), (std::vector<fs::path>{"database.txt", "database.txt.bak", testing_support::kHardLinkName}));
+        } else {
+            QCOMPARE(site->Names(), std::vector<fs::path>{"database.txt"});  // no room for a backup there
+        }
+        window.close();
+        QVERIFY(dialogs.messages.empty());
     }
 };
 

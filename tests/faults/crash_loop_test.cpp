@@ -1,10 +1,13 @@
 // Kills a writer with SIGKILL at random moments, hundreds of times, and checks after each kill
 // that the file on disk is one complete state, the one before a write or the one after it,
-// never a mix of the two. Bounded in kills and in time.
+// never a mix of the two. A file with a second hard link is written in place: there the file
+// may also be cut short or mixed, but then its backup holds a whole state, which the test puts
+// back before the next run. Bounded in kills and in time.
 #include <QProcess>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -63,22 +66,21 @@ bool BackupsWhole(const fs::path& dataFolder) {
     return true;
 }
 
-// The k of the complete state in database.txt, or nothing for a mix.
-std::optional<int> DatabaseState(const fs::path& folder) {
-    const core::DatabaseLoad load = core::LoadDatabase(folder);
-    if (load.Problem != core::DatabaseLoadProblem::None || !load.Document.SkippedLines.empty()) return std::nullopt;
-    const int k = static_cast<int>(load.Document.Entries.size());
-    const std::vector<std::uint8_t> bytes = testing_support::ReadBytes(core::DatabasePath(folder));
-    const std::string expected = core::FormatDatabaseText(crash_loop::EntriesUpTo(k));
-    if (std::string(bytes.begin(), bytes.end()) != expected) return std::nullopt;
+// The k of the complete database state in file, or nothing for a mix.
+std::optional<int> DatabaseState(const fs::path& file) {
+    const std::vector<std::uint8_t> bytes = testing_support::ReadBytes(file);
+    const std::string text(bytes.begin(), bytes.end());
+    const int k = static_cast<int>(core::ParseDatabaseText(text).size());
+    if (text != core::FormatDatabaseText(crash_loop::EntriesUpTo(k))) return std::nullopt;
     return k;
 }
 
 struct CrashLoopCase {
     const char* mode;  // the writer's first argument
     const char* fileName;
+    bool linked;       // a second hard link to the file: the writes go in place
 };
-void PrintTo(const CrashLoopCase& c, std::ostream* out) { *out << c.mode; }
+void PrintTo(const CrashLoopCase& c, std::ostream* out) { *out << c.mode << (c.linked ? " (linked)" : ""); }
 
 class CrashLoop : public testing::TestWithParam<CrashLoopCase> {};
 
@@ -92,8 +94,11 @@ TEST_P(CrashLoop, EveryKillLeavesTheOldOrTheNewContent) {
     } else {
         dir.Write(GetParam().fileName, std::string());  // no entries yet
     }
+    if (GetParam().linked) fs::create_hard_link(file, dir.Path() / "second link");
+    const fs::path backup = core::DatabaseBackupPath(dir.Path());
     const QString target = core::files::ToQString(stash ? file : dir.Path());
-    const auto state = [&] { return stash ? StashState(file) : DatabaseState(dir.Path()); };
+    const auto state = [&] { return stash ? StashState(file) : DatabaseState(file); };
+    int cutShort = 0;
 
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
@@ -112,7 +117,15 @@ TEST_P(CrashLoop, EveryKillLeavesTheOldOrTheNewContent) {
             << "the writer stopped by itself with " << writer.exitCode() << " (2: a mix on disk, 3: a failed write)";
         ++kills;
 
-        const std::optional<int> k = state();
+        std::optional<int> k = state();
+        if (!k && GetParam().linked) {
+            // Killed inside the in-place write: the old bytes must be whole in the backup.
+            const std::optional<int> old = DatabaseState(backup);
+            ASSERT_TRUE(old) << "after kill " << kills << " (seed " << seed << ") neither file nor backup is whole";
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << core::FormatDatabaseText(crash_loop::EntriesUpTo(*old));
+            ++cutShort;
+            k = old;
+        }
         ASSERT_TRUE(k) << "after kill " << kills << " (seed " << seed << ") the file is no complete state";
         statesSeen.insert(*k);
         if (commit) {
@@ -122,18 +135,26 @@ TEST_P(CrashLoop, EveryKillLeavesTheOldOrTheNewContent) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::size_t leftovers = 0;
     for (const auto& entry : fs::directory_iterator(dir.Path())) {
-        leftovers += entry.path().filename() != GetParam().fileName && entry.path().filename() != "data";
+        const fs::path name = entry.path().filename();
+        leftovers += name != GetParam().fileName && name != backup.filename() && name != "second link" && name != "data";
     }
     std::cout << GetParam().mode << ": " << kills << " kills in " << seconds << " s, " << statesSeen.size()
-              << " different states seen, " << leftovers << " temporary files left behind, seed " << seed << "\n";
+              << " different states seen, " << cutShort << " cut short and put back from the backup, " << leftovers
+              << " temporary files left behind, seed " << seed << "\n";
 
+    if (GetParam().linked) {
+        EXPECT_EQ(testing_support::ReadBytes(file), testing_support::ReadBytes(dir.Path() / "second link"))
+            << "the writes split the file from its second link";
+    }
     EXPECT_GE(kills, kAtLeastKills) << "too slow: the time limit came first";
     EXPECT_GT(statesSeen.size(), 2u) << "the writer hardly wrote between the kills";
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, CrashLoop,
-                         testing::Values(CrashLoopCase{"stash", "stash.qxs"}, CrashLoopCase{"commit", "stash.qxs"},
-                                         CrashLoopCase{"database", "database.txt"}),
-                         [](const auto& info) { return std::string(info.param.mode); });
+                         testing::Values(CrashLoopCase{"stash", "stash.qxs", false},
+                                         CrashLoopCase{"commit", "stash.qxs", false},
+                                         CrashLoopCase{"database", "database.txt", false},
+                                         CrashLoopCase{"database", "database.txt", true}),
+                         [](const auto& info) { return std::string(info.param.mode) + (info.param.linked ? "_linked" : ""); });
 
 }  // namespace

@@ -1,7 +1,10 @@
 // A writer that never stops, for the crash loop test to kill at random moments:
 //   crash_loop_writer stash <file>       imports one copy into the stash file, again and again,
 //                                        and empties it with ResetStash after every cycle;
-//   crash_loop_writer database <folder>  saves database.txt with one more entry, again and again;
+//   crash_loop_writer database <folder>  saves database.txt with one more entry, again and again,
+//                                        keeping the bytes it read as database.txt.bak first, as
+//                                        the tool's first save of a run does. With a second hard
+//                                        link to the file (mode database_linked) the writes go in place.
 //   crash_loop_writer commit <file>      changes the stash file as "stash" does, through the one
 //                                        write path, with backups and history in <folder>/data.
 // Each write reads the state on disk and writes the next one (crash_loop_states.h). Prints
@@ -55,7 +58,8 @@ bool WriteNextDatabase(const fs::path& folder) {
     if (load.Problem != core::DatabaseLoadProblem::None) std::exit(2);
     const int k = static_cast<int>(load.Document.Entries.size());
     const int next = k >= crash_loop::kDatabaseCycle ? 0 : k + 1;
-    return !core::SaveDatabase(folder, crash_loop::EntriesUpTo(next), {}, false).Error;
+    const std::string old = core::FormatDatabaseText(load.Document.Entries);
+    return !core::WriteDatabaseFile(folder, core::FormatDatabaseText(crash_loop::EntriesUpTo(next)), old).Error;
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ const char* FaultName(Fault fault) {
         case Fault::Removed: return "removed";
         case Fault::TurnedIntoFolder: return "turned_into_folder";
         case Fault::DiskFull: return "disk_full";
+        case Fault::ReadOnlyFolderWritableFile: return "read_only_folder_writable_file";
+        case Fault::HardLinked: return "hard_linked";
     }
     return "?";
 }
@@ -97,6 +99,22 @@ bool FaultSite::Apply(Fault fault, const fs::path& file, std::string& whyNot) {
             whyNot = "cannot put a folder in the file's place";
             return false;
         case Fault::DiskFull: return FillDisk(whyNot);
+        case Fault::ReadOnlyFolderWritableFile: {
+            // A copy on a writable file system takes the file's place; then the folder turns read-only.
+            writableFile_ = std::make_unique<ScratchDir>();
+            const fs::path copy = writableFile_->Write("bound", ReadBytes(file));
+            if (Run("mount", {"--bind", ToQString(copy), ToQString(file)})) {
+                boundFile_ = file;
+                if (mount_->MakeReadOnly()) return true;
+            }
+            whyNot = "cannot bind a writable file over the file of a read-only tmpfs";
+            return false;
+        }
+        case Fault::HardLinked:
+            fs::create_hard_link(file, Folder() / kHardLinkName, ec);
+            if (!ec) return true;
+            whyNot = "cannot make a second hard link";
+            return false;
     }
     return false;
 }
@@ -117,6 +135,12 @@ bool FaultSite::FillDisk(std::string& whyNot) const {
     probe.remove();
     if (oneMoreByteFits) whyNot = "the tmpfs still takes new bytes";
     return !oneMoreByteFits;
+}
+
+std::vector<std::uint8_t> FaultSite::BytesThroughOtherLink(const fs::path& file) const {
+    if (fs::exists(Folder() / kHardLinkName)) return ReadBytes(Folder() / kHardLinkName);
+    if (writableFile_) return ReadBytes(writableFile_->Path() / "bound");
+    return ReadBytes(file);
 }
 
 std::vector<fs::path> FaultSite::Names() const {

@@ -1,6 +1,8 @@
 // A file on a small tmpfs of its own, and the faults a writer can meet there after the tool
 // has read the file: the file or its folder made read-only by a mount, the file removed, a
-// folder put in its place, a full disk. Mounts, not permission bits: root ignores those.
+// folder put in its place, a full disk. Mounts, not permission bits: root ignores those. And
+// two places where the file itself stays writable and a write must still reach it: a folder
+// that refuses new names, and a second hard link to the file.
 #pragma once
 
 #include <array>
@@ -16,10 +18,24 @@
 
 namespace testing_support {
 
-enum class Fault { ReadOnlyFile, ReadOnlyFolder, Removed, TurnedIntoFolder, DiskFull };
+enum class Fault {
+    ReadOnlyFile,
+    ReadOnlyFolder,
+    Removed,
+    TurnedIntoFolder,
+    DiskFull,
+    ReadOnlyFolderWritableFile,  // the tmpfs read-only, a writable file bind-mounted over the file
+    HardLinked,                  // a second name, kHardLinkName, for the same file
+};
 
+// The faults where a write must fail and leave the path as it was.
 inline constexpr std::array<Fault, 5> kAllFaults = {Fault::ReadOnlyFile, Fault::ReadOnlyFolder, Fault::Removed,
                                                     Fault::TurnedIntoFolder, Fault::DiskFull};
+
+// The places where the file itself stays writable: a write must succeed, in place.
+inline constexpr std::array<Fault, 2> kWritableFileFaults = {Fault::ReadOnlyFolderWritableFile, Fault::HardLinked};
+
+inline const std::filesystem::path kHardLinkName = "second link";
 
 // "read_only_file", ...: for the names of test cases.
 const char* FaultName(Fault fault);
@@ -51,6 +67,10 @@ public:
     // Applies fault to file, a file in Folder(). False, with whyNot, when it could not be set up.
     bool Apply(Fault fault, const std::filesystem::path& file, std::string& whyNot);
 
+    // The file seen through its own name after a write: for ReadOnlyFolderWritableFile the
+    // bound file, otherwise the file itself. Through the other link for HardLinked.
+    std::vector<std::uint8_t> BytesThroughOtherLink(const std::filesystem::path& file) const;
+
     // The names in Folder() other than the disk filler: what a writer left behind.
     std::vector<std::filesystem::path> Names() const;
 
@@ -59,6 +79,7 @@ private:
     bool FillDisk(std::string& whyNot) const;
 
     std::optional<TmpfsMount> mount_;
+    std::unique_ptr<ScratchDir> writableFile_;  // what is bound over the file for ReadOnlyFolderWritableFile
     std::filesystem::path boundFile_;  // a file mounted read-only over itself; unmounted first
 };
 

@@ -40,7 +40,7 @@ QString CannotCreateDatabase(const QString& path, const core::files::FileError& 
 }
 
 QString CannotReadDatabase(const QString& path, const QString& reason) {
-    return QStringLiteral("无法读取物品数据库：%1\n%2\n本次以空数据库启动；退出时原文件会改名保存在旁边，不会丢失。")
+    return QStringLiteral("无法读取物品数据库：%1\n%2\n本次以空数据库启动；第一次保存时原文件会改名保存在旁边，不会丢失。")
         .arg(path, reason);
 }
 
@@ -68,6 +68,22 @@ QString CommitFailed(const QString& action, const QString& path, const core::bac
             return QStringLiteral("无法%1：%2\n该备份已不存在或无法读取。").arg(action, path);
     }
     return {};
+}
+
+QString Gb18030DatabaseLines(int count) {
+    return QStringLiteral("数据库文件中有%1行不是UTF-8编码，已按GB18030读取，保存时将转为UTF-8。").arg(count);
+}
+
+QString UndecodableDatabaseLines(int count) {
+    return QStringLiteral("数据库文件中有%1行无法识别编码，已原样保留。").arg(count);
+}
+
+QString CannotWriteDatabase(const core::files::FileError& error) {
+    return QStringLiteral("数据库文件无法写入：%1。本次新增的条目将不会保存。").arg(Reason(error));
+}
+
+QString NewEntriesNotSaved(int count, const core::files::FileError& error) {
+    return QStringLiteral("有%1条新条目未能保存到数据库文件：%2").arg(count).arg(Reason(error));
 }
 
 }  // namespace ui::messages

@@ -18,6 +18,7 @@ inline const QString kFormatError = QStringLiteral("格式错误");
 inline const QString kCopied = QStringLiteral("已复制");
 // A command found the file changed by another program since it was shown (title kOpenTitle).
 inline const QString kChangedOnDisk = QStringLiteral("文件已被其他程序修改，已重新载入。");
+inline const QString kOnlyOneFileOpened = QStringLiteral("一次只能打开一个文件，已打开第一个。");
 
 // "共有N件物品"
 QString ItemCount(int count);
@@ -41,5 +42,12 @@ inline const QString kRestoreAction = QStringLiteral("从备份恢复");
 // nothing is to be said (written, or nothing to undo or redo). kFileMissing and kChangedOnDisk
 // come back as they are, so that the caller can give them their titles.
 QString CommitFailed(const QString& action, const QString& path, const core::backup::CommitResult& result);
+// Start-up, about database.txt.
+inline const QString kReadLfDatabase = QStringLiteral("数据库文件使用LF换行，是否按行读取？");
+QString Gb18030DatabaseLines(int count);
+QString UndecodableDatabaseLines(int count);
+QString CannotWriteDatabase(const core::files::FileError& error);
+// At exit, when the entries added in this run could not be saved.
+QString NewEntriesNotSaved(int count, const core::files::FileError& error);
 
 }  // namespace ui::messages

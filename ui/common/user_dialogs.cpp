@@ -15,6 +15,12 @@ void QtUserDialogs::ShowMessage(QWidget* parent, const QString& text, const QStr
     box.exec();
 }
 
+bool QtUserDialogs::AskYesNo(QWidget* parent, const QString& text, const QString& title) {
+    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? messages::kAppTitle : title, text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    return box.exec() == QMessageBox::Yes;
+}
+
 QString QtUserDialogs::AskOpenFile(QWidget* parent, const QString& initialFolder, const QString& filter) {
     // The filter's description and pattern are the same text, as in "*.qxs (*.qxs)".
     return QFileDialog::getOpenFileName(parent, QString(), initialFolder, filter + " (" + filter + ")");

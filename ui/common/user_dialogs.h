@@ -13,6 +13,8 @@ public:
     virtual ~UserDialogs() = default;
     // A modal box with an OK button and no icon. An empty title shows the application's name.
     virtual void ShowMessage(QWidget* parent, const QString& text, const QString& title) = 0;
+    // A modal question with the buttons Yes and No and no icon; true for Yes.
+    virtual bool AskYesNo(QWidget* parent, const QString& text, const QString& title) = 0;
     // The chosen full path, or an empty text when the user cancelled.
     virtual QString AskOpenFile(QWidget* parent, const QString& initialFolder, const QString& filter) = 0;
     // Empties the clipboard, then places text on it as plain text.
@@ -22,6 +24,7 @@ public:
 class QtUserDialogs final : public UserDialogs {
 public:
     void ShowMessage(QWidget* parent, const QString& text, const QString& title) override;
+    bool AskYesNo(QWidget* parent, const QString& text, const QString& title) override;
     QString AskOpenFile(QWidget* parent, const QString& initialFolder, const QString& filter) override;
     void SetClipboardText(const QString& text) override;
 };

@@ -10,7 +10,7 @@ namespace {
 
 // The footprint a record is drawn with: its entry's code, else one cell.
 QString FootprintText(const StashView& view, std::size_t record) {
-    const std::optional<std::size_t> entry = view.Layout.Places()[record].Entry;
+    const std::optional<std::size_t> entry = view.Layout.EntryOf(record);
     if (entry && core::ParseSizeCode(view.Entries[*entry].Size)) return QString::fromStdString(view.Entries[*entry].Size);
     return QStringLiteral("1X1");
 }
@@ -39,12 +39,12 @@ QString ListOf(const StashView& view, const Records& records, const QString& hea
 }  // namespace
 
 QString RecordName(const StashView& view, std::size_t record) {
-    const std::optional<std::size_t> entry = view.Layout.Places()[record].Entry;
+    const std::optional<std::size_t> entry = view.Layout.EntryOf(record);
     return entry ? QString::fromStdString(view.Entries[*entry].Name) : QStringLiteral("未知物品");
 }
 
 QString CellToolTip(const StashView& view, int x, int y) {
-    const std::span<const std::uint32_t> records = view.Layout.CoveringAt(x, y);
+    const std::vector<std::uint32_t> records = view.Layout.CoveringAt(x, y);
     return ListOf(view, records, records.size() >= 2 ? QStringLiteral("重叠") : QString());
 }
 

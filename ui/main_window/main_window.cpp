@@ -1,20 +1,25 @@
 #include "ui/main_window/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
+#include <QTimer>
 
-#include "core/database/database_file.h"
 #include "core/files/file_io.h"
 #include "core/files/qt_path.h"
 #include "ui/common/messages.h"
 #include "ui/common/user_dialogs.h"
 #include "ui/main_window/backup_rows.h"
+#include "ui/main_window/dropped_files.h"
 #include "ui/main_window/grid_picture.h"
 #include "ui/main_window/grid_tooltips.h"
 #include "ui/main_window/main_window_logic.h"
@@ -26,9 +31,15 @@ using core::files::ToPath;
 using core::files::ToQString;
 
 Form1::Form1(std::filesystem::path appDir, UserDialogs& dialogs, DialogLauncher& launcher, QWidget* parent)
-    : QWidget(parent), appDir_(std::move(appDir)), dialogs_(dialogs), launcher_(launcher), document_(appDir_) {
+    : QWidget(parent),
+      appDir_(std::move(appDir)),
+      dialogs_(dialogs),
+      launcher_(launcher),
+      document_(appDir_),
+      database_(appDir_) {
     BuildWidgets();
     BuildStashActions();
+    setAcceptDrops(true);
     connect(&document_, &document::StashDocument::snapshotChanged, this, &Form1::OnStashChanged);
     connect(Cmd_open, &QPushButton::clicked, this, &Form1::Cmd_open_Click);
     connect(Cmd_copy, &QPushButton::clicked, this, &Form1::Cmd_copy_Click);
@@ -42,6 +53,7 @@ Form1::Form1(std::filesystem::path appDir, UserDialogs& dialogs, DialogLauncher&
         LV_stash->setVisible(index == 0);
         LV_database->setVisible(index != 0);
     });
+    connect(&database_, &document::ItemDatabase::changedOutside, this, &Form1::ShowDatabaseChangedOutside);
 
     // Names and footprints follow the database list, whoever changes it.
     for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
@@ -83,24 +95,48 @@ void Form1::Form_Load() {
 }
 
 void Form1::LoadDatabaseRows() {
-    const QString databasePath = ToQString(core::DatabasePath(appDir_));
-    if (const core::files::FileError created = core::EnsureDatabaseFile(appDir_)) {
-        // Starts with an empty list; the save at exit tries again.
-        dialogs_.ShowMessage(this, messages::CannotCreateDatabase(databasePath, created), messages::kNoTitle);
+    const QString databasePath = ToQString(database_.Path());
+    const document::DatabaseOpening opening = database_.Open(
+        [this] { return dialogs_.AskYesNo(this, messages::kReadLfDatabase, messages::kOpenTitle); });
+    if (opening.CannotCreate) {
+        // Starts with an empty list; each save tries again.
+        dialogs_.ShowMessage(this, messages::CannotCreateDatabase(databasePath, opening.CannotCreate), messages::kNoTitle);
         return;
     }
-    core::DatabaseLoad load = core::LoadDatabase(appDir_);
-    if (load.Problem != core::DatabaseLoadProblem::None) {
-        // The file stays where it is until the save at exit moves it aside: nothing is lost.
-        databaseUnreadable_ = true;
-        const QString reason = load.Problem == core::DatabaseLoadProblem::NotUtf8
-                                   ? QStringLiteral("文件不是 UTF-8 文本")
-                                   : messages::Reason(load.Error);
-        dialogs_.ShowMessage(this, messages::CannotReadDatabase(databasePath, reason), messages::kNoTitle);
+    if (opening.CannotRead) {
+        // The file stays where it is until the first save moves it aside: nothing is lost.
+        dialogs_.ShowMessage(this, messages::CannotReadDatabase(databasePath, messages::Reason(opening.CannotRead)),
+                             messages::kNoTitle);
     }
-    skippedDatabaseLines_ = std::move(load.Document.SkippedLines);
-    databaseModel_.SetRows(std::move(load.Document.Entries));
+    if (opening.Gb18030Lines > 0) {
+        dialogs_.ShowMessage(this, messages::Gb18030DatabaseLines(opening.Gb18030Lines), messages::kNoTitle);
+    }
+    if (opening.UndecodableLines > 0) {
+        dialogs_.ShowMessage(this, messages::UndecodableDatabaseLines(opening.UndecodableLines), messages::kNoTitle);
+    }
+    if (opening.CannotWrite) {
+        dialogs_.ShowMessage(this, messages::CannotWriteDatabase(opening.CannotWrite), messages::kNoTitle);
+        databaseFailureTold_ = true;
+    }
+    databaseModel_.SetRows(database_.Entries());
     if (databaseModel_.rowCount() > 0) LV_database->selectRow(0);
+}
+
+void Form1::ShowDatabaseChangedOutside() {
+    const std::optional<int> row = SelectedRow(Page::Database);
+    std::optional<core::DatabaseEntry> selected;
+    if (row) selected = databaseModel_.Rows()[static_cast<std::size_t>(*row)];
+    databaseModel_.SetRows(database_.Entries());
+    if (!selected) return;
+    if (const std::optional<int> keep = RowOfEntryNear(databaseModel_.Rows(), *selected, *row)) {
+        LV_database->selectRow(*keep);
+    }
+}
+
+void Form1::TellDatabaseSaveFailed(const core::files::FileError& error) {
+    if (!error || databaseFailureTold_) return;
+    databaseFailureTold_ = true;
+    dialogs_.ShowMessage(this, messages::CannotSaveDatabase(ToQString(database_.Path()), error), messages::kNoTitle);
 }
 
 Page Form1::ShownPage() const { return SSTab1_tabs->currentIndex() == 0 ? Page::Stash : Page::Database; }
@@ -122,12 +158,17 @@ void Form1::SetStashCommandsEnabled(bool enabled) {
 // ---- the open command and the reload path ----
 
 void Form1::Cmd_open_Click() {
-    QString path = TXT_fn->text();
-    if (!reopening_) {
-        const QString chosen = dialogs_.AskOpenFile(this, ToQString(appDir_), QStringLiteral("*.qxs"));
-        if (chosen.isEmpty()) return;
-        path = QDir::toNativeSeparators(chosen);
+    if (reopening_) {
+        OpenChosenFile(TXT_fn->text());
+        return;
     }
+    const QString chosen = dialogs_.AskOpenFile(this, ToQString(appDir_), QStringLiteral("*.qxs"));
+    if (chosen.isEmpty()) return;
+    OpenChosenFile(chosen);
+}
+
+void Form1::OpenChosenFile(const QString& chosen) {
+    const QString path = QDir::toNativeSeparators(chosen);
     if (const core::files::FileError error = document_.Open(ToPath(path))) {
         // Nothing changes, the path box included.
         const bool missing = error.Kind == core::files::FileErrorKind::NotFound;
@@ -195,6 +236,32 @@ void Form1::UpdateStashActions() {
     Act_restore->setEnabled(document_.IsOpen());
 }
 
+// ---- files dropped on the window ----
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+    // While a modal window or message box is open, the main window takes no input.
+    if (QApplication::activeModalWidget() || ChooseDroppedFile(event->mimeData()->urls()).path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event) {
+    const DroppedFile dropped = ChooseDroppedFile(event->mimeData()->urls());
+    if (QApplication::activeModalWidget() || dropped.path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // Opened once the drop has finished: the program the file came from must not wait for
+    // the message boxes of the open command.
+    QTimer::singleShot(0, this, [this, dropped] {
+        OpenChosenFile(dropped.path);
+        if (dropped.othersLeft) dialogs_.ShowMessage(this, messages::kOnlyOneFileOpened, messages::kOpenTitle);
+    });
+}
+
 // ---- the other commands ----
 
 void Form1::Cmd_copy_Click() {
@@ -207,7 +274,10 @@ void Form1::Cmd_copy_Click() {
 
 void Form1::Cmd_del_Click() {
     const Page page = ShownPage();
-    RemoveSelectedRow(page, stashModel_, databaseModel_, SelectedRow(page));
+    const std::optional<int> row = SelectedRow(page);
+    if (RemoveSelectedRow(page, stashModel_, databaseModel_, row) && page == Page::Database) {
+        TellDatabaseSaveFailed(database_.Remove(*row));
+    }
 }
 
 void Form1::Cmd_clear_Click() {
@@ -269,8 +339,14 @@ void Form1::OpenDetailsFrom(Page page) {
     const std::optional<SelectedItem> item = ActiveSelection();
     if (!item) return;
     if (std::optional<core::DatabaseEntry> saved = launcher_.OpenDetails(this, *item)) {
-        databaseModel_.Append(std::move(*saved));
+        AddDatabaseEntry(std::move(*saved));
     }
+}
+
+void Form1::AddDatabaseEntry(core::DatabaseEntry entry) {
+    // The row shows first: a save that merges in outside changes then refills the list with it.
+    databaseModel_.Append(entry);
+    TellDatabaseSaveFailed(database_.Add(entry));
 }
 
 void Form1::Cmd_exit_Click() { close(); }
@@ -321,8 +397,8 @@ void Form1::Pic_stash_CellClick(QPoint cell) {
 
 void Form1::Pic_stash_CellDblClick(QPoint cell) {
     const std::optional<std::size_t> selected = SelectedRecord();
-    const bool covers = selected && *selected < layout_.Places().size() &&
-                        layout_.Places()[*selected].Covered.Contains(cell.x(), cell.y());
+    const bool covers = selected && *selected < layout_.RecordCount() &&
+                        layout_.CoveredBy(*selected).Contains(cell.x(), cell.y());
     ShowPage(Page::Stash);
     if (!covers) Pic_stash_CellClick(cell);
     if (SelectedRecord()) LV_stash_DblClick();
@@ -330,14 +406,14 @@ void Form1::Pic_stash_CellDblClick(QPoint cell) {
 
 QString Form1::GridToolTip(std::optional<QPoint> cell) const {
     const core::SnapshotPtr& snapshot = stashModel_.Snapshot();
-    if (!snapshot || layout_.Places().empty()) return {};
+    if (!snapshot || layout_.RecordCount() == 0) return {};
     const StashView view{snapshot->Bytes, snapshot->Scan.Items, layout_, databaseModel_.Rows()};
     return cell ? CellToolTip(view, cell->x(), cell->y()) : BorderToolTip(view);
 }
 
 QString Form1::RowToolTip(std::size_t record) const {
     const core::SnapshotPtr& snapshot = stashModel_.Snapshot();
-    if (!snapshot || record >= layout_.Places().size()) return {};
+    if (!snapshot || record >= layout_.RecordCount()) return {};
     return ui::RowToolTip(StashView{snapshot->Bytes, snapshot->Scan.Items, layout_, databaseModel_.Rows()}, record);
 }
 
@@ -351,11 +427,12 @@ void Form1::closeEvent(QCloseEvent* event) {
 void Form1::Form_Unload() {
     if (unloaded_) return;
     unloaded_ = true;
-    const core::DatabaseSave saved =
-        core::SaveDatabase(appDir_, databaseModel_.Rows(), skippedDatabaseLines_, databaseUnreadable_);
-    if (saved.Error) {
-        dialogs_.ShowMessage(this, messages::CannotSaveDatabase(ToQString(core::DatabasePath(appDir_)), saved.Error),
-                             messages::kNoTitle);
+    const core::files::FileError error = database_.Save();
+    if (!error) return;
+    if (const int unsaved = database_.UnsavedNewEntries(); unsaved > 0) {
+        dialogs_.ShowMessage(this, messages::NewEntriesNotSaved(unsaved, error), messages::kNoTitle);
+    } else if (!databaseFailureTold_) {
+        dialogs_.ShowMessage(this, messages::CannotSaveDatabase(ToQString(database_.Path()), error), messages::kNoTitle);
     }
 }
 

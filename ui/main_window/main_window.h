@@ -14,6 +14,7 @@
 #include "core/grid/grid_layout.h"
 #include "core/identify/template_index.h"
 #include "core/stash/stash_file.h"
+#include "document/item_database.h"
 #include "document/stash_document.h"
 #include "ui/common/dialog_requests.h"
 #include "ui/common/page.h"
@@ -56,8 +57,14 @@ public:
     void Act_redo_Click();
     void Act_restore_Click();
 
+    // The details window's save: a new last row, saved to database.txt at once.
+    void AddDatabaseEntry(core::DatabaseEntry entry);
+
     // The reload path: rereads the file named in TXT_fn without asking for it.
     void ReloadStash();
+
+    // The open command once a file is chosen: from its dialog, the command line or a drop.
+    void OpenChosenFile(const QString& path);
 
     Page ShownPage() const;
     void ShowPage(Page page);
@@ -101,11 +108,16 @@ public:
 protected:
     // Form_Unload: every close saves the database first; closing is never refused.
     void closeEvent(QCloseEvent* event) override;
+    // A file dropped on the window opens as if chosen in the open command's dialog.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildWidgets();
     void BuildStashActions();
     void LoadDatabaseRows();
+    void ShowDatabaseChangedOutside();
+    void TellDatabaseSaveFailed(const core::files::FileError& error);
     // Shows a snapshot as the reload path does: count message, first row, stash page. Quietly
     // (another program's change that loads): no message, page and selected record kept.
     void ShowLoad(core::SnapshotPtr snapshot, bool quietly = false);
@@ -129,8 +141,8 @@ private:
     document::StashDocument document_;  // after appDir_, whose data folder holds its backups
     StashTableModel stashModel_;
     DatabaseModel databaseModel_;
-    std::vector<std::string> skippedDatabaseLines_;  // lines of database.txt that are no entry, kept for the save
-    bool databaseUnreadable_ = false;                // the save moves the unreadable file aside first
+    document::ItemDatabase database_;
+    bool databaseFailureTold_ = false;  // a failed save is told once a run
     bool reopening_ = false;
     bool unloaded_ = false;
     core::TemplateIndex templateIndex_;  // rebuilt whenever the database list changes

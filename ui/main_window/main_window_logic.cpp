@@ -1,5 +1,7 @@
 #include "ui/main_window/main_window_logic.h"
 
+#include <cstdlib>
+
 #include "ui/common/messages.h"
 
 namespace ui {
@@ -28,6 +30,16 @@ bool RemoveSelectedRow(Page page, StashTableModel& stash, DatabaseModel& databas
     if (!IsRow(selectedRow, database.rowCount())) return false;
     database.Remove(*selectedRow);
     return true;
+}
+
+std::optional<int> RowOfEntryNear(const std::vector<core::DatabaseEntry>& rows, const core::DatabaseEntry& selected,
+                                  int oldRow) {
+    std::optional<int> best;
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        if (rows[static_cast<std::size_t>(row)] != selected) continue;
+        if (!best || std::abs(row - oldRow) < std::abs(*best - oldRow)) best = row;
+    }
+    return best;
 }
 
 LoadOutcome DescribeLoad(const core::ScanResult& result) {

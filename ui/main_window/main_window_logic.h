@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "core/stash/stash_file.h"
 #include "ui/common/page.h"
@@ -21,6 +22,11 @@ std::optional<QString> TextToCopy(Page page, const StashTableModel& stash, const
 
 // Removes the selected row of the active list; false when there is none.
 bool RemoveSelectedRow(Page page, StashTableModel& stash, DatabaseModel& database, std::optional<int> selectedRow);
+
+// The row of rows holding an entry equal to selected, the nearest to oldRow; nothing when no
+// row holds it any more. Keeps the selection on its entry when the list is refilled.
+std::optional<int> RowOfEntryNear(const std::vector<core::DatabaseEntry>& rows, const core::DatabaseEntry& selected,
+                                  int oldRow);
 
 // What a load does, by the scan's outcome.
 struct LoadOutcome {

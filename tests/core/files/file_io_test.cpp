@@ -5,7 +5,9 @@
 #include <QFile>
 
 #include "core/files/app_dir.h"
+#include "core/files/gb18030.h"
 #include "core/files/qt_path.h"
+#include "fault_site.h"
 #include "hex_bytes.h"
 #include "scratch_dir.h"
 
@@ -66,6 +68,81 @@ TEST(ReplaceFile, OnAFullDiskKeepsTheOldContent) {
 
     EXPECT_TRUE(error);
     EXPECT_EQ(ReadBytes(path), Bytes("4A 4D 00 00"));
+}
+
+// ---- writes that must reach the file wherever it is writable ----
+
+const auto kOldStash = Bytes("4A 4D 01 00 10 00 A0 00 05 00 F8 7C EF 03");
+const auto kLongerStash = Bytes("4A 4D 02 00 10 00 A0 00 05 00 F8 10 00 A0 00 05 A0 F8 7C EF 03");
+const auto kEmptyStash = Bytes("4A 4D 00 00");
+
+TEST(ReplaceFileOrWriteInPlace, ReplacesAtomicallyWhereItCan) {
+    testing_support::ScratchDir dir;
+    const auto path = dir.Write("stash.qxs", kOldStash);
+    const core::files::WriteResult result = core::files::ReplaceFileOrWriteInPlace(path, kLongerStash);
+    EXPECT_FALSE(result.Error);
+    EXPECT_FALSE(result.InPlace);
+    EXPECT_EQ(ReadBytes(path), kLongerStash);
+    const core::files::WriteResult created = core::files::ReplaceFileOrWriteInPlace(dir.Path() / "new", kEmptyStash);
+    EXPECT_FALSE(created.Error);
+    EXPECT_FALSE(created.InPlace);
+    EXPECT_EQ(ReadBytes(dir.Path() / "new"), kEmptyStash);
+}
+
+class WritableFile : public testing::TestWithParam<testing_support::Fault> {};
+
+TEST_P(WritableFile, IsWrittenInPlaceLongerAndShorter) {
+    std::string whyNot;
+    const auto site = testing_support::FaultSite::Create(whyNot);
+    if (!site) GTEST_SKIP() << whyNot;
+    const fs::path path = site->Write("stash.qxs", kOldStash);
+    ASSERT_TRUE(site->Apply(GetParam(), path, whyNot)) << whyNot;
+    const std::vector<fs::path> names = site->Names();
+
+    for (const auto& next : {kLongerStash, kEmptyStash}) {
+        const core::files::WriteResult result = core::files::ReplaceFileOrWriteInPlace(path, next);
+        EXPECT_FALSE(result.Error) << result.Error.Detail;
+        EXPECT_TRUE(result.InPlace);
+        EXPECT_EQ(ReadBytes(path), next);
+        EXPECT_EQ(site->BytesThroughOtherLink(path), next);  // the other link, or the file under the mount
+    }
+    EXPECT_EQ(site->Names(), names);  // no temporary file left behind
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WritableFile, testing::ValuesIn(testing_support::kWritableFileFaults),
+                         [](const auto& info) { return std::string(testing_support::FaultName(info.param)); });
+
+class UnwritableFile : public testing::TestWithParam<testing_support::Fault> {};
+
+TEST_P(UnwritableFile, FailsAndLeavesThePathAsItWas) {
+    std::string whyNot;
+    const auto site = testing_support::FaultSite::Create(whyNot);
+    if (!site) GTEST_SKIP() << whyNot;
+    const fs::path path = site->Write("stash.qxs", kOldStash);
+    ASSERT_TRUE(site->Apply(GetParam(), path, whyNot)) << whyNot;
+
+    const core::files::WriteResult result =
+        core::files::ReplaceFileOrWriteInPlace(path, std::vector<std::uint8_t>(300 * 1024, 0x55));
+
+    // More than the tmpfs holds, so that a removed file cannot be created anew either.
+    EXPECT_TRUE(result.Error);
+    EXPECT_FALSE(result.InPlace);
+    EXPECT_EQ(testing_support::PathState::Of(path), testing_support::UntouchedAfter(GetParam(), kOldStash));
+    const bool removed = GetParam() == testing_support::Fault::Removed;
+    EXPECT_EQ(site->Names(), removed ? std::vector<fs::path>{} : std::vector<fs::path>{"stash.qxs"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnwritableFile, testing::ValuesIn(testing_support::kAllFaults),
+                         [](const auto& info) { return std::string(testing_support::FaultName(info.param)); });
+
+// ---- GB18030 ----
+
+TEST(DecodeGb18030, GivesUtf8OrNothing) {
+    EXPECT_EQ(core::files::DecodeGb18030("\xD6\xD0\xCE\xC4|1X1|\xCB\xB5\xC3\xF7|AA"), std::string("中文|1X1|说明|AA"));
+    EXPECT_EQ(core::files::DecodeGb18030("\x81\x30\x81\x30"), std::string("\u0080"));  // a four-byte sequence
+    EXPECT_EQ(core::files::DecodeGb18030("plain"), std::string("plain"));
+    EXPECT_EQ(core::files::DecodeGb18030("\xFF\xFE broken"), std::nullopt);
+    EXPECT_EQ(core::files::DecodeGb18030("\xD6"), std::nullopt);  // cut off inside a character
 }
 
 TEST(FileExists, IsTrueForRegularFilesOnly) {

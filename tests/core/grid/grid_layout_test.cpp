@@ -58,6 +58,7 @@ Picture Draw(const core::GridLayout& layout) {
     for (int y = 0; y < 10; ++y) {
         for (int x = 0; x < 10; ++x) {
             const std::size_t n = layout.CoveringAt(x, y).size();
+            EXPECT_EQ(layout.CoverCount(x, y), static_cast<int>(n));
             rows[static_cast<std::size_t>(y)] += n == 0 ? '.' : static_cast<char>('0' + n);
         }
     }
@@ -147,15 +148,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GridLayout, NamesRecordsAndListsThoseOffTheGrid) {
     const Stash stash = MakeStash({{kArmour, 12, 3}, {kRune, 0, 0}, {kPlain, 3, 10}, {kArmour, 2, 2}});
     const core::GridLayout layout = Layout(stash);
-    ASSERT_EQ(layout.Places().size(), 4u);
-    EXPECT_EQ(layout.Places()[0].Entry, std::optional<std::size_t>(2));  // the first entry that is hex
-    EXPECT_TRUE(layout.Places()[0].OffGrid);
-    EXPECT_EQ(layout.Places()[1].Entry, std::optional<std::size_t>(0));
-    EXPECT_EQ(layout.Places()[2].Entry, std::nullopt);
-    EXPECT_EQ(layout.Places()[3].Covered, (core::GridRect{2, 2, 2, 3}));
+    ASSERT_EQ(layout.RecordCount(), 4u);
+    EXPECT_EQ(layout.EntryOf(0), std::optional<std::size_t>(2));  // the first entry that is hex
+    EXPECT_TRUE(layout.CoveredBy(0).Empty());
+    EXPECT_EQ(layout.EntryOf(1), std::optional<std::size_t>(0));
+    EXPECT_EQ(layout.EntryOf(2), std::nullopt);
+    EXPECT_EQ(layout.CoveredBy(3), (core::GridRect{2, 2, 2, 3}));
     EXPECT_EQ(layout.OffGridRecords(), (std::vector<std::uint32_t>{0, 2}));
     // Without a database every record covers its own cell.
-    EXPECT_EQ(Layout(stash, {}).Places()[3].Covered, (core::GridRect{2, 2, 1, 1}));
+    EXPECT_EQ(Layout(stash, {}).CoveredBy(3), (core::GridRect{2, 2, 1, 1}));
 }
 
 TEST(GridLayout, PickCyclesThroughTheRecordsCoveringACell) {

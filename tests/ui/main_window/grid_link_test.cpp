@@ -71,6 +71,7 @@ private slots:
         const QRgb outline = layered.pixel(tinted.left() + 2, tinted.center().y());
         QVERIFY(qBlue(outline) > 150 && qRed(outline) < 100);            // the selection's outline
         QCOMPARE(layered.pixel(tinted.center()), plain.pixel(tinted.center()));  // the X stays on top
+        QCOMPARE(layered.pixel(red.center()), plain.pixel(red.center()));
         QCOMPARE(layered.pixel(tinted.topLeft()), plain.pixel(tinted.topLeft()));  // and so do the lines
 
         // Outside the layered cells not one pixel changes.
@@ -103,7 +104,7 @@ private slots:
 
         // A database change names the records anew.
         f.window->DatabaseRows().Remove(1);
-        QCOMPARE(f.window->Layout().Places()[0].Covered, (core::GridRect{1, 1, 1, 1}));
+        QCOMPARE(f.window->Layout().CoveredBy(0), (core::GridRect{1, 1, 1, 1}));
     }
 
     void clicksSelectAndCycleThroughTheRecordsOfACell() {

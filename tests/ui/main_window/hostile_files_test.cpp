@@ -92,6 +92,9 @@ public:
     void ShowMessage(QWidget* parent, const QString& text, const QString& title) override {
         recorder_.ShowMessage(parent, text, title);
     }
+    bool AskYesNo(QWidget* parent, const QString& text, const QString& title) override {
+        return recorder_.AskYesNo(parent, text, title);
+    }
     QString AskOpenFile(QWidget*, const QString&, const QString&) override {
         const QString chosen = answers.front();
         answers.pop_front();

@@ -86,16 +86,137 @@ private slots:
     }
 
     void startUpWithAnUnreadableDatabaseKeepsTheFileAside() {
-        const std::string notUtf8 = "名|1X1|x|AA\r\n\xFF\xFE broken\r\n";
-        MainWindowFixture f(notUtf8);
+        MainWindowFixture f;
+        std::filesystem::remove(f.dir.Path() / "database.txt");
+        std::filesystem::create_directory(f.dir.Path() / "database.txt");  // no file to read
+        f.dir.Write("database.txt/inside", std::string("kept"));
+        ui::Form1 w(f.dir.Path() / "", f.dialogs, f.launcher);
+        w.Form_Load();
         QVERIFY(f.LastMessage().startsWith(QStringLiteral("无法读取物品数据库")));
-        QCOMPARE(f.DatabaseRowCount(), 0);
-        f.window->DatabaseRows().Append({"新", "1X1", "", "10"});
-        f.window->close();
+        QCOMPARE(w.DatabaseRows().rowCount(), 0);
+        w.AddDatabaseEntry({"新", "1X1", "", "10"});
         const auto aside = f.dir.Path() / "database.txt.bad";
-        QCOMPARE(ReadBytes(aside), std::vector<std::uint8_t>(notUtf8.begin(), notUtf8.end()));
+        QCOMPARE(ReadBytes(aside / "inside"), std::vector<std::uint8_t>({'k', 'e', 'p', 't'}));
         const std::string saved = "新|1X1||10\r\n";
         QCOMPARE(ReadBytes(f.dir.Path() / "database.txt"), std::vector<std::uint8_t>(saved.begin(), saved.end()));
+    }
+
+    // ---- start-up messages about the database file ----
+
+    void startUpTellsWhatItDidWithTheFile_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QByteArray>("savedAtExit");
+        QTest::addRow("GB18030 lines are read and turn UTF-8")
+            << QByteArray("\xD6\xD0|1X1|\xCE\xC4|AA\r\nb|1X1||BB\r\n\xCE\xC4|1X1||CC\r\n")
+            << QStringList{QStringLiteral("数据库文件中有2行不是UTF-8编码，已按GB18030读取，保存时将转为UTF-8。")} << 3
+            << QByteArray("中|1X1|文|AA\r\nb|1X1||BB\r\n文|1X1||CC\r\n");
+        QTest::addRow("undecodable lines stay as they were, in place")
+            << QByteArray("a|1X1||AA\r\n\xFF\xFE broken\r\n\xFF\r\nb|1X1||BB")
+            << QStringList{QStringLiteral("数据库文件中有2行无法识别编码，已原样保留。")} << 2
+            << QByteArray("a|1X1||AA\r\n\xFF\xFE broken\r\n\xFF\r\nb|1X1||BB\r\n");
+        QTest::addRow("both, one message each")
+            << QByteArray("\xD6\xD0|1X1||AA\r\n\xFF\r\n")
+            << QStringList{QStringLiteral("数据库文件中有1行不是UTF-8编码，已按GB18030读取，保存时将转为UTF-8。"),
+                           QStringLiteral("数据库文件中有1行无法识别编码，已原样保留。")}
+            << 1 << QByteArray("中|1X1||AA\r\n\xFF\r\n");
+        QTest::addRow("comments and blank lines keep their place")
+            << QByteArray("# mine\r\n\r\na|1X1||AA\r\nnot an entry\r\nb|1X1||BB\r\n") << QStringList{} << 2
+            << QByteArray("# mine\r\n\r\na|1X1||AA\r\nnot an entry\r\nb|1X1||BB\r\n");
+    }
+
+    void startUpTellsWhatItDidWithTheFile() {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, messages);
+        QFETCH(int, rows);
+        QFETCH(QByteArray, savedAtExit);
+        MainWindowFixture f(file.toStdString());
+        QStringList shown;
+        for (const auto& message : f.dialogs.messages) shown << message.text;
+        QCOMPARE(shown, messages);
+        QCOMPARE(f.DatabaseRowCount(), rows);
+        QVERIFY(!std::filesystem::exists(f.dir.Path() / "database.txt.bad"));  // never moved aside for its bytes
+        f.window->close();
+        const auto saved = ReadBytes(f.dir.Path() / "database.txt");
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(saved.data()), qsizetype(saved.size())), savedAtExit);
+    }
+
+    void anLfFileIsReadLineByLineOnlyWhenTheUserSaysSo_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QByteArray>("savedAtExit");
+        QTest::addRow("yes: lines, written with CR LF") << true << 2 << QByteArray("a|1X1||AA\r\nb|1X1||BB\r\n");
+        // As the file is defined: one line, whose last field runs into the next entry.
+        QTest::addRow("no: as defined") << false << 0 << QByteArray("a|1X1||AA\nb|1X1||BB\n\r\n");
+    }
+
+    void anLfFileIsReadLineByLineOnlyWhenTheUserSaysSo() {
+        QFETCH(bool, yes);
+        QFETCH(int, rows);
+        QFETCH(QByteArray, savedAtExit);
+        testing_support::ScratchDir dir;
+        dir.Write("database.txt", std::string("a|1X1||AA\nb|1X1||BB\n"));
+        testing_support::FakeDialogs dialogs;
+        testing_support::FakeLauncher launcher;
+        dialogs.yesNoAnswers.push_back(yes);
+        ui::Form1 w(dir.Path() / "", dialogs, launcher);
+        w.Form_Load();
+        QCOMPARE(dialogs.questions.size(), std::size_t(1));
+        QCOMPARE(dialogs.questions[0].text, QStringLiteral("数据库文件使用LF换行，是否按行读取？"));
+        QCOMPARE(dialogs.questions[0].title, QStringLiteral("QX7"));
+        QCOMPARE(w.DatabaseRows().rowCount(), rows);
+        w.close();
+        const auto saved = ReadBytes(dir.Path() / "database.txt");
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(saved.data()), qsizetype(saved.size())), savedAtExit);
+    }
+
+    void aDatabaseThatCannotBeWrittenIsToldAtStartUpOnce() {
+        std::string whyNot;
+        auto mount = testing_support::TmpfsMount::Create(whyNot);
+        if (!mount) QSKIP(whyNot.c_str());
+        {
+            std::ofstream(mount->Path() / "database.txt", std::ios::binary) << kTwoEntries;
+        }
+        QVERIFY(mount->MakeReadOnly());
+        testing_support::FakeDialogs dialogs;
+        testing_support::FakeLauncher launcher;
+        ui::Form1 w(mount->Path() / "", dialogs, launcher);
+
+        w.Form_Load();
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
+        QVERIFY2(dialogs.messages[0].text.startsWith(QStringLiteral("数据库文件无法写入：")), qPrintable(dialogs.messages[0].text));
+        QVERIFY(dialogs.messages[0].text.endsWith(QStringLiteral("。本次新增的条目将不会保存。")));
+        w.AddDatabaseEntry({"丙", "1X2", "", "CC"});
+        w.ShowPage(Page::Database);
+        w.Cmd_del_Click();
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));  // not told again while working
+        QCOMPARE(w.DatabaseRows().rowCount(), 2);           // the new entry stays in the list
+
+        w.close();
+        QCOMPARE(dialogs.messages.size(), std::size_t(2));
+        QVERIFY2(dialogs.messages[1].text.startsWith(QStringLiteral("有1条新条目未能保存到数据库文件：")),
+                 qPrintable(dialogs.messages[1].text));
+        QCOMPARE(ReadBytes(mount->Path() / "database.txt"), std::vector<std::uint8_t>(kTwoEntries.begin(), kTwoEntries.end()));
+    }
+
+    // Another program changes the file: the list follows quietly, the selection stays on its entry.
+    void anOutsideChangeShowsInTheListWithTheSelectionKept() {
+        MainWindowFixture f(kTwoEntries);
+        f.window->ShowPage(Page::Database);
+        f.window->LV_database->selectRow(1);  // 乙
+        const std::size_t messagesBefore = f.dialogs.messages.size();
+
+        f.dir.Write("database.txt", std::string("新|1X1||NN\r\n甲|1X1|一|AA\r\n乙|2X2|二|BB\r\n"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(f.DatabaseRowCount(), 3, 5000);
+        QCOMPARE(f.window->DatabaseRows().Rows()[0].Name, std::string("新"));
+        QCOMPARE(f.window->SelectedRow(Page::Database), std::optional<int>(2));
+        QCOMPARE(f.dialogs.messages.size(), messagesBefore);
+
+        f.dir.Write("database.txt", std::string("甲|1X1|一|AA\r\n"));  // the selected entry removed outside
+        QTRY_COMPARE_WITH_TIMEOUT(f.DatabaseRowCount(), 1, 5000);
+        QCOMPARE(f.window->SelectedRow(Page::Database), std::nullopt);
     }
 
     void listModelsKeepTheirContract() {
@@ -319,10 +440,12 @@ private slots:
         QCOMPARE(f.DatabaseRowCount(), 1);
         QCOMPARE(f.window->DatabaseRows().Rows()[0].Name, std::string("乙"));
         const auto databaseFile = f.dir.Path() / "database.txt";
-        QCOMPARE(ReadBytes(databaseFile), std::vector<std::uint8_t>(kTwoEntries.begin(), kTwoEntries.end()));
+        const std::string saved = "乙|2X2|二|BB\r\n";  // saved at once
+        QCOMPARE(ReadBytes(databaseFile), std::vector<std::uint8_t>(saved.begin(), saved.end()));
+        // The file as it was at start-up is kept beside it.
+        QCOMPARE(ReadBytes(f.dir.Path() / "database.txt.bak"), std::vector<std::uint8_t>(kTwoEntries.begin(), kTwoEntries.end()));
 
         QTest::mouseClick(f.window->Cmd_exit, Qt::LeftButton);
-        const std::string saved = "乙|2X2|二|BB\r\n";
         QCOMPARE(ReadBytes(databaseFile), std::vector<std::uint8_t>(saved.begin(), saved.end()));
         QVERIFY(f.dialogs.messages.size() == 1);  // the count message only
     }
@@ -335,7 +458,7 @@ private slots:
         QCOMPARE(ReadBytes(f.dir.Path() / "database.txt"), std::vector<std::uint8_t>(saved.begin(), saved.end()));
     }
 
-    void failedSaveAtExitSaysSoAndKeepsTheFile() {
+    void failedSaveSaysSoOnceAndKeepsTheFile() {
         std::string whyNot;
         auto mount = testing_support::TmpfsMount::Create(whyNot);
         if (!mount) QSKIP(whyNot.c_str());
@@ -347,13 +470,16 @@ private slots:
         ui::Form1 w(mount->Path() / "", dialogs, launcher);
         w.Form_Load();
         w.ShowPage(Page::Database);
-        w.Cmd_del_Click();
         QVERIFY(mount->MakeReadOnly());
 
-        w.close();
-
-        QVERIFY(!dialogs.messages.empty());
+        w.Cmd_del_Click();
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
         QVERIFY(dialogs.messages.back().text.contains(QStringLiteral("无法保存物品数据库")));
+        w.Cmd_del_Click();
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));  // told once
+
+        w.close();
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));  // no new entry was lost
         QCOMPARE(ReadBytes(mount->Path() / "database.txt"), std::vector<std::uint8_t>(kTwoEntries.begin(), kTwoEntries.end()));
     }
 

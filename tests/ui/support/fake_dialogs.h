@@ -21,6 +21,13 @@ struct ShownMessage {
 class FakeDialogs final : public ui::UserDialogs {
 public:
     void ShowMessage(QWidget*, const QString& text, const QString& title) override { messages.push_back({text, title}); }
+    bool AskYesNo(QWidget*, const QString& text, const QString& title) override {
+        questions.push_back({text, title});
+        if (yesNoAnswers.empty()) return false;
+        const bool next = yesNoAnswers.front();
+        yesNoAnswers.pop_front();
+        return next;
+    }
     QString AskOpenFile(QWidget*, const QString& initialFolder, const QString& filter) override {
         askedFolders << initialFolder;
         askedFilters << filter;
@@ -32,7 +39,9 @@ public:
     void SetClipboardText(const QString& text) override { clipboard.push_back(text); }
 
     std::deque<QString> answers;  // what the file dialog returns, in turn; empty means cancel
+    std::deque<bool> yesNoAnswers;  // the answers to AskYesNo, in turn; empty means No
     std::vector<ShownMessage> messages;
+    std::vector<ShownMessage> questions;
     std::vector<QString> clipboard;
     QStringList askedFolders;
     QStringList askedFilters;

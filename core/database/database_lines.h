@@ -1,0 +1,68 @@
+// database.txt held as its lines, each where it stands: entries, lines that are no entry
+// (comments, blank lines, lines with another number of fields) and lines whose bytes are
+// neither UTF-8 nor GB18030, which are kept byte for byte and never shown.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/database/item_database.h"
+
+namespace core {
+
+// How a file's text is cut into lines. CrLf: only the pair CR LF ends a line, as the tool
+// writes them. Lf: every LF ends a line, and a CR just before it goes with it.
+enum class LineEnds { CrLf, Lf };
+
+// The UTF-8 text of bytes in the GB18030 code page, or nothing when they are not valid there.
+using Gb18030Decoder = std::function<std::optional<std::string>(std::string_view bytes)>;
+
+// A line holds its bytes only, so that a list of 32,766 moves and merges cheaply; an entry's
+// fields are cut from them when asked for.
+struct DatabaseLine {
+    enum class Kind { Entry, Other, Undecodable };
+    Kind LineKind = Kind::Other;
+    std::string Bytes;  // what a save writes before the CR LF: UTF-8, except for Undecodable
+
+    // The four fields of an Entry line, as ParseDatabaseText cuts them.
+    DatabaseEntry Entry() const;
+
+    friend bool operator==(const DatabaseLine&, const DatabaseLine&) = default;
+};
+
+struct DatabaseLines {
+    std::vector<DatabaseLine> Lines;
+    int Gb18030Lines = 0;      // read as GB18030; their Bytes are already UTF-8
+    int UndecodableLines = 0;  // kept as they were
+
+    std::vector<DatabaseEntry> Entries() const;
+};
+
+// The text without a leading UTF-8 byte-order mark, cut into lines without their ends. A text
+// that ends in a line end has no empty line after it; the empty text has no line.
+std::vector<std::string_view> SplitDatabaseLines(std::string_view text, LineEnds ends);
+
+// Every line of text, decoded as UTF-8 or else by decodeGb18030. A line whose text holds
+// exactly three "|" is an entry, fields as ParseDatabaseText cuts them.
+DatabaseLines ParseDatabaseLines(std::string_view text, LineEnds ends, const Gb18030Decoder& decodeGb18030);
+
+// One line, as ParseDatabaseLines reads each; counts it in lines when it was read as GB18030 or
+// could not be decoded, and appends it there.
+void AppendDatabaseLine(std::string_view bytes, const Gb18030Decoder& decodeGb18030, DatabaseLines& lines);
+
+// The line of an entry whose fields hold neither "|" nor CR LF (the details window refuses them).
+DatabaseLine EntryLine(const DatabaseEntry& entry);
+
+// Each line's Bytes followed by CR LF.
+std::string FormatDatabaseLines(std::span<const DatabaseLine> lines);
+std::string FormatDatabaseLines(std::span<const std::string_view> lines);
+
+// True when text has LF line ends and not one CR LF: written by a program that does not end
+// lines as this tool does.
+bool HasOnlyLfLineEnds(std::string_view text);
+
+}  // namespace core

@@ -1,0 +1,146 @@
+// ItemDatabase on real files: two copies of the tool on one database.txt, edits made by
+// another program while the tool runs, the watcher, and the backup of the start-up file.
+#include <QSignalSpy>
+#include <QtTest>
+#include <string>
+#include <vector>
+
+#include "core/database/database_file.h"
+#include "document/item_database.h"
+#include "scratch_dir.h"
+
+using core::DatabaseEntry;
+using document::ItemDatabase;
+using testing_support::ReadBytes;
+
+namespace {
+
+const std::string kTwoEntries = "甲|1X1|一|AA\r\n乙|2X2|二|BB\r\n";
+
+DatabaseEntry Entry(const std::string& name) { return {name, "1X1", "", "00"}; }
+
+std::string FileText(const std::filesystem::path& path) {
+    const std::vector<std::uint8_t> bytes = ReadBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<std::string> Names(const std::vector<DatabaseEntry>& entries) {
+    std::vector<std::string> names;
+    for (const DatabaseEntry& entry : entries) names.push_back(entry.Name);
+    return names;
+}
+
+bool NoQuestion() { return false; }
+
+}  // namespace
+
+class ItemDatabaseTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Each step: "A+" / "B+" adds an entry in that copy, "A-" / "B-" deletes its first entry,
+    // "Ax" / "Bx" is that copy's save at exit.
+    void twoCopiesSideBySideLoseNothing_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addRow("adds taking turns") << QStringList{"A+", "B+", "A+", "B+", "Ax", "Bx"}
+                                           << QStringList{"甲", "乙", "A1", "B1", "A2", "B2"};
+        QTest::addRow("one exits before the other adds")
+            << QStringList{"A+", "Ax", "B+", "B+", "Bx"} << QStringList{"甲", "乙", "A1", "B1", "B2"};
+        QTest::addRow("exits in the other order") << QStringList{"B+", "A+", "Bx", "A+", "Ax"}
+                                                  << QStringList{"甲", "乙", "B1", "A1", "A2"};
+        QTest::addRow("a delete in one, adds in the other")
+            << QStringList{"A-", "B+", "A+", "Bx", "Ax"} << QStringList{"乙", "B1", "A1"};
+        QTest::addRow("both delete the same entry") << QStringList{"A-", "B-", "B+", "Ax", "Bx"}
+                                                    << QStringList{"乙", "B1"};
+    }
+
+    void twoCopiesSideBySideLoseNothing() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, expected);
+        testing_support::ScratchDir dir;
+        dir.Write("database.txt", kTwoEntries);
+        ItemDatabase a(dir.Path());
+        ItemDatabase b(dir.Path());
+        a.Open(NoQuestion);
+        b.Open(NoQuestion);
+        int added[2] = {0, 0};
+        for (const QString& step : steps) {
+            const int copy = step[0] == 'A' ? 0 : 1;
+            ItemDatabase& database = copy == 0 ? a : b;
+            if (step[1] == '+') {
+                QVERIFY(!database.Add(Entry(step[0].toLatin1() + std::to_string(++added[copy]))));
+            } else if (step[1] == '-') {
+                QVERIFY(!database.Remove(0));
+            } else {
+                QVERIFY(!database.Save());
+            }
+        }
+        QStringList names;
+        for (const DatabaseEntry& entry : core::ParseDatabaseText(FileText(core::DatabasePath(dir.Path())))) {
+            names << QString::fromStdString(entry.Name);
+        }
+        QCOMPARE(names, expected);
+    }
+
+    void anEditMadeWhileTheToolRunsIsKeptAndKeepsItsPlace() {
+        testing_support::ScratchDir dir;
+        dir.Write("database.txt", std::string("# 我的物品\r\n甲|1X1|一|AA\r\n\r\n乙|2X2|二|BB\r\n"));
+        ItemDatabase database(dir.Path());
+        database.Open(NoQuestion);
+        // A text editor inserts an entry after the comment and changes 乙's description.
+        dir.Write("database.txt", std::string("# 我的物品\r\n新|1X1||NN\r\n甲|1X1|一|AA\r\n\r\n乙|2X2|改|BB\r\n"));
+
+        QVERIFY(!database.Add(Entry("丙")));
+        QVERIFY(!database.Save());  // the save at exit
+
+        QCOMPARE(FileText(database.Path()),
+                 std::string("# 我的物品\r\n新|1X1||NN\r\n甲|1X1|一|AA\r\n\r\n乙|2X2|改|BB\r\n丙|1X1||00\r\n"));
+        QCOMPARE(Names(database.Entries()), (std::vector<std::string>{"新", "甲", "乙", "丙"}));
+    }
+
+    void theWatcherBringsOutsideChangesInQuietlyAndIgnoresItsOwnWrites() {
+        testing_support::ScratchDir dir;
+        dir.Write("database.txt", kTwoEntries);
+        ItemDatabase database(dir.Path());
+        database.Open(NoQuestion);
+        QSignalSpy changed(&database, &ItemDatabase::changedOutside);
+
+        QVERIFY(!database.Add(Entry("丙")));
+        QTest::qWait(3 * ItemDatabase::kSettleMilliseconds);
+        QCOMPARE(changed.count(), 0);  // its own write
+
+        // Replaced the way editors save: a new file under the old name. The watch must follow it.
+        for (const char* next : {"丁|1X1||DD\r\n", "戊|1X1||EE\r\n"}) {
+            testing_support::ScratchDir staging;
+            std::filesystem::rename(staging.Write("f", FileText(database.Path()) + next), database.Path());
+            QVERIFY(changed.wait(5000));
+        }
+        QCOMPARE(Names(database.Entries()), (std::vector<std::string>{"甲", "乙", "丙", "丁", "戊"}));
+        QCOMPARE(changed.count(), 2);
+    }
+
+    void theStartUpFileIsKeptAsBackupAtTheFirstSaveOfEachRun() {
+        testing_support::ScratchDir dir;
+        dir.Write("database.txt", kTwoEntries);
+        const auto backup = core::DatabaseBackupPath(dir.Path());
+        {
+            ItemDatabase database(dir.Path());
+            database.Open(NoQuestion);
+            QVERIFY(!database.Save());  // nothing to write: no backup either
+            QVERIFY(!std::filesystem::exists(backup));
+            QVERIFY(!database.Add(Entry("丙")));
+            QCOMPARE(FileText(backup), kTwoEntries);
+            QVERIFY(!database.Add(Entry("丁")));
+            QCOMPARE(FileText(backup), kTwoEntries);  // only the first save of a run
+        }
+        const std::string secondStart = FileText(core::DatabasePath(dir.Path()));
+        ItemDatabase next(dir.Path());
+        next.Open(NoQuestion);
+        QVERIFY(!next.Remove(0));
+        QCOMPARE(FileText(backup), secondStart);
+    }
+};
+
+QTEST_GUILESS_MAIN(ItemDatabaseTest)
+#include "item_database_test.moc"
