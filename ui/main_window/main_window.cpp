@@ -41,6 +41,10 @@ Form1::Form1(std::filesystem::path appDir, UserDialogs& dialogs, DialogLauncher&
     BuildStashActions();
     setAcceptDrops(true);
     connect(&document_, &document::StashDocument::snapshotChanged, this, &Form1::OnStashChanged);
+    // Another program's change that stays unreadable is told as the reload path would tell it.
+    connect(&document_, &document::StashDocument::followFailed, this, [this](const core::files::FileError& error) {
+        dialogs_.ShowMessage(this, messages::CannotReadStash(TXT_fn->text(), error), messages::kOpenTitle);
+    });
     connect(Cmd_open, &QPushButton::clicked, this, &Form1::Cmd_open_Click);
     connect(Cmd_copy, &QPushButton::clicked, this, &Form1::Cmd_copy_Click);
     connect(Cmd_del, &QPushButton::clicked, this, &Form1::Cmd_del_Click);

@@ -141,6 +141,16 @@ private slots:
         QVERIFY(!f.window->Act_undo->isEnabled());  // no change through the tool yet
     }
 
+    void anOutsideChangeThatStaysUnreadableIsTold() {
+        MainWindowFixture f;
+        const auto path = f.Open("stash.qxs", kTwoRecords);
+        std::filesystem::remove(path);
+        std::filesystem::create_directory(path);  // not a file any more: it cannot be read
+        QTRY_VERIFY_WITH_TIMEOUT(f.LastMessage().startsWith(QStringLiteral("无法读取文件")), 8000);
+        QCOMPARE(f.LastTitle(), ui::messages::kOpenTitle);
+        QCOMPARE(f.StashRowCount(), 2);  // the view stays as it was
+    }
+
     void aChangeNotSeenYetIsNeverWrittenOver() {
         MainWindowFixture f;
         const auto path = f.Open("stash.qxs", kTwoRecords);
