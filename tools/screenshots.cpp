@@ -3,7 +3,6 @@
 // The sample stash is made here by the tool's own code; the database is a scratch copy.
 #include <QApplication>
 #include <QDir>
-#include <QTableView>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <span>
@@ -18,6 +17,7 @@
 #include "ui/import_window/import_window.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/qt_dialog_launcher.h"
+#include "ui/main_window/row_list_view.h"
 
 namespace {
 

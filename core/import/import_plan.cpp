@@ -70,4 +70,19 @@ std::vector<Cell> PlaceCopies(Footprint size, int StartX, int StartY, int count)
     return cells;
 }
 
+std::size_t CharacterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0u) != 0x80u ? 1 : 0;
+    return count;
+}
+
+std::optional<ImportPlan> MakeImportPlan(std::string recordText, Footprint size, int StartX, int StartY,
+                                         std::string_view countText) {
+    const std::optional<int> count = ParseCount(countText);
+    if (!count || *count > ComputeCapacity(size, StartX, StartY).MaxCount) return std::nullopt;
+    if (CharacterCount(recordText) % 2 != 0) return std::nullopt;
+    std::vector<Cell> cells = PlaceCopies(size, StartX, StartY, *count);
+    return ImportPlan{std::move(recordText), size, StartX, StartY, *count, std::move(cells)};
+}
+
 }  // namespace core

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,9 +46,29 @@ struct Cell {
     int Y;
 };
 
+// Characters of UTF-8 text, as the user sees them in a text box: continuation bytes are not
+// counted, so a typed "é" is one character, not two.
+std::size_t CharacterCount(std::string_view text);
+
 // The cells of copies 1 to count: bands ItemH rows high, each filled from StartX rightwards,
 // bands from top to bottom. Only counts up to ComputeCapacity(...).MaxCount stay inside the
 // area; placement itself never looks at the bottom edge. A count below 1 places nothing.
 std::vector<Cell> PlaceCopies(Footprint size, int StartX, int StartY, int count);
+
+// One import as the import window would carry it out: the record text, the footprint, the start
+// cell, the number of copies and the cells they take.
+struct ImportPlan {
+    std::string RecordText;
+    Footprint Size;
+    int StartX;
+    int StartY;
+    int Count;
+    std::vector<Cell> Cells;  // PlaceCopies(Size, StartX, StartY, Count)
+};
+
+// The plan for the window's values; nothing when the count text is not a whole number from 0 to
+// the capacity of footprint and start cell, or the record text has an odd number of characters.
+std::optional<ImportPlan> MakeImportPlan(std::string recordText, Footprint size, int StartX, int StartY,
+                                         std::string_view countText);
 
 }  // namespace core

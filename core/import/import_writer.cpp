@@ -13,13 +13,6 @@ constexpr std::size_t kMinRecordTextSize = 2 * kSignatureSize;
 
 ImportResult Refuse(ImportRefusal why) { return ImportResult{why, {}}; }
 
-// Characters of UTF-8 text, as the user sees them in the text box: continuation bytes are not
-// counted, so a typed "é" is one character, not two.
-std::size_t CountCharacters(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::ranges::count_if(text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u; }));
-}
-
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
@@ -61,7 +54,7 @@ bool ReadsAsOldRecordsThenCopies(std::span<const std::uint8_t> result, std::size
 
 ImportResult BuildImport(std::span<const std::uint8_t> stash, std::string_view recordText, Footprint size,
                          int StartX, int StartY, int count) {
-    if (CountCharacters(recordText) % 2 != 0) return Refuse(ImportRefusal::OddLength);
+    if (CharacterCount(recordText) % 2 != 0) return Refuse(ImportRefusal::OddLength);
     if (!std::ranges::all_of(recordText, IsHexDigit)) return Refuse(ImportRefusal::NotHex);
     if (recordText.size() < kMinRecordTextSize) return Refuse(ImportRefusal::TooShort);
     if (count < 0 || count > ComputeCapacity(size, StartX, StartY).MaxCount) {

@@ -2,16 +2,18 @@
 // back. No dialog reads another window's widgets.
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include "core/database/item_database.h"
-#include "document/stash_document.h"
+#include "core/import/apply_import.h"
+#include "core/import/import_plan.h"
 #include "ui/common/page.h"
 
 class QWidget;
@@ -25,18 +27,21 @@ struct SelectedItem {
     core::DatabaseEntry entry;  // page Database: the selected database row
 };
 
-// Writes the copies into the open stash (record text, footprint, start column and row, count).
-using ImportWrite = std::function<document::ImportOutcome(const std::string&, core::Footprint, int, int, int)>;
-
 struct ImportRequest {
-    ImportRequest(SelectedItem item, QString stashPath, ImportWrite write = {})
-        : item(std::move(item)), stashPath(std::move(stashPath)), write(std::move(write)) {}
-
     SelectedItem item;
     QString stashPath;  // the open stash file
-    // The main window's write through its document (backups, undo, the check against the bytes
-    // shown); without one the window writes the file itself.
-    ImportWrite write;
+
+    // Shows the window's plan on the grid, or takes it off (nothing), and answers how many of
+    // the planned cells would cover existing items. Without it nothing is shown.
+    std::function<int(const std::optional<core::ImportPlan>&)> showPlan = {};
+    // Carries out the import on the stash the user sees. Without it the import is built on the
+    // file at stashPath as it is now.
+    std::function<core::ApplyImportResult(std::string_view recordText, core::Footprint size, int StartX, int StartY,
+                                          int count)>
+        confirm = {};
+    // On the screen: the grid, which the window must not cover, and where it would best go.
+    QRect gridArea = {};
+    QRect preferredArea = {};
 };
 
 // One backup of the open stash as the restore dialog lists it.

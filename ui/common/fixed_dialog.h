@@ -1,6 +1,6 @@
 // What the tool's two dialog windows share: a fixed frame without minimise and maximise
 // buttons, a client area given in twips, controls placed in twips, and no default or cancel
-// button, so that neither Enter nor Escape does anything of its own.
+// button: Return presses the focused button only (see WrappingButton), and Escape does nothing.
 #pragma once
 
 #include <QDialog>

@@ -55,7 +55,7 @@ QString CommitFailed(const QString& action, const QString& path, const core::bac
         case CommitStatus::NothingToUndo:
         case CommitStatus::NothingToRedo: return {};
         case CommitStatus::FileMissing: return kFileMissing;
-        case CommitStatus::ChangedOnDisk: return kChangedOnDisk;
+        case CommitStatus::ChangedOnDisk: return kChangedOutside;
         case CommitStatus::ReadFailed:
         case CommitStatus::WriteFailed:
             return QStringLiteral("无法%1：%2\n%3\n文件保持不变。").arg(action, path, Reason(result.Error));

@@ -17,7 +17,7 @@ inline const QString kFileMissing = QStringLiteral("文件不存在");
 inline const QString kFormatError = QStringLiteral("格式错误");
 inline const QString kCopied = QStringLiteral("已复制");
 // A command found the file changed by another program since it was shown (title kOpenTitle).
-inline const QString kChangedOnDisk = QStringLiteral("文件已被其他程序修改，已重新载入。");
+inline const QString kChangedOutside = QStringLiteral("文件已被其他程序修改，已重新载入。");
 inline const QString kOnlyOneFileOpened = QStringLiteral("一次只能打开一个文件，已打开第一个。");
 
 // "共有N件物品"
@@ -39,7 +39,7 @@ inline const QString kRedoAction = QStringLiteral("重做");
 inline const QString kRestoreAction = QStringLiteral("从备份恢复");
 
 // What to tell the user about a change of the stash at path that was not written; empty when
-// nothing is to be said (written, or nothing to undo or redo). kFileMissing and kChangedOnDisk
+// nothing is to be said (written, or nothing to undo or redo). kFileMissing and kChangedOutside
 // come back as they are, so that the caller can give them their titles.
 QString CommitFailed(const QString& action, const QString& path, const core::backup::CommitResult& result);
 // Start-up, about database.txt.

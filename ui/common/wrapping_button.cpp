@@ -1,7 +1,10 @@
 #include "ui/common/wrapping_button.h"
 
+#include <QKeyEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+
+#include "ui/common/keys.h"
 
 namespace ui {
 
@@ -20,6 +23,17 @@ void WrappingButton::paintEvent(QPaintEvent*) {
     const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).adjusted(2, 0, -2, 0);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, text());
+}
+
+void WrappingButton::keyPressEvent(QKeyEvent* event) {
+    if (!IsPlainReturn(*event)) {
+        QPushButton::keyPressEvent(event);
+        return;
+    }
+    // A held key repeats its press; the button was pressed by the first one only. The key stops
+    // here either way, so that no window around the button answers it as well.
+    if (!event->isAutoRepeat()) click();
+    event->accept();
 }
 
 }  // namespace ui

@@ -1,6 +1,7 @@
-// A push button whose caption wraps onto several lines when it is wider than the button, as the
-// long Chinese captions of the main window need. Neither default nor auto-default, so Enter
-// never presses it.
+// The push button of every window: its caption wraps onto several lines when it is wider than
+// the button, as the long Chinese captions of the main window need. Return and Enter press it
+// while it has the focus, once per key press, as Space does. It is never a default button, so
+// Return with the focus anywhere else presses nothing.
 #pragma once
 
 #include <QPushButton>
@@ -14,6 +15,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace ui

@@ -44,23 +44,21 @@ std::optional<QString> RefusalMessage(core::ImportRefusal refusal) {
 }
 
 ConfirmOutcome DescribeConfirm(const core::ApplyImportResult& result, const QString& stashPath) {
-    if (result.Error.Kind == core::files::FileErrorKind::NotFound) return ConfirmOutcome{false, messages::kFileMissing};
+    if (result.Error.Kind == core::files::FileErrorKind::NotFound) {
+        return ConfirmOutcome{false, messages::kFileMissing, messages::kNoTitle};
+    }
+    if (result.ChangedOnDisk) return ConfirmOutcome{false, messages::kChangedOutside, messages::kOpenTitle};
     if (result.Error) {
         return ConfirmOutcome{
-            false, QStringLiteral("无法导入到共享仓库：%1\n%2\n文件保持不变。").arg(stashPath, messages::Reason(result.Error))};
+            false, QStringLiteral("无法导入到共享仓库：%1\n%2\n文件保持不变。").arg(stashPath, messages::Reason(result.Error)),
+            messages::kNoTitle};
     }
     if (result.Refusal != core::ImportRefusal::None) {
         const std::optional<QString> why = RefusalMessage(result.Refusal);
-        if (!why) return ConfirmOutcome{false, std::nullopt};
-        return ConfirmOutcome{false, *why + QStringLiteral("\n未导入，文件保持不变。")};
+        if (!why) return ConfirmOutcome{false, std::nullopt, messages::kNoTitle};
+        return ConfirmOutcome{false, *why + QStringLiteral("\n未导入，文件保持不变。"), messages::kNoTitle};
     }
-    return ConfirmOutcome{true, std::nullopt};
-}
-
-ConfirmOutcome DescribeConfirm(const document::ImportOutcome& outcome, const QString& stashPath) {
-    if (outcome.Refusal != core::ImportRefusal::None) return DescribeConfirm(core::ApplyImportResult{outcome.Refusal, {}}, stashPath);
-    if (outcome.Commit.Ok()) return ConfirmOutcome{true, std::nullopt};
-    return ConfirmOutcome{false, messages::CommitFailed(messages::kImportAction, stashPath, outcome.Commit)};
+    return ConfirmOutcome{true, std::nullopt, messages::kNoTitle};
 }
 
 }  // namespace ui

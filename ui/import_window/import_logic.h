@@ -28,14 +28,12 @@ ImportPrefill PrefillImport(const SelectedItem& item);
 std::optional<QString> RefusalMessage(core::ImportRefusal refusal);
 
 struct ConfirmOutcome {
-    bool completed;                 // the write is done: the window closes and the stash is reloaded
-    std::optional<QString> message;  // shown without a title of its own; the window stays open
+    bool completed;                  // the write is done: the window closes and the stash is reloaded
+    std::optional<QString> message;  // the window stays open
+    QString title;                   // of the message; empty: none of its own
 };
 
 // What the confirm command does once ApplyImport has run on the file at stashPath.
 ConfirmOutcome DescribeConfirm(const core::ApplyImportResult& result, const QString& stashPath);
-
-// The same once the main window's document has written (or refused) the import.
-ConfirmOutcome DescribeConfirm(const document::ImportOutcome& outcome, const QString& stashPath);
 
 }  // namespace ui

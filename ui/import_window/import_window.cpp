@@ -41,6 +41,7 @@ Form3::Form3(ImportRequest request, UserDialogs& dialogs, QWidget* parent)
     connect(TXT_num, &QLineEdit::textChanged, this, &Form3::TXT_num_Change);
     connect(Cmd_insert, &QPushButton::clicked, this, &Form3::Cmd_insert_Click);
     connect(Cmd_close, &QPushButton::clicked, this, &Form3::Cmd_close_Click);
+    connect(TXT_data, &QPlainTextEdit::textChanged, this, &Form3::TXT_data_Change);
     Form_Load();
 }
 
@@ -86,6 +87,24 @@ void Form3::Combo_Y_Click() {
     if (Ready) UpdateCapacity();
 }
 
+void Form3::TXT_data_Change() {
+    if (Ready) PublishPlan();
+}
+
+std::optional<core::ImportPlan> Form3::CurrentPlan() const {
+    return core::MakeImportPlan(TXT_data->toPlainText().toStdString(), size_, StartX, StartY,
+                                TXT_num->text().toStdString());
+}
+
+void Form3::PublishPlan() {
+    const std::optional<core::ImportPlan> plan = CurrentPlan();
+    emit planChanged(plan);
+    const int covered = request_.showPlan ? request_.showPlan(plan) : 0;
+    const QString tip = covered > 0 ? QStringLiteral("将有%1格与现有物品重叠").arg(covered) : QString();
+    TXT_num->setToolTip(tip);
+    Cmd_insert->setToolTip(tip);
+}
+
 void Form3::UpdateCapacity() {
     // Each list holds only its own entries and the prefill picks one in each; an empty
     // footprint, should one ever be shown, fits nothing.
@@ -94,12 +113,17 @@ void Form3::UpdateCapacity() {
     StartY = Combo_Y->currentText().toInt();
     capacity_ = core::ComputeCapacity(size_, StartX, StartY);
     TXT_num->setText(QString::number(capacity_.MaxCount));
+    PublishPlan();  // also when the count text stayed the same
 }
 
 void Form3::TXT_num_Change() {
     // Replacing the text changes it once more; the second run finds it within the limit.
     const QString limited = QString::fromStdString(core::LimitCount(TXT_num->text().toStdString(), capacity_.MaxCount));
-    if (limited != TXT_num->text()) TXT_num->setText(limited);
+    if (limited != TXT_num->text()) {
+        TXT_num->setText(limited);  // which comes back here and publishes
+        return;
+    }
+    if (Ready) PublishPlan();
 }
 
 void Form3::Cmd_insert_Click() {
@@ -107,14 +131,13 @@ void Form3::Cmd_insert_Click() {
     const std::string recordText = TXT_data->toPlainText().toStdString();
     // The count box holds digits up to the limit; anything else is refused as out of range.
     const int count = core::ParseCount(TXT_num->text().toStdString()).value_or(-1);
-    const ConfirmOutcome outcome =
-        request_.write
-            ? DescribeConfirm(request_.write(recordText, size_, StartX, StartY, count), path)
-            : DescribeConfirm(core::ApplyImport(core::files::ToPath(path), recordText, size_, StartX, StartY, count), path);
-    if (outcome.message) {
-        const bool changed = *outcome.message == messages::kChangedOnDisk;
-        dialogs_.ShowMessage(this, *outcome.message, changed ? messages::kOpenTitle : messages::kNoTitle);
-    }
+    const core::ApplyImportResult result =
+        request_.confirm ? request_.confirm(recordText, size_, StartX, StartY, count)
+                         : core::ApplyImport(core::files::ToPath(path), recordText, size_, StartX, StartY, count);
+    const ConfirmOutcome outcome = DescribeConfirm(result, path);
+    if (outcome.message) dialogs_.ShowMessage(this, *outcome.message, outcome.title);
+    // The stash shown may have been reloaded: the preview goes over what the user now sees.
+    if (result.ChangedOnDisk) PublishPlan();
     if (!outcome.completed) return;
     inserted_ = true;
     accept();

@@ -3,6 +3,7 @@
 // modally on the selected row of the active list; hands back whether it wrote the file.
 #pragma once
 
+#include <optional>
 
 #include "core/import/import_plan.h"
 #include "ui/common/dialog_requests.h"
@@ -28,6 +29,9 @@ public:
     bool Inserted() const { return inserted_; }
     // How many copies fit from the picked cell with the picked footprint.
     int MaxCount() const { return capacity_.MaxCount; }
+    // The import the window's values stand for; nothing for a count that is not a whole number
+    // from 0 to MaxCount or a record text of odd length.
+    std::optional<core::ImportPlan> CurrentPlan() const;
 
     void Combo_size_Click();
     void Combo_X_Click();
@@ -35,6 +39,7 @@ public:
     void TXT_num_Change();
     void Cmd_insert_Click();
     void Cmd_close_Click();
+    void TXT_data_Change();
 
     // The widgets, by the names the rest of the program and the tests use.
     QLabel* Label1;
@@ -51,6 +56,10 @@ public:
     QLineEdit* TXT_num;
     QPushButton* Cmd_close;
 
+signals:
+    // Every time a pick, the count or the record text changes, once the prefill is done.
+    void planChanged(const std::optional<core::ImportPlan>& plan);
+
 protected:
     // There is no cancel button: Escape leaves the window open.
 
@@ -59,6 +68,8 @@ private:
     void Form_Load();
     // Recomputes footprint, start cell and capacity from the three lists and offers the most.
     void UpdateCapacity();
+    // Tells the plan: the signal, the grid's preview, the tooltips naming what it would cover.
+    void PublishPlan();
 
     ImportRequest request_;
     UserDialogs& dialogs_;

@@ -1,10 +1,9 @@
 #include "ui/main_window/grid_picture.h"
 
-#include <algorithm>
-
 namespace ui {
 
-GridPicture PictureOf(const core::GridLayout& layout, std::optional<std::size_t> selectedRecord) {
+GridPicture PictureOf(const core::GridLayout& layout, std::optional<std::size_t> selectedRecord,
+                      const core::PlanPreview* preview) {
     GridPicture picture;
     for (int y = 0; y < core::kGridSize; ++y) {
         for (int x = 0; x < core::kGridSize; ++x) {
@@ -15,6 +14,12 @@ GridPicture PictureOf(const core::GridLayout& layout, std::optional<std::size_t>
     if (selectedRecord && *selectedRecord < layout.RecordCount()) {
         const core::GridRect covered = layout.CoveredBy(*selectedRecord);
         if (!covered.Empty()) picture.Selected = covered;
+    }
+    if (preview) {
+        for (std::size_t i = 0; i < preview->Copies.size(); ++i) {
+            picture.Preview.push_back(PreviewCopy{preview->Copies[i], static_cast<int>(i) + 1});
+        }
+        picture.PreviewClash = preview->Clash;
     }
     return picture;
 }

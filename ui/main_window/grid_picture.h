@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/grid/grid_layout.h"
+#include "core/grid/plan_preview.h"
 
 namespace ui {
 
@@ -29,7 +30,9 @@ struct GridPicture {
     friend bool operator==(const GridPicture&, const GridPicture&) = default;
 };
 
-// The stash's layers: every record's footprint, and the selected record's outline.
-GridPicture PictureOf(const core::GridLayout& layout, std::optional<std::size_t> selectedRecord);
+// The stash's layers: every record's footprint, the selected record's outline, and an import's
+// preview when there is one.
+GridPicture PictureOf(const core::GridLayout& layout, std::optional<std::size_t> selectedRecord,
+                      const core::PlanPreview* preview = nullptr);
 
 }  // namespace ui

@@ -16,6 +16,8 @@
 
 #include "core/files/file_io.h"
 #include "core/files/qt_path.h"
+#include "core/grid/plan_preview.h"
+#include "core/import/apply_import.h"
 #include "ui/common/messages.h"
 #include "ui/common/user_dialogs.h"
 #include "ui/main_window/backup_rows.h"
@@ -23,6 +25,7 @@
 #include "ui/main_window/grid_picture.h"
 #include "ui/main_window/grid_tooltips.h"
 #include "ui/main_window/main_window_logic.h"
+#include "ui/main_window/row_list_view.h"
 #include "ui/main_window/stash_grid_view.h"
 
 namespace ui {
@@ -53,6 +56,11 @@ Form1::Form1(std::filesystem::path appDir, UserDialogs& dialogs, DialogLauncher&
     connect(Cmd_exit, &QPushButton::clicked, this, &Form1::Cmd_exit_Click);
     connect(LV_stash, &QTableView::doubleClicked, this, &Form1::LV_stash_DblClick);
     connect(LV_database, &QTableView::doubleClicked, this, &Form1::LV_database_DblClick);
+    // The keyboard's way to the same handlers: Return on a row, Ctrl+C in a list.
+    connect(LV_stash, &RowListView::openRequested, this, &Form1::LV_stash_DblClick);
+    connect(LV_database, &RowListView::openRequested, this, &Form1::LV_database_DblClick);
+    connect(LV_stash, &RowListView::copyRequested, this, &Form1::Cmd_copy_Click);
+    connect(LV_database, &RowListView::copyRequested, this, &Form1::Cmd_copy_Click);
     connect(SSTab1_tabs, &QTabBar::currentChanged, this, [this](int index) {
         LV_stash->setVisible(index == 0);
         LV_database->setVisible(index != 0);
@@ -181,7 +189,7 @@ void Form1::OpenChosenFile(const QString& chosen) {
         return;
     }
     TXT_fn->setText(path);
-    ShowLoad(document_.Snapshot());
+    ShowLoad(document_.Snapshot(), LoadShown::WithMessage);
 }
 
 void Form1::ReloadStash() {
@@ -190,24 +198,25 @@ void Form1::ReloadStash() {
     reopening_ = false;
 }
 
-void Form1::ShowLoad(core::SnapshotPtr snapshot, bool quietly) {
+void Form1::ShowLoad(core::SnapshotPtr snapshot, LoadShown shown) {
     const LoadOutcome outcome = DescribeLoad(snapshot->Scan);
     const std::optional<std::size_t> selected = SelectedRecord();
     if (outcome.redrawGrid) Pic_stash->DrawGrid();
     if (outcome.markItems) Pic_stash->MarkCells(snapshot->Scan.Cells);
     stashModel_.SetSnapshot(std::move(snapshot), outcome.fillList);
     RebuildLayout();
-    // A file that is no stash at all leaves the grid as it was, its layers included.
-    if (outcome.redrawGrid) UpdateGridPicture();
-    if (quietly) {
-        if (const std::optional<int> row = selected ? stashModel_.RowOf(*selected) : std::nullopt) LV_stash->selectRow(*row);
-    } else {
+    if (shown == LoadShown::WithMessage) {
         dialogs_.ShowMessage(this, outcome.message, messages::kOpenTitle);
         if (outcome.loaded) {
             if (stashModel_.rowCount() > 0) LV_stash->selectRow(0);
             ShowPage(Page::Stash);
         }
+    } else if (stashModel_.rowCount() > 0) {
+        // A quiet reload keeps the page and, where it still exists, the selected record.
+        LV_stash->selectRow(selected && *selected < static_cast<std::size_t>(stashModel_.rowCount()) ? static_cast<int>(*selected) : 0);
     }
+    // A file that is no stash at all leaves the grid as it was, its layers included.
+    if (outcome.redrawGrid) UpdateGridPicture();
     // A file the tool has just rejected must not be emptied or written into by one more click.
     SetStashCommandsEnabled(outcome.loaded);
     UpdateStashActions();
@@ -217,12 +226,13 @@ void Form1::OnStashChanged(const core::SnapshotPtr& snapshot, document::ChangeOr
     // The open command and the commands show their own changes; this is another program's.
     if (origin != document::ChangeOrigin::Outside) return;
     // Content that does not load is shown with its message, as the reload path would.
-    ShowLoad(snapshot, snapshot->Scan.Outcome == core::ScanOutcome::Loaded);
+    const bool loads = snapshot->Scan.Outcome == core::ScanOutcome::Loaded;
+    ShowLoad(snapshot, loads ? LoadShown::Quietly : LoadShown::WithMessage);
 }
 
 void Form1::ShowCommit(const QString& action, const core::backup::CommitResult& result) {
     if (result.Ok()) {
-        ShowLoad(document_.Snapshot());
+        ShowLoad(document_.Snapshot(), LoadShown::WithMessage);
         return;
     }
     UpdateStashActions();
@@ -326,11 +336,30 @@ std::optional<SelectedItem> Form1::ActiveSelection() const {
 void Form1::Cmd_insert_Click() {
     const std::optional<SelectedItem> item = ActiveSelection();
     if (!item) return;
-    const ImportWrite write = [this](const std::string& text, core::Footprint size, int x, int y, int count) {
-        return document_.Import(text, size, x, y, count);
+    ImportRequest request{*item, TXT_fn->text()};
+    request.showPlan = [this](const std::optional<core::ImportPlan>& plan) { return ShowImportPlan(plan); };
+    request.confirm = [this](std::string_view text, core::Footprint size, int x, int y, int count) {
+        return ImportOntoShownStash(text, size, x, y, count);
     };
-    const bool inserted = launcher_.OpenImport(this, ImportRequest{*item, TXT_fn->text(), write});
+    request.gridArea = QRect(Pic_stash->mapToGlobal(QPoint(0, 0)), Pic_stash->size());
+    request.preferredArea = QRect(SSTab1->mapToGlobal(QPoint(0, 0)), SSTab1->size());
+    const bool inserted = launcher_.OpenImport(this, request);
+    ShowImportPlan(std::nullopt);
     if (inserted) ReloadStash();
+}
+
+int Form1::ShowImportPlan(const std::optional<core::ImportPlan>& plan) {
+    shownPlan_ = plan;
+    UpdateGridPicture();
+    return plan ? core::PreviewPlan(*plan, layout_).CellsOverExisting : 0;
+}
+
+core::ApplyImportResult Form1::ImportOntoShownStash(std::string_view recordText, core::Footprint size, int StartX,
+                                                    int StartY, int count) {
+    // Through the document: built on the bytes shown, backed up, and undoable. A file changed
+    // outside has been shown quietly by the time this returns.
+    const document::ImportOutcome outcome = document_.Import(recordText, size, StartX, StartY, count);
+    return ToApplyImportResult(outcome);
 }
 
 void Form1::LV_stash_DblClick() { OpenDetailsFrom(Page::Stash); }
@@ -379,7 +408,14 @@ void Form1::RebuildLayout() {
     layout_ = core::GridLayout::Build(snapshot->Bytes, snapshot->Scan.Items, templateIndex_, databaseModel_.Rows());
 }
 
-void Form1::UpdateGridPicture() { Pic_stash->SetPicture(PictureOf(layout_, SelectedRecord())); }
+void Form1::UpdateGridPicture() {
+    if (!shownPlan_) {
+        Pic_stash->SetPicture(PictureOf(layout_, SelectedRecord()));
+        return;
+    }
+    const core::PlanPreview preview = core::PreviewPlan(*shownPlan_, layout_);
+    Pic_stash->SetPicture(PictureOf(layout_, SelectedRecord(), &preview));
+}
 
 void Form1::Pic_stash_CellClick(QPoint cell) {
     ShowPage(Page::Stash);

@@ -13,6 +13,8 @@
 
 #include "core/grid/grid_layout.h"
 #include "core/identify/template_index.h"
+#include "core/import/apply_import.h"
+#include "core/import/import_plan.h"
 #include "core/stash/stash_file.h"
 #include "document/item_database.h"
 #include "document/stash_document.h"
@@ -25,10 +27,10 @@ class QAction;
 class QLineEdit;
 class QPushButton;
 class QTabBar;
-class QTableView;
 
 namespace ui {
 
+class RowListView;
 class StashGridView;
 class UserDialogs;
 
@@ -76,9 +78,9 @@ public:
     StashGridView* Pic_stash;
     QWidget* SSTab1;
     QTabBar* SSTab1_tabs;
-    QTableView* LV_stash;
+    RowListView* LV_stash;
     QPushButton* Cmd_copy;
-    QTableView* LV_database;
+    RowListView* LV_database;
     QPushButton* Cmd_del;
     QPushButton* Cmd_insert;
     QPushButton* Cmd_clear;
@@ -118,13 +120,18 @@ private:
     void LoadDatabaseRows();
     void ShowDatabaseChangedOutside();
     void TellDatabaseSaveFailed(const core::files::FileError& error);
-    // Shows a snapshot as the reload path does: count message, first row, stash page. Quietly
-    // (another program's change that loads): no message, page and selected record kept.
-    void ShowLoad(core::SnapshotPtr snapshot, bool quietly = false);
+    enum class LoadShown { WithMessage, Quietly };
+    // Shows a file just read in the list and on the grid. With its message, as the open command
+    // and its reload path do; quietly, keeping the page and the selected record, when the file
+    // changed outside the tool.
+    void ShowLoad(core::SnapshotPtr snapshot, LoadShown shown);
     void OnStashChanged(const core::SnapshotPtr& snapshot, document::ChangeOrigin origin);
     // A command's change of the stash: the reload path when written, otherwise its message.
     void ShowCommit(const QString& action, const core::backup::CommitResult& result);
     void UpdateStashActions();
+    int ShowImportPlan(const std::optional<core::ImportPlan>& plan);
+    core::ApplyImportResult ImportOntoShownStash(std::string_view recordText, core::Footprint size, int StartX,
+                                                 int StartY, int count);
     void SetStashCommandsEnabled(bool enabled);
     std::optional<SelectedItem> ActiveSelection() const;
     void OpenDetailsFrom(Page page);
@@ -148,6 +155,7 @@ private:
     core::TemplateIndex templateIndex_;  // rebuilt whenever the database list changes
     core::GridLayout layout_;            // of the snapshot the stash list shows
     std::optional<std::pair<QPoint, std::size_t>> lastCellClick_;  // the cell last clicked and the record it picked
+    std::optional<core::ImportPlan> shownPlan_;  // the import window's plan, previewed on the grid
 };
 
 }  // namespace ui

@@ -10,14 +10,15 @@
 #include "ui/common/twips.h"
 #include "ui/common/wrapping_button.h"
 #include "ui/main_window/main_window.h"
+#include "ui/main_window/row_list_view.h"
 #include "ui/main_window/stash_grid_view.h"
 
 namespace ui {
 namespace {
 
 template <typename Columns>
-QTableView* MakeList(QWidget* parent, QAbstractItemModel* model, const QFont& font) {
-    auto* view = new QTableView(parent);
+RowListView* MakeList(QWidget* parent, QAbstractItemModel* model, const QFont& font) {
+    auto* view = new RowListView(parent);
     view->setModel(model);
     view->setFont(font);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -81,6 +82,7 @@ void Form1::BuildWidgets() {
 
     LV_stash = MakeList<StashColumns>(SSTab1, &stashModel_, SongTi(9.75));
     LV_stash->setGeometry(TwipsRect(120, 600, 3975, 4215));
+    LV_stash->setAccessibleName(QStringLiteral("共享仓库"));  // a screen reader names a list by its page
     QPalette blackOnWhite = LV_stash->palette();
     blackOnWhite.setColor(QPalette::Base, Qt::white);
     blackOnWhite.setColor(QPalette::Text, Qt::black);
@@ -90,6 +92,7 @@ void Form1::BuildWidgets() {
 
     LV_database = MakeList<DatabaseColumns>(SSTab1, &databaseModel_, SongTi(9));
     LV_database->setGeometry(TwipsRect(120, 480, 3975, 4335));
+    LV_database->setAccessibleName(QStringLiteral("物品数据库"));
     LV_database->hide();
 
     Cmd_del = MakeButton(this, QStringLiteral("删除列表项"), TwipsRect(5880, 2040, 1335, 735));

@@ -2,7 +2,10 @@
 
 #include "ui/details_window/details_window.h"
 #include "ui/import_window/import_window.h"
+#include "ui/import_window/window_placement.h"
 #include "ui/main_window/restore_dialog.h"
+
+#include <QScreen>
 
 namespace ui {
 
@@ -15,6 +18,12 @@ std::optional<core::DatabaseEntry> QtDialogLauncher::OpenDetails(QWidget* parent
 
 bool QtDialogLauncher::OpenImport(QWidget* parent, const ImportRequest& request) {
     Form3 window(request, dialogs_, parent);
+    // Beside the grid, where its preview shows; the window manager may still have its say.
+    if (parent && request.gridArea.isValid()) {
+        const QRect screen = parent->screen()->availableGeometry();
+        window.move(PlaceBesideGrid(request.gridArea, request.preferredArea, parent->window()->frameGeometry(),
+                                    window.frameGeometry().size(), screen));
+    }
     window.exec();
     return window.Inserted();
 }

@@ -1,13 +1,18 @@
 #include "ui/main_window/stash_grid_view.h"
 
+#include <QAccessible>
+#include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 
 #include "ui/common/fonts.h"
 #include "ui/common/twips.h"
+#include "ui/main_window/grid_accessible.h"
 #include "ui/main_window/grid_geometry.h"
+#include "ui/main_window/grid_keys.h"
 
 namespace ui {
 namespace {
@@ -29,8 +34,11 @@ QRect RectOf(const core::GridRect& cells) {
 }  // namespace
 
 StashGridView::StashGridView(QWidget* parent) : QWidget(parent) {
+    static const bool accessibleInstalled = (QAccessible::installFactory(StashGridAccessibleFactory), true);
+    Q_UNUSED(accessibleInstalled);
     setFont(SongTi(14.25));
     setAutoFillBackground(true);  // the surface clears to its background colour
+    setAccessibleName(QStringLiteral("共享仓库"));
 }
 
 void StashGridView::DrawGrid() {
@@ -119,11 +127,15 @@ void StashGridView::paintEvent(QPaintEvent*) {
         const QRect first = CellRect(copy.Covered.X, copy.Covered.Y).adjusted(2, 1, 0, 0);
         painter.drawText(first, Qt::AlignLeft | Qt::AlignTop, QString::number(copy.Number));
     }
+    if (hasFocus()) PaintFocusCell(painter);
 }
 
 void StashGridView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
-        if (const std::optional<QPoint> cell = CellAt(event->position().toPoint())) emit cellClicked(*cell);
+        if (const std::optional<QPoint> cell = CellAt(event->position().toPoint())) {
+            MoveFocusCell(*cell);  // the keyboard goes on from the cell the mouse picked
+            emit cellClicked(*cell);
+        }
     }
     QWidget::mousePressEvent(event);
 }
@@ -147,6 +159,63 @@ bool StashGridView::event(QEvent* event) {
         return true;
     }
     return QWidget::event(event);
+}
+
+// ---- the keyboard ----
+
+void StashGridView::keyPressEvent(QKeyEvent* event) {
+    const GridKey key = GridKeyFor(*event, focusCell_);
+    switch (key.action) {
+        case GridKeyAction::None: QWidget::keyPressEvent(event); return;
+        case GridKeyAction::MoveFocus: MoveFocusCell(key.cell); break;
+        case GridKeyAction::Pick: emit cellClicked(focusCell_); break;
+        case GridKeyAction::Open: emit cellDoubleClicked(focusCell_); break;
+        case GridKeyAction::ContextMenu: {
+            const QPoint centre = CellRect(focusCell_.x(), focusCell_.y()).center();
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, centre, mapToGlobal(centre), event->modifiers());
+            QCoreApplication::sendEvent(this, &menu);
+            break;
+        }
+        case GridKeyAction::Repeat: break;
+    }
+    event->accept();
+}
+
+void StashGridView::MoveFocusCell(QPoint cell) {
+    if (cell == focusCell_) return;
+    focusCell_ = cell;
+    update();
+    if (hasFocus()) ReportFocusCell();
+}
+
+void StashGridView::ReportFocusCell() {
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(StashGridAccessible::ChildIndexOf(focusCell_));
+    QAccessible::updateAccessibility(&event);
+}
+
+void StashGridView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+    ReportFocusCell();
+}
+
+void StashGridView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+QVariant StashGridView::inputMethodQuery(Qt::InputMethodQuery query) const {
+    if (query == Qt::ImCursorRectangle) return CellRect(focusCell_.x(), focusCell_.y());
+    return QWidget::inputMethodQuery(query);
+}
+
+void StashGridView::PaintFocusCell(QPainter& painter) const {
+    // A dotted frame inside the cell, clear of the selection's outline, drawn whatever the style
+    // (some hide their focus frames until the keyboard is used, which is the only way in here).
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(CellRect(focusCell_.x(), focusCell_.y()).adjusted(5, 5, -6, -6));
 }
 
 }  // namespace ui

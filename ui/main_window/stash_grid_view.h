@@ -6,6 +6,10 @@
 // Beneath the lines and marks it paints the picture it is given (footprints, overlaps, the
 // selected record, an import's preview); it answers which cell lies under a point and reports
 // clicks on cells. What a cell means is the main window's business.
+//
+// From the keyboard it keeps a focus cell, outlined while the view has the focus: the arrow
+// keys move it, and the other keys report it as the mouse reports the cell it clicks
+// (grid_keys.h). Screen readers see the focus cell through grid_accessible.h.
 #pragma once
 
 #include <QPoint>
@@ -47,6 +51,11 @@ public:
     // The tooltip of a cell, or of the border around the grid (nothing) when asked there.
     using ToolTipSource = std::function<QString(std::optional<QPoint> cell)>;
     void SetToolTipSource(ToolTipSource source) { toolTipSource_ = std::move(source); }
+    // What covers a cell, in its tooltip's words; empty for an empty cell.
+    QString CellText(QPoint cell) const { return toolTipSource_ ? toolTipSource_(cell) : QString(); }
+
+    // The cell the keyboard acts on; (0, 0) until a key or a click moves it.
+    QPoint FocusCell() const { return focusCell_; }
 
 signals:
     void cellClicked(QPoint cell);
@@ -57,14 +66,24 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    // The focus cell's place, where a context menu asked for from the keyboard opens.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
     void PaintLayers(QPainter& painter) const;
+    void PaintFocusCell(QPainter& painter) const;
+    void MoveFocusCell(QPoint cell);
+    // Tells screen readers which cell has the focus now.
+    void ReportFocusCell();
 
     std::vector<QPoint> marks_;
     core::CellSet marked_;
     GridPicture picture_;
     ToolTipSource toolTipSource_;
+    QPoint focusCell_{0, 0};
 };
 
 }  // namespace ui

@@ -116,7 +116,9 @@ private slots:
         MainWindowFixture f;
         const auto path = f.Open("stash.qxs", kTwoRecords);
         f.launcher.importAnswer = [](const ui::ImportRequest& request) {
-            return request.write && request.write("1000A0000500F87CEF03", {1, 1}, 1, 0, 1).Commit.Ok();
+            if (!request.confirm) return false;
+            const core::ApplyImportResult result = request.confirm("1000A0000500F87CEF03", {1, 1}, 1, 0, 1);
+            return result.Refusal == core::ImportRefusal::None && !result.Error && !result.ChangedOnDisk;
         };
         f.window->Cmd_insert_Click();
         QCOMPARE(f.StashRowCount(), 3);
@@ -157,7 +159,7 @@ private slots:
         f.dir.Write("stash.qxs", kThreeRecords);  // before the window has heard of it
         f.window->Cmd_clear_Click();
         QCOMPARE(ReadBytes(path), kThreeRecords);
-        QCOMPARE(f.LastMessage(), ui::messages::kChangedOnDisk);
+        QCOMPARE(f.LastMessage(), ui::messages::kChangedOutside);
         QCOMPARE(f.LastTitle(), ui::messages::kOpenTitle);
         QCOMPARE(f.StashRowCount(), 3);
     }

@@ -65,7 +65,7 @@ inline QStringList TabOrder(QWidget* window, const char* first) {
 }
 
 // The control named control sits at twips (left, top, width, height) and shows caption; a
-// button is neither default nor auto-default, so Enter presses none of them.
+// button is neither default nor auto-default, so Return presses the focused button only.
 inline void VerifyControl(const QWidget& window, const QString& control, const QString& caption, const QRect& twips) {
     const QWidget* widget = window.findChild<QWidget*>(control);
     QVERIFY2(widget, qPrintable("no control " + control));

@@ -3,7 +3,6 @@
 // windows with a FakeLauncher; ToolWithDialogs opens the real ones.
 #pragma once
 
-#include <QTableView>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +12,7 @@
 #include "scratch_dir.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/qt_dialog_launcher.h"
+#include "ui/main_window/row_list_view.h"
 
 namespace testing_support {
 
