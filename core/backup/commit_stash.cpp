@@ -95,9 +95,11 @@ CommitResult Apply(const StashPaths& paths, std::span<const std::uint8_t> expect
     }
     if (files::FileError error = SaveHistory(paths, history)) return Fail(CommitStatus::BackupFailed, error);
 
-    if (files::FileError error = files::ReplaceFile(paths.Stash, decision.Next)) {
+    // The backup just written is the copy of the old bytes that a write in place needs (a file
+    // with several hard links, or in a folder that refuses new names).
+    if (const files::WriteResult written = files::ReplaceFileOrWriteInPlace(paths.Stash, decision.Next); written.Error) {
         SaveHistory(paths, before);  // the file did not move; neither does its history
-        return Fail(CommitStatus::WriteFailed, error);
+        return Fail(CommitStatus::WriteFailed, written.Error);
     }
     return {CommitStatus::Ok, {}, std::move(decision.Next)};
 }

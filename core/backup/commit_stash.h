@@ -1,8 +1,9 @@
 // The one way a stash file is changed. Every change (clear, import, undo, redo, restore, by any
 // program of the tool) holds the lock of the file's backup folder, refuses when the file is not
 // what the user was shown, stores the bytes it replaces as a backup, records the step in the
-// history and only then replaces the file atomically. A failure at any point leaves the stash
-// file as it was.
+// history and only then replaces the file (atomically; in place only where it must, see
+// ReplaceFileOrWriteInPlace). A failure at any point leaves the stash file as it was, or, for a
+// write in place, its old bytes in the backup.
 #pragma once
 
 #include <cstdint>

@@ -208,6 +208,15 @@ TEST_F(StashHistory, TwoProgramsShareTheHistory) {
     EXPECT_EQ(ReadBytes(stash), State(1));
 }
 
+TEST_F(StashHistory, AFileWithASecondHardLinkIsWrittenInPlaceAfterItsBackup) {
+    const fs::path link = dir.Path() / "link.qxs";
+    fs::create_hard_link(stash, link);
+    Commit(State(1));
+    EXPECT_EQ(ReadBytes(link), State(1)) << "both names still name one file";
+    ASSERT_EQ(BackupCount(), 1u);
+    EXPECT_EQ(ReadBytes(core::backup::ListBackups(paths.BackupFolder)[0].Path), State(0));
+}
+
 TEST_F(StashHistory, AWriterHoldingTheLockIsWaitedForThenRefused) {
     fs::create_directories(paths.BackupFolder);
     const core::backup::FolderLock held(paths.BackupFolder / core::backup::kLockFileName, 0);
