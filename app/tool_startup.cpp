@@ -3,18 +3,19 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "app/qt_chinese.h"
 #include "core/files/app_dir.h"
 #include "ui/common/fonts.h"
 
 namespace app {
 
 std::unique_ptr<RunningTool> StartTool(const QString& fileToOpen) {
-    QApplication::setOrganizationName(QStringLiteral("qx7"));
-    QApplication::setApplicationName(QStringLiteral("qx7-stash-tool"));  // names the per-user data folder
+    core::files::NameTheTool();  // names the per-user data folder
     // Ties the window to its menu entry, for the desktop's icon and name.
     QGuiApplication::setDesktopFileName(QStringLiteral("qx7-stash-tool"));
     QApplication::setWindowIcon(ToolIcon());
     ui::InstallFontSubstitutions();
+    InstallQtChinese(*QCoreApplication::instance());
 
     auto tool = std::make_unique<RunningTool>();
     tool->window = std::make_unique<ui::Form1>(core::files::AppDir().Dir, tool->dialogs, tool->launcher);

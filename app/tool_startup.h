@@ -17,9 +17,9 @@ struct RunningTool {
     std::unique_ptr<ui::Form1> window;
 };
 
-// Names the application, installs the font stand-ins and the window icon, then creates, loads
-// and shows the main window. A file given is opened once the event loop runs, through the open
-// command as if it had been chosen in its dialog. Needs the QApplication.
+// Names the application, installs the font stand-ins, the window icon and Qt's Chinese texts,
+// then creates, loads and shows the main window. A file given is opened once the event loop
+// runs, through the open command as if it had been chosen in its dialog. Needs the QApplication.
 std::unique_ptr<RunningTool> StartTool(const QString& fileToOpen = {});
 
 // The tool's icon from the program's own resources, so that it shows without an installed theme.

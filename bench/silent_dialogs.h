@@ -20,6 +20,7 @@ class NoDialogs final : public ui::DialogLauncher {
 public:
     std::optional<core::DatabaseEntry> OpenDetails(QWidget*, const ui::SelectedItem&) override { return {}; }
     bool OpenImport(QWidget*, const ui::ImportRequest&) override { return false; }
+    std::optional<std::size_t> ChooseBackup(QWidget*, const std::vector<ui::BackupRow>&) override { return {}; }
 };
 
 }  // namespace bench_support

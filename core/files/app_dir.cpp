@@ -27,6 +27,11 @@ AppDirChoice ChooseAppDir(const fs::path& executableDir, const fs::path& dataFol
     return {WithTrailingSeparator(dataFolder), true};
 }
 
+void NameTheTool() {
+    QCoreApplication::setOrganizationName(QStringLiteral("qx7"));
+    QCoreApplication::setApplicationName(QStringLiteral("qx7-stash-tool"));
+}
+
 AppDirChoice AppDir() {
     return ChooseAppDir(ToPath(QCoreApplication::applicationDirPath()),
                         ToPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));

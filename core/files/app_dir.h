@@ -22,8 +22,13 @@ struct AppDirChoice {
 // when missing.
 AppDirChoice ChooseAppDir(const std::filesystem::path& executableDir, const std::filesystem::path& dataFolder);
 
+// Gives the running program the tool's organisation and application names, which name its
+// per-user data folder: every program of the tool calls it first, so that all of them find the
+// same database.txt and the same backups. Needs a QCoreApplication.
+void NameTheTool();
+
 // ChooseAppDir for the running program: its executable's folder, else the per-user data
-// folder (QStandardPaths::AppDataLocation). Needs a QCoreApplication.
+// folder (QStandardPaths::AppDataLocation). Needs a QCoreApplication named by NameTheTool.
 AppDirChoice AppDir();
 
 }  // namespace core::files

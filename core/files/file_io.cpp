@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "core/files/error_cause.h"
 #include "core/files/qt_path.h"
 
 namespace core::files {
@@ -10,15 +11,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-FileError Fail(FileErrorKind kind, const QString& detail) { return FileError{kind, detail.toStdString()}; }
+FileError Fail(FileErrorKind kind, const QString& detail, FileErrorCause cause) {
+    return FileError{kind, detail.toStdString(), cause};
+}
+
+fs::path FolderOf(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
 
 // What stands at path, without following anything into a blocking open.
 FileError CheckRegularFile(const fs::path& path) {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
-    if (status.type() == fs::file_type::not_found) return FileError{FileErrorKind::NotFound, {}};
-    if (ec) return FileError{FileErrorKind::OpenFailed, ec.message()};
-    if (status.type() != fs::file_type::regular) return FileError{FileErrorKind::NotAFile, {}};
+    if (status.type() == fs::file_type::not_found) return FileError{FileErrorKind::NotFound, {}, FileErrorCause::NoSuchFile};
+    if (ec) return FileError{FileErrorKind::OpenFailed, ec.message(), CauseOf(ec)};
+    if (status.type() != fs::file_type::regular) return FileError{FileErrorKind::NotAFile, {}, FileErrorCause::NotAFile};
     return {};
 }
 
@@ -31,15 +36,16 @@ ReadResult ReadWholeFile(const fs::path& path, std::uint64_t maxBytes) {
         return result;
     }
     QFile file(ToQString(path));
+    ClearSystemError();
     if (!file.open(QIODevice::ReadOnly)) {
-        result.Error = Fail(FileErrorKind::OpenFailed, file.errorString());
+        result.Error = Fail(FileErrorKind::OpenFailed, file.errorString(), LastSystemCause());
         return result;
     }
     // The size is only a hint: the file may grow while it is read, or report 0 (/proc). The
     // buffer takes exactly that size; only a file longer than it said grows the buffer.
     const qint64 hint = file.size();
     if (hint > 0 && static_cast<std::uint64_t>(hint) > maxBytes) {
-        result.Error = FileError{FileErrorKind::TooLarge, {}};
+        result.Error = FileError{FileErrorKind::TooLarge, {}, FileErrorCause::TooLarge};
         return result;
     }
     std::vector<std::uint8_t>& bytes = result.Bytes;
@@ -51,7 +57,7 @@ ReadResult ReadWholeFile(const fs::path& path, std::uint64_t maxBytes) {
             char probe[4096];
             const qint64 got = file.read(probe, sizeof probe);
             if (got <= 0) {
-                if (got < 0) result = {Fail(FileErrorKind::ReadFailed, file.errorString()), {}};
+                if (got < 0) result = {Fail(FileErrorKind::ReadFailed, file.errorString(), LastSystemCause()), {}};
                 return result;
             }
             bytes.insert(bytes.end(), probe, probe + got);
@@ -60,11 +66,11 @@ ReadResult ReadWholeFile(const fs::path& path, std::uint64_t maxBytes) {
         } else {
             const qint64 got = file.read(reinterpret_cast<char*>(bytes.data() + filled),
                                          static_cast<qint64>(bytes.size() - filled));
-            if (got < 0) return {Fail(FileErrorKind::ReadFailed, file.errorString()), {}};
+            if (got < 0) return {Fail(FileErrorKind::ReadFailed, file.errorString(), LastSystemCause()), {}};
             if (got == 0) break;
             filled += static_cast<std::size_t>(got);
         }
-        if (filled > maxBytes) return {FileError{FileErrorKind::TooLarge, {}}, {}};
+        if (filled > maxBytes) return {FileError{FileErrorKind::TooLarge, {}, FileErrorCause::TooLarge}, {}};
     }
     bytes.resize(filled);
     return result;
@@ -78,9 +84,11 @@ namespace {
 enum class ReplaceStage { Done, Folder, Content };
 
 ReplaceStage ReplaceAtomically(const fs::path& path, std::span<const std::uint8_t> bytes, FileError& error) {
+    const fs::path folder = FolderOf(path);
     QSaveFile file(ToQString(path));
+    ClearSystemError();
     if (!file.open(QIODevice::WriteOnly)) {
-        error = Fail(FileErrorKind::WriteFailed, file.errorString());
+        error = Fail(FileErrorKind::WriteFailed, file.errorString(), WriteCause(folder));
         return ReplaceStage::Folder;
     }
     const auto size = static_cast<qint64>(bytes.size());
@@ -88,12 +96,12 @@ ReplaceStage ReplaceAtomically(const fs::path& path, std::span<const std::uint8_
     // disk) and would put the truncated file in place; flushing here makes that failure show.
     const bool written = size == 0 || file.write(reinterpret_cast<const char*>(bytes.data()), size) == size;
     if (!written || !file.flush()) {
-        error = Fail(FileErrorKind::WriteFailed, file.errorString());
+        error = Fail(FileErrorKind::WriteFailed, file.errorString(), WriteCause(folder));
         file.cancelWriting();
         return ReplaceStage::Content;
     }
     if (!file.commit()) {
-        error = Fail(FileErrorKind::CommitFailed, file.errorString());
+        error = Fail(FileErrorKind::CommitFailed, file.errorString(), WriteCause(folder));
         return ReplaceStage::Folder;
     }
     return ReplaceStage::Done;
@@ -102,13 +110,16 @@ ReplaceStage ReplaceAtomically(const fs::path& path, std::span<const std::uint8_
 // Overwrites the file's own bytes from the start and cuts it to the new length, flushing and
 // checking as the atomic path does.
 FileError WriteInPlace(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    const fs::path folder = FolderOf(path);
     QFile file(ToQString(path));
-    if (!file.open(QIODevice::ReadWrite)) return Fail(FileErrorKind::WriteFailed, file.errorString());
+    ClearSystemError();
+    const auto failed = [&] { return Fail(FileErrorKind::WriteFailed, file.errorString(), WriteCause(folder)); };
+    if (!file.open(QIODevice::ReadWrite)) return failed();
     const auto size = static_cast<qint64>(bytes.size());
     const bool written = size == 0 || file.write(reinterpret_cast<const char*>(bytes.data()), size) == size;
-    if (!written || !file.flush() || !file.resize(size)) return Fail(FileErrorKind::WriteFailed, file.errorString());
+    if (!written || !file.flush() || !file.resize(size)) return failed();
     file.close();
-    if (file.error() != QFileDevice::NoError) return Fail(FileErrorKind::WriteFailed, file.errorString());
+    if (file.error() != QFileDevice::NoError) return failed();
     return {};
 }
 
@@ -150,7 +161,10 @@ WriteResult ReplaceFileOrWriteInPlace(const fs::path& path, std::span<const std:
 FileError CheckWritable(const fs::path& path) {
     if (FileError error = CheckRegularFile(path)) return error;
     QFile file(ToQString(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return Fail(FileErrorKind::WriteFailed, file.errorString());
+    ClearSystemError();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        return Fail(FileErrorKind::WriteFailed, file.errorString(), WriteCause(FolderOf(path)));
+    }
     return {};
 }
 
@@ -163,7 +177,7 @@ bool AnythingAt(const fs::path& path, FileError& error) {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(path, ec);
     if (status.type() == fs::file_type::not_found) return false;
-    if (ec) error = FileError{FileErrorKind::OpenFailed, ec.message()};
+    if (ec) error = FileError{FileErrorKind::OpenFailed, ec.message(), CauseOf(ec)};
     return true;
 }
 
@@ -175,11 +189,13 @@ MoveResult MoveAside(const fs::path& from, const fs::path& to) {
         std::error_code ec;
         if (fs::exists(fs::symlink_status(target, ec))) continue;
         // QFile::rename never replaces an existing file.
+        ClearSystemError();
         if (file.rename(ToQString(target))) return MoveResult{{}, target};
+        const FileErrorCause cause = WriteCause(FolderOf(target));
         if (fs::exists(fs::symlink_status(target, ec))) continue;  // lost a race for the name
-        return MoveResult{Fail(FileErrorKind::WriteFailed, file.errorString()), {}};
+        return MoveResult{Fail(FileErrorKind::WriteFailed, file.errorString(), cause), {}};
     }
-    return MoveResult{FileError{FileErrorKind::WriteFailed, "no free name"}, {}};
+    return MoveResult{FileError{FileErrorKind::WriteFailed, "no free name", FileErrorCause::Unknown}, {}};
 }
 
 }  // namespace core::files

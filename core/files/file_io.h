@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace core::files {
@@ -22,12 +23,30 @@ enum class FileErrorKind {
     CommitFailed,  // the finished temporary file could not replace the old one
 };
 
+// Why the system refused, in the categories a user can act on; shown in the user's language,
+// never in the system's own words.
+enum class FileErrorCause {
+    Unknown,
+    NoSuchFile,
+    NoPermission,
+    ReadOnlyFileSystem,
+    DiskFull,
+    InUse,        // locked or held by another program
+    NotAFile,
+    TooLarge,
+};
+
 struct FileError {
     FileErrorKind Kind = FileErrorKind::None;
-    std::string Detail;  // the system's own words, for the message shown to the user
+    std::string Detail;  // the system's own words, for tests and debugging only
+    FileErrorCause Cause = FileErrorCause::Unknown;
 
     explicit operator bool() const { return Kind != FileErrorKind::None; }
 };
+
+// The cause behind an error code of the standard library (errno values, or Windows error
+// codes on Windows).
+FileErrorCause CauseOf(const std::error_code& error);
 
 struct ReadResult {
     FileError Error;

@@ -3,6 +3,7 @@
 // what failed, the file on disk stays exactly as it was (or absent, or the folder that
 // replaced it), and the window goes on working.
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include "core/files/qt_path.h"
@@ -42,10 +43,14 @@ void AddFaultRows(const std::array<QString, testing_support::kAllFaults.size()>&
     }
 }
 
-// The message names the operation and the file, unless it is the bare "文件不存在".
+// The message names the operation and the file, unless it is the bare "文件不存在", and
+// apart from the path it is all Chinese: none of the system's English words.
 bool SaysWhatFailed(const QString& message, const QString& says, const fs::path& path) {
     if (says == ui::messages::kFileMissing) return message == says;
-    return message.contains(says) && message.contains(core::files::ToQString(path));
+    QString withoutPath = message;
+    withoutPath.remove(core::files::ToQString(path));
+    return message.contains(says) && message.contains(core::files::ToQString(path)) &&
+           !withoutPath.contains(QRegularExpression(QStringLiteral("[A-Za-z]")));
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <set>
 #include <thread>
 
+#include "core/backup/backup_store.h"
+#include "core/backup/history.h"
 #include "core/database/database_file.h"
 #include "core/files/qt_path.h"
 #include "core/stash/stash_file.h"
@@ -39,6 +41,31 @@ std::optional<int> StashState(const fs::path& file) {
     return scan.HeaderCount;
 }
 
+// True when every backup of the stash (there is one folder of them under data/backups) is a
+// complete state and the history reads whole.
+bool BackupsWhole(const fs::path& dataFolder) {
+    std::error_code ec;
+    for (fs::directory_iterator folder(dataFolder / "backups", ec), end; !ec && folder != end; folder.increment(ec)) {
+        for (const core::backup::BackupInfo& backup : core::backup::ListBackups(folder->path())) {
+            const std::vector<std::uint8_t> bytes = testing_support::ReadBytes(backup.Path);
+            const core::ScanResult scan = core::ScanStash(bytes);
+            if (scan.Outcome != core::ScanOutcome::Loaded || bytes != crash_loop::StashWithCopies(scan.HeaderCount)) {
+                std::cout << "not a whole state: " << backup.Path << "\n";
+                return false;
+            }
+        }
+        const fs::path history = folder->path() / core::backup::kHistoryFileName;
+        if (fs::exists(history)) {
+            const std::vector<std::uint8_t> text = testing_support::ReadBytes(history);
+            if (core::backup::ParseHistory({reinterpret_cast<const char*>(text.data()), text.size()}).Entries.empty()) {
+                std::cout << "the history does not read\n";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // The k of the complete database state in file, or nothing for a mix.
 std::optional<int> DatabaseState(const fs::path& file) {
     const std::vector<std::uint8_t> bytes = testing_support::ReadBytes(file);
@@ -58,7 +85,8 @@ void PrintTo(const CrashLoopCase& c, std::ostream* out) { *out << c.mode << (c.l
 class CrashLoop : public testing::TestWithParam<CrashLoopCase> {};
 
 TEST_P(CrashLoop, EveryKillLeavesTheOldOrTheNewContent) {
-    const bool stash = std::string(GetParam().mode) == "stash";
+    const bool stash = std::string(GetParam().mode) != "database";
+    const bool commit = std::string(GetParam().mode) == "commit";
     testing_support::ScratchDir dir;
     const fs::path file = dir.Path() / GetParam().fileName;
     if (stash) {
@@ -100,12 +128,15 @@ TEST_P(CrashLoop, EveryKillLeavesTheOldOrTheNewContent) {
         }
         ASSERT_TRUE(k) << "after kill " << kills << " (seed " << seed << ") the file is no complete state";
         statesSeen.insert(*k);
+        if (commit) {
+            ASSERT_TRUE(BackupsWhole(dir.Path() / "data")) << "after kill " << kills << " (seed " << seed << ")";
+        }
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::size_t leftovers = 0;
     for (const auto& entry : fs::directory_iterator(dir.Path())) {
         const fs::path name = entry.path().filename();
-        leftovers += name != GetParam().fileName && name != backup.filename() && name != "second link";
+        leftovers += name != GetParam().fileName && name != backup.filename() && name != "second link" && name != "data";
     }
     std::cout << GetParam().mode << ": " << kills << " kills in " << seconds << " s, " << statesSeen.size()
               << " different states seen, " << cutShort << " cut short and put back from the backup, " << leftovers
@@ -121,6 +152,7 @@ TEST_P(CrashLoop, EveryKillLeavesTheOldOrTheNewContent) {
 
 INSTANTIATE_TEST_SUITE_P(Writers, CrashLoop,
                          testing::Values(CrashLoopCase{"stash", "stash.qxs", false},
+                                         CrashLoopCase{"commit", "stash.qxs", false},
                                          CrashLoopCase{"database", "database.txt", false},
                                          CrashLoopCase{"database", "database.txt", true}),
                          [](const auto& info) { return std::string(info.param.mode) + (info.param.linked ? "_linked" : ""); });

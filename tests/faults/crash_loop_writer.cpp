@@ -5,6 +5,8 @@
 //                                        keeping the bytes it read as database.txt.bak first, as
 //                                        the tool's first save of a run does. With a second hard
 //                                        link to the file (mode database_linked) the writes go in place.
+//   crash_loop_writer commit <file>      changes the stash file as "stash" does, through the one
+//                                        write path, with backups and history in <folder>/data.
 // Each write reads the state on disk and writes the next one (crash_loop_states.h). Prints
 // "writing" once the first write is done; exits with 2 when the state on disk is unexpected
 // and with 3 when a write fails.
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/backup/commit_stash.h"
 #include "core/database/database_file.h"
 #include "core/import/apply_import.h"
 #include "core/stash/stash_file.h"
@@ -41,6 +44,15 @@ bool WriteNextStash(const fs::path& file) {
     return result.Refusal == core::ImportRefusal::None && !result.Error;
 }
 
+bool CommitNextStash(const fs::path& file) {
+    const core::files::ReadResult read = core::files::ReadWholeFile(file);
+    const int k = CopiesInStash(file);
+    if (read.Error || k < 0) std::exit(2);
+    const int next = k >= crash_loop::kStashCycle ? 0 : k + 1;
+    const core::backup::StashPaths paths = core::backup::PathsFor(file, file.parent_path() / "data");
+    return core::backup::CommitStash(paths, read.Bytes, crash_loop::StashWithCopies(next), "step").Ok();
+}
+
 bool WriteNextDatabase(const fs::path& folder) {
     const core::DatabaseLoad load = core::LoadDatabase(folder);
     if (load.Problem != core::DatabaseLoadProblem::None) std::exit(2);
@@ -54,10 +66,11 @@ bool WriteNextDatabase(const fs::path& folder) {
 
 int main(int argc, char* argv[]) {
     if (argc != 3) return 1;
-    const bool stash = std::strcmp(argv[1], "stash") == 0;
+    const std::string mode = argv[1];
     const fs::path target = argv[2];
+    const auto writeNext = mode == "stash" ? WriteNextStash : mode == "commit" ? CommitNextStash : WriteNextDatabase;
     for (bool first = true;; first = false) {
-        if (!(stash ? WriteNextStash(target) : WriteNextDatabase(target))) return 3;
+        if (!writeNext(target)) return 3;
         if (first) {
             std::puts("writing");
             std::fflush(stdout);

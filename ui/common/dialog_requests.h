@@ -4,9 +4,12 @@
 
 #include <QRect>
 #include <QString>
+#include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/database/item_database.h"
 #include "core/import/apply_import.h"
@@ -41,6 +44,15 @@ struct ImportRequest {
     QRect preferredArea = {};
 };
 
+// One backup of the open stash as the restore dialog lists it.
+struct BackupRow {
+    std::string name;  // the backup's file name, for the restore
+    QString time;      // local time
+    QString records;   // "共有N件物品", or why it does not load
+    QString size;
+    friend bool operator==(const BackupRow&, const BackupRow&) = default;
+};
+
 // Opens the dialogs modally. Tests replace it to answer without showing a window.
 class DialogLauncher {
 public:
@@ -49,6 +61,8 @@ public:
     virtual std::optional<core::DatabaseEntry> OpenDetails(QWidget* parent, const SelectedItem& item) = 0;
     // The import window; true when it completed a write to the stash file.
     virtual bool OpenImport(QWidget* parent, const ImportRequest& request) = 0;
+    // The restore dialog over rows (newest first); the row picked, nothing when cancelled.
+    virtual std::optional<std::size_t> ChooseBackup(QWidget* parent, const std::vector<BackupRow>& rows) = 0;
 };
 
 }  // namespace ui

@@ -8,6 +8,7 @@
 #include "core/files/qt_path.h"
 #include "core/import/apply_import.h"
 #include "ui/common/messages.h"
+#include "ui/common/select_all_line_edit.h"
 #include "ui/common/twips.h"
 #include "ui/common/user_dialogs.h"
 #include "ui/common/wrapping_button.h"
@@ -56,7 +57,7 @@ void Form3::BuildWidgets() {
     Cmd_insert = Place(new WrappingButton(QStringLiteral("导入"), this), "Cmd_insert", TwipsRect(360, 4320, 1215, 375));
     Label6 = Place(new QLabel(QStringLiteral("导入数据："), this), "Label6", TwipsRect(120, 2280, 1095, 255));
     TXT_data = Place(MultiLineBox(this), "TXT_data", TwipsRect(240, 2760, 2895, 1215));
-    TXT_num = Place(new QLineEdit(this), "TXT_num", TwipsRect(1440, 1680, 1455, 375));
+    TXT_num = Place(new SelectAllLineEdit(this), "TXT_num", TwipsRect(1440, 1680, 1455, 375));
     Cmd_close = Place(new WrappingButton(QStringLiteral("关闭"), this), "Cmd_close", TwipsRect(2040, 4320, 1215, 375));
 
     const QList<QWidget*> tabOrder = {Combo_X, Combo_Y, Combo_size, Cmd_insert, TXT_data, TXT_num, Cmd_close};

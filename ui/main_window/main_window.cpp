@@ -1,5 +1,6 @@
 #include "ui/main_window/main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -17,9 +18,9 @@
 #include "core/files/qt_path.h"
 #include "core/grid/plan_preview.h"
 #include "core/import/apply_import.h"
-#include "core/stash/stash_reset.h"
 #include "ui/common/messages.h"
 #include "ui/common/user_dialogs.h"
+#include "ui/main_window/backup_rows.h"
 #include "ui/main_window/dropped_files.h"
 #include "ui/main_window/grid_picture.h"
 #include "ui/main_window/grid_tooltips.h"
@@ -33,9 +34,20 @@ using core::files::ToPath;
 using core::files::ToQString;
 
 Form1::Form1(std::filesystem::path appDir, UserDialogs& dialogs, DialogLauncher& launcher, QWidget* parent)
-    : QWidget(parent), appDir_(std::move(appDir)), dialogs_(dialogs), launcher_(launcher), database_(appDir_) {
+    : QWidget(parent),
+      appDir_(std::move(appDir)),
+      dialogs_(dialogs),
+      launcher_(launcher),
+      document_(appDir_),
+      database_(appDir_) {
     BuildWidgets();
+    BuildStashActions();
     setAcceptDrops(true);
+    connect(&document_, &document::StashDocument::snapshotChanged, this, &Form1::OnStashChanged);
+    // Another program's change that stays unreadable is told as the reload path would tell it.
+    connect(&document_, &document::StashDocument::followFailed, this, [this](const core::files::FileError& error) {
+        dialogs_.ShowMessage(this, messages::CannotReadStash(TXT_fn->text(), error), messages::kOpenTitle);
+    });
     connect(Cmd_open, &QPushButton::clicked, this, &Form1::Cmd_open_Click);
     connect(Cmd_copy, &QPushButton::clicked, this, &Form1::Cmd_copy_Click);
     connect(Cmd_del, &QPushButton::clicked, this, &Form1::Cmd_del_Click);
@@ -68,6 +80,24 @@ Form1::Form1(std::filesystem::path appDir, UserDialogs& dialogs, DialogLauncher&
 }
 
 Form1::~Form1() = default;
+
+void Form1::BuildStashActions() {
+    Act_undo = new QAction(QStringLiteral("撤销"), this);
+    Act_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Act_redo = new QAction(QStringLiteral("重做"), this);
+    Act_redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    Act_restore = new QAction(QStringLiteral("从备份恢复…"), this);
+    const QList<QAction*> actions = {Act_undo, Act_redo, Act_restore};
+    addActions(actions);  // the shortcuts work wherever the focus is in the window
+    for (QWidget* widget : {static_cast<QWidget*>(LV_stash), static_cast<QWidget*>(Pic_stash)}) {
+        widget->setContextMenuPolicy(Qt::ActionsContextMenu);
+        widget->addActions(actions);
+    }
+    connect(Act_undo, &QAction::triggered, this, &Form1::Act_undo_Click);
+    connect(Act_redo, &QAction::triggered, this, &Form1::Act_redo_Click);
+    connect(Act_restore, &QAction::triggered, this, &Form1::Act_restore_Click);
+    UpdateStashActions();
+}
 
 void Form1::Form_Load() {
     LoadDatabaseRows();
@@ -151,16 +181,15 @@ void Form1::Cmd_open_Click() {
 
 void Form1::OpenChosenFile(const QString& chosen) {
     const QString path = QDir::toNativeSeparators(chosen);
-    core::files::ReadResult read = core::files::ReadWholeFile(ToPath(path));
-    if (read.Error) {
+    if (const core::files::FileError error = document_.Open(ToPath(path))) {
         // Nothing changes, the path box included.
-        const bool missing = read.Error.Kind == core::files::FileErrorKind::NotFound;
-        dialogs_.ShowMessage(this, missing ? messages::kFileMissing : messages::CannotReadStash(path, read.Error),
+        const bool missing = error.Kind == core::files::FileErrorKind::NotFound;
+        dialogs_.ShowMessage(this, missing ? messages::kFileMissing : messages::CannotReadStash(path, error),
                              messages::kOpenTitle);
         return;
     }
     TXT_fn->setText(path);
-    ShowLoad(core::MakeSnapshot(std::move(read.Bytes)), LoadShown::WithMessage);
+    ShowLoad(document_.Snapshot(), LoadShown::WithMessage);
 }
 
 void Form1::ReloadStash() {
@@ -190,12 +219,35 @@ void Form1::ShowLoad(core::SnapshotPtr snapshot, LoadShown shown) {
     if (outcome.redrawGrid) UpdateGridPicture();
     // A file the tool has just rejected must not be emptied or written into by one more click.
     SetStashCommandsEnabled(outcome.loaded);
+    UpdateStashActions();
 }
 
-void Form1::ReloadQuietly() {
-    core::files::ReadResult read = core::files::ReadWholeFile(ToPath(TXT_fn->text()));
-    if (read.Error) return;  // the view stays as it was; the commands say what is wrong
-    ShowLoad(core::MakeSnapshot(std::move(read.Bytes)), LoadShown::Quietly);
+void Form1::OnStashChanged(const core::SnapshotPtr& snapshot, document::ChangeOrigin origin) {
+    // The open command and the commands show their own changes; this is another program's.
+    if (origin != document::ChangeOrigin::Outside) return;
+    // Content that does not load is shown with its message, as the reload path would.
+    const bool loads = snapshot->Scan.Outcome == core::ScanOutcome::Loaded;
+    ShowLoad(snapshot, loads ? LoadShown::Quietly : LoadShown::WithMessage);
+}
+
+void Form1::ShowCommit(const QString& action, const core::backup::CommitResult& result) {
+    if (result.Ok()) {
+        ShowLoad(document_.Snapshot(), LoadShown::WithMessage);
+        return;
+    }
+    UpdateStashActions();
+    const QString message = messages::CommitFailed(action, TXT_fn->text(), result);
+    if (message.isEmpty()) return;
+    // A file changed outside has just been shown quietly; the user is told why nothing was done.
+    const bool changed = result.Status == core::backup::CommitStatus::ChangedOnDisk;
+    dialogs_.ShowMessage(this, message, changed ? messages::kOpenTitle : messages::kNoTitle);
+}
+
+void Form1::UpdateStashActions() {
+    const core::backup::UndoState state = document_.UndoState();
+    Act_undo->setEnabled(state.CanUndo);
+    Act_redo->setEnabled(state.CanRedo);
+    Act_restore->setEnabled(document_.IsOpen());
 }
 
 // ---- files dropped on the window ----
@@ -249,11 +301,23 @@ void Form1::Cmd_clear_Click() {
         dialogs_.ShowMessage(this, messages::kFileMissing, messages::kNoTitle);
         return;
     }
-    if (const core::files::FileError error = core::ResetStash(ToPath(path))) {
-        dialogs_.ShowMessage(this, messages::CannotClearStash(path, error), messages::kNoTitle);
-        return;
-    }
-    ReloadStash();
+    ShowCommit(messages::kClearAction, document_.Clear());
+}
+
+void Form1::Act_undo_Click() {
+    if (document_.IsOpen()) ShowCommit(messages::kUndoAction, document_.Undo());
+}
+
+void Form1::Act_redo_Click() {
+    if (document_.IsOpen()) ShowCommit(messages::kRedoAction, document_.Redo());
+}
+
+void Form1::Act_restore_Click() {
+    if (!document_.IsOpen()) return;
+    const std::vector<BackupRow> rows = BackupRowsOf(document_.Backups());
+    const std::optional<std::size_t> chosen = launcher_.ChooseBackup(this, rows);
+    if (!chosen || *chosen >= rows.size()) return;
+    ShowCommit(messages::kRestoreAction, document_.Restore(rows[*chosen].name));
 }
 
 std::optional<SelectedItem> Form1::ActiveSelection() const {
@@ -292,12 +356,10 @@ int Form1::ShowImportPlan(const std::optional<core::ImportPlan>& plan) {
 
 core::ApplyImportResult Form1::ImportOntoShownStash(std::string_view recordText, core::Footprint size, int StartX,
                                                     int StartY, int count) {
-    const core::SnapshotPtr snapshot = stashModel_.Snapshot();
-    const std::span<const std::uint8_t> shown = snapshot ? std::span<const std::uint8_t>(snapshot->Bytes) : std::span<const std::uint8_t>();
-    core::ApplyImportResult result =
-        core::ApplyImportOnto(ToPath(TXT_fn->text()), shown, recordText, size, StartX, StartY, count);
-    if (result.ChangedOnDisk) ReloadQuietly();
-    return result;
+    // Through the document: built on the bytes shown, backed up, and undoable. A file changed
+    // outside has been shown quietly by the time this returns.
+    const document::ImportOutcome outcome = document_.Import(recordText, size, StartX, StartY, count);
+    return ToApplyImportResult(outcome);
 }
 
 void Form1::LV_stash_DblClick() { OpenDetailsFrom(Page::Stash); }

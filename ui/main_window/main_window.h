@@ -17,11 +17,13 @@
 #include "core/import/import_plan.h"
 #include "core/stash/stash_file.h"
 #include "document/item_database.h"
+#include "document/stash_document.h"
 #include "ui/common/dialog_requests.h"
 #include "ui/common/page.h"
 #include "ui/main_window/list_columns.h"
 #include "ui/main_window/stash_table_model.h"
 
+class QAction;
 class QLineEdit;
 class QPushButton;
 class QTabBar;
@@ -51,6 +53,11 @@ public:
     void Cmd_exit_Click();
     void LV_stash_DblClick();
     void LV_database_DblClick();
+    // "撤销" (Ctrl+Z), "重做" (Ctrl+Y, Ctrl+Shift+Z) and "从备份恢复…", in the context menus of
+    // the stash list and the grid.
+    void Act_undo_Click();
+    void Act_redo_Click();
+    void Act_restore_Click();
 
     // The details window's save: a new last row, saved to database.txt at once.
     void AddDatabaseEntry(core::DatabaseEntry entry);
@@ -78,6 +85,12 @@ public:
     QPushButton* Cmd_insert;
     QPushButton* Cmd_clear;
     QPushButton* Cmd_exit;
+    QAction* Act_undo;
+    QAction* Act_redo;
+    QAction* Act_restore;
+
+    // The open stash: its bytes, its changes, and the file followed on disk.
+    const document::StashDocument& Document() const { return document_; }
 
     StashTableModel& StashRows() { return stashModel_; }
     DatabaseModel& DatabaseRows() { return databaseModel_; }
@@ -103,6 +116,7 @@ protected:
 
 private:
     void BuildWidgets();
+    void BuildStashActions();
     void LoadDatabaseRows();
     void ShowDatabaseChangedOutside();
     void TellDatabaseSaveFailed(const core::files::FileError& error);
@@ -111,7 +125,10 @@ private:
     // and its reload path do; quietly, keeping the page and the selected record, when the file
     // changed outside the tool.
     void ShowLoad(core::SnapshotPtr snapshot, LoadShown shown);
-    void ReloadQuietly();
+    void OnStashChanged(const core::SnapshotPtr& snapshot, document::ChangeOrigin origin);
+    // A command's change of the stash: the reload path when written, otherwise its message.
+    void ShowCommit(const QString& action, const core::backup::CommitResult& result);
+    void UpdateStashActions();
     int ShowImportPlan(const std::optional<core::ImportPlan>& plan);
     core::ApplyImportResult ImportOntoShownStash(std::string_view recordText, core::Footprint size, int StartX,
                                                  int StartY, int count);
@@ -128,6 +145,7 @@ private:
     std::filesystem::path appDir_;
     UserDialogs& dialogs_;
     DialogLauncher& launcher_;
+    document::StashDocument document_;  // after appDir_, whose data folder holds its backups
     StashTableModel stashModel_;
     DatabaseModel databaseModel_;
     document::ItemDatabase database_;

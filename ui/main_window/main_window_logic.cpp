@@ -58,4 +58,25 @@ LoadOutcome DescribeLoad(const core::ScanResult& result) {
     return {false, false, false, messages::kFormatError, false};
 }
 
+core::ApplyImportResult ToApplyImportResult(const document::ImportOutcome& outcome) {
+    using core::backup::CommitStatus;
+    using core::files::FileError;
+    using core::files::FileErrorCause;
+    using core::files::FileErrorKind;
+    if (outcome.Refusal != core::ImportRefusal::None) return {outcome.Refusal, {}};
+    const core::backup::CommitResult& commit = outcome.Commit;
+    switch (commit.Status) {
+        case CommitStatus::Ok: return {core::ImportRefusal::None, {}};
+        case CommitStatus::ChangedOnDisk: return {core::ImportRefusal::None, {}, true};
+        case CommitStatus::FileMissing:
+            return {core::ImportRefusal::None, FileError{FileErrorKind::NotFound, {}, FileErrorCause::NoSuchFile}};
+        case CommitStatus::LockFailed:
+            return {core::ImportRefusal::None, FileError{FileErrorKind::WriteFailed, "locked", FileErrorCause::InUse}};
+        default: break;
+    }
+    FileError error = commit.Error;
+    if (!error) error.Kind = FileErrorKind::WriteFailed;
+    return {core::ImportRefusal::None, error};
+}
+
 }  // namespace ui

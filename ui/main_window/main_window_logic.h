@@ -7,7 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "core/import/apply_import.h"
 #include "core/stash/stash_file.h"
+#include "document/stash_document.h"
 #include "ui/common/page.h"
 #include "ui/main_window/list_columns.h"
 #include "ui/main_window/stash_table_model.h"
@@ -37,5 +39,9 @@ struct LoadOutcome {
     bool loaded;       // select the first row, show page 0, enable clear and import
 };
 LoadOutcome DescribeLoad(const core::ScanResult& result);
+
+// An import through the stash's document as the import window reads an import's result: a
+// backup or lock failure shows as a write that failed with its cause.
+core::ApplyImportResult ToApplyImportResult(const document::ImportOutcome& outcome);
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include "ui/details_window/details_window.h"
 #include "ui/import_window/import_window.h"
 #include "ui/import_window/window_placement.h"
+#include "ui/main_window/restore_dialog.h"
 
 #include <QScreen>
 
@@ -25,6 +26,12 @@ bool QtDialogLauncher::OpenImport(QWidget* parent, const ImportRequest& request)
     }
     window.exec();
     return window.Inserted();
+}
+
+std::optional<std::size_t> QtDialogLauncher::ChooseBackup(QWidget* parent, const std::vector<BackupRow>& rows) {
+    RestoreDialog window(rows, parent);
+    window.exec();
+    return window.Chosen();
 }
 
 }  // namespace ui

@@ -12,6 +12,7 @@ public:
     explicit QtDialogLauncher(UserDialogs& dialogs) : dialogs_(dialogs) {}
     std::optional<core::DatabaseEntry> OpenDetails(QWidget* parent, const SelectedItem& item) override;
     bool OpenImport(QWidget* parent, const ImportRequest& request) override;
+    std::optional<std::size_t> ChooseBackup(QWidget* parent, const std::vector<BackupRow>& rows) override;
 
 private:
     UserDialogs& dialogs_;

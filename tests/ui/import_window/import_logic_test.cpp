@@ -94,10 +94,10 @@ private slots:
         QTest::addRow("the stash file is gone")
             << ApplyImportResult{ImportRefusal::None, FileError{FileErrorKind::NotFound, "No such file"}} << false
             << "文件不存在";
-        const FileError readOnly{FileErrorKind::WriteFailed, "Read-only file system"};
+        const FileError readOnly{FileErrorKind::WriteFailed, "Read-only file system", core::files::FileErrorCause::ReadOnlyFileSystem};
         QTest::addRow("the write failed: path and reason")
             << ApplyImportResult{ImportRefusal::None, readOnly} << false
-            << "无法导入到共享仓库：/s/a.qxs\n" + ui::messages::Reason(readOnly) + "\n文件保持不变。";
+            << "无法导入到共享仓库：/s/a.qxs\n磁盘或文件夹是只读的\n文件保持不变。";
         QTest::addRow("odd length: silent") << ApplyImportResult{ImportRefusal::OddLength, {}} << false << "";
         for (const auto& [refusal, name] : kEveryRefusal) {
             const std::optional<QString> why = ui::RefusalMessage(refusal);

@@ -184,6 +184,29 @@ private slots:
         QCOMPARE(window.TXT_num->text(), expected);
     }
 
+    // Focus on the count box, by click or by key, selects the count, so typing replaces it.
+    void countSelectedOnFocus_data() {
+        QTest::addColumn<bool>("byClick");
+        QTest::addRow("click") << true;
+        QTest::addRow("keyboard") << false;
+    }
+    void countSelectedOnFocus() {
+        QFETCH(bool, byClick);
+        FakeDialogs dialogs;
+        Form3 window(Request(StashRow(kSeedAt3_5)), dialogs);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.TXT_data->setFocus();
+        if (byClick) {
+            QTest::mouseClick(window.TXT_num, Qt::LeftButton, {}, window.TXT_num->rect().center());
+        } else {
+            window.TXT_num->setFocus(Qt::TabFocusReason);
+        }
+        QTRY_COMPARE(window.TXT_num->selectedText(), QStringLiteral("100"));
+        QTest::keyClicks(window.TXT_num, "7");
+        QCOMPARE(window.TXT_num->text(), QStringLiteral("7"));
+    }
+
     // Every pick in any of the three lists replaces a typed count by the new limit.
     void pickAfterTyping_data() {
         QTest::addColumn<QString>("list");

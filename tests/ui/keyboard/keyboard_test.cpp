@@ -107,6 +107,7 @@ protected:
         if (event->type() == QEvent::ContextMenu) {
             const auto* menu = static_cast<QContextMenuEvent*>(event);
             caught.push_back({menu->reason(), menu->pos()});
+            return true;  // taken here: the grid's real menu would wait for a choice
         }
         return false;
     }

@@ -63,7 +63,14 @@ public:
         return importAnswer ? importAnswer(request) : false;
     }
 
+    std::optional<std::size_t> ChooseBackup(QWidget*, const std::vector<ui::BackupRow>& rows) override {
+        backupLists.push_back(rows);
+        return backupAnswer;
+    }
+
     std::optional<core::DatabaseEntry> detailsAnswer;
+    std::optional<std::size_t> backupAnswer;
+    std::vector<std::vector<ui::BackupRow>> backupLists;
     std::function<bool(const ui::ImportRequest&)> importAnswer;
     std::vector<ui::SelectedItem> details;
     std::vector<ui::ImportRequest> imports;

@@ -1,0 +1,121 @@
+#include "core/backup/backup_store.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace core::backup {
+
+namespace fs = std::filesystem;
+using std::chrono::system_clock;
+
+namespace {
+
+constexpr std::size_t kNameLength = 23;  // yyyyMMdd-HHmmss-zzz.qxs
+
+bool Digits(const std::string& text, std::size_t from, std::size_t count, int& value) {
+    value = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+std::string Utf8Name(const fs::path& path) {
+    const std::u8string name = path.filename().u8string();
+    return std::string(name.begin(), name.end());
+}
+
+}  // namespace
+
+std::string BackupName(system_clock::time_point time) {
+    using namespace std::chrono;
+    const auto ms = floor<milliseconds>(time);
+    const auto day = floor<days>(ms);
+    const year_month_day date{day};
+    const hh_mm_ss clock{ms - day};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02u%02u-%02d%02d%02d-%03d.qxs", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+                  static_cast<int>(clock.seconds().count()), static_cast<int>(clock.subseconds().count()));
+    return text;
+}
+
+std::optional<system_clock::time_point> BackupTime(const std::string& name) {
+    using namespace std::chrono;
+    if (name.size() != kNameLength || name[8] != '-' || name[15] != '-' || name.substr(19) != ".qxs") return {};
+    int y, mo, d, h, mi, s, ms;
+    if (!Digits(name, 0, 4, y) || !Digits(name, 4, 2, mo) || !Digits(name, 6, 2, d) || !Digits(name, 9, 2, h) ||
+        !Digits(name, 11, 2, mi) || !Digits(name, 13, 2, s) || !Digits(name, 16, 3, ms)) {
+        return {};
+    }
+    const year_month_day date{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
+    if (!date.ok() || h > 23 || mi > 59 || s > 59) return {};
+    return sys_days{date} + hours{h} + minutes{mi} + seconds{s} + milliseconds{ms};
+}
+
+std::vector<BackupInfo> ListBackups(const fs::path& folder) {
+    std::vector<BackupInfo> backups;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = Utf8Name(it->path());
+        const auto time = BackupTime(name);
+        std::error_code sizeError;
+        if (!time || !it->is_regular_file(sizeError)) continue;
+        const std::uintmax_t size = it->file_size(sizeError);
+        backups.push_back({name, it->path(), *time, sizeError ? 0 : static_cast<std::uint64_t>(size)});
+    }
+    std::sort(backups.begin(), backups.end(), [](const auto& a, const auto& b) { return a.Name < b.Name; });
+    return backups;
+}
+
+StoredBackup StoreBackup(const StashPaths& paths, std::span<const std::uint8_t> bytes, system_clock::time_point now) {
+    std::error_code ec;
+    fs::create_directories(paths.BackupFolder, ec);
+    if (ec) return {files::FileError{files::FileErrorKind::WriteFailed, ec.message(), files::CauseOf(ec)}, {}};
+
+    const std::vector<BackupInfo> existing = ListBackups(paths.BackupFolder);
+    if (!existing.empty()) {
+        const files::ReadResult newest = files::ReadWholeFile(existing.back().Path);
+        if (!newest.Error && std::ranges::equal(newest.Bytes, bytes)) return {{}, existing.back().Name};
+    }
+    // Names must sort in the order the backups were taken, also when the clock stands still
+    // or goes back: never earlier than the newest one.
+    auto time = now;
+    if (!existing.empty()) time = std::max(time, existing.back().Time + std::chrono::milliseconds(1));
+    std::string name = BackupName(time);
+    while (fs::exists(paths.BackupFolder / name, ec)) name = BackupName(time += std::chrono::milliseconds(1));
+    if (files::FileError error = files::ReplaceFile(paths.BackupFolder / name, bytes)) return {error, {}};
+    Prune(paths, name);
+    return {{}, name};
+}
+
+void Prune(const StashPaths& paths, const std::string& keep) {
+    std::error_code ec;
+    const fs::path kept = paths.BackupFolder / keep;
+    std::vector<BackupInfo> own = ListBackups(paths.BackupFolder);
+    const auto removable = [&](const BackupInfo& backup) { return backup.Path != kept; };
+    for (std::size_t i = 0; own.size() - i > static_cast<std::size_t>(std::max(paths.Limits.PerStash, 1)); ++i) {
+        if (removable(own[i])) fs::remove(own[i].Path, ec);
+    }
+
+    std::vector<BackupInfo> all;
+    std::uint64_t total = 0;
+    for (fs::directory_iterator it(paths.BackupsRoot, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_directory(typeError)) continue;
+        for (BackupInfo& backup : ListBackups(it->path())) {
+            total += backup.Size;
+            all.push_back(std::move(backup));
+        }
+    }
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.Name < b.Name; });
+    for (const BackupInfo& backup : all) {
+        if (total <= paths.Limits.TotalBytes) break;
+        if (!removable(backup)) continue;
+        if (fs::remove(backup.Path, ec)) total -= backup.Size;
+    }
+}
+
+}  // namespace core::backup

@@ -1,0 +1,48 @@
+// The backups of one stash file: whole copies of earlier contents, each named by the UTC time
+// it was taken ("yyyyMMdd-HHmmss-zzz.qxs"), so that names sort oldest first.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/backup/backup_paths.h"
+#include "core/files/file_io.h"
+
+namespace core::backup {
+
+// "20261213-030052-123.qxs" for 2026-12-13 03:00:52.123 UTC.
+std::string BackupName(std::chrono::system_clock::time_point time);
+
+// The UTC time a backup name stands for; nothing for any other name.
+std::optional<std::chrono::system_clock::time_point> BackupTime(const std::string& name);
+
+struct BackupInfo {
+    std::string Name;
+    std::filesystem::path Path;
+    std::chrono::system_clock::time_point Time;
+    std::uint64_t Size = 0;
+};
+
+// The backups in folder, oldest first. Files of other names are not backups and are ignored.
+std::vector<BackupInfo> ListBackups(const std::filesystem::path& folder);
+
+struct StoredBackup {
+    files::FileError Error;
+    std::string Name;  // the backup that holds the bytes
+};
+
+// Stores bytes as a new backup in paths.BackupFolder, named by now (a later name when that one
+// is taken), unless the newest backup already holds the same bytes; then prunes (Prune).
+StoredBackup StoreBackup(const StashPaths& paths, std::span<const std::uint8_t> bytes,
+                         std::chrono::system_clock::time_point now);
+
+// Removes the oldest backups beyond paths.Limits: first in this stash's folder, then across
+// all stash folders under paths.BackupsRoot. The backup named keep is never removed.
+void Prune(const StashPaths& paths, const std::string& keep);
+
+}  // namespace core::backup

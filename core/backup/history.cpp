@@ -1,0 +1,100 @@
+#include "core/backup/history.h"
+
+#include <charconv>
+
+namespace core::backup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kFirstLine = "qx7-history 1";
+constexpr std::string_view kCursorWord = "cursor ";
+
+bool IsHash(std::string_view text) {
+    if (text.size() != 40) return false;
+    for (const char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+// Splits off the text up to the first space; the rest stays in line.
+std::string_view TakeWord(std::string_view& line) {
+    const std::size_t space = line.find(' ');
+    const std::string_view word = line.substr(0, space);
+    line = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
+    return word;
+}
+
+}  // namespace
+
+std::string FormatHistory(const History& history) {
+    std::string text(kFirstLine);
+    text += "\n";
+    text += kCursorWord;
+    text += std::to_string(history.Cursor) + "\n";
+    for (const HistoryEntry& entry : history.Entries) {
+        std::string label = entry.Label;
+        for (char& c : label) {
+            if (c == '\n' || c == '\r') c = ' ';
+        }
+        text += entry.Hash + " " + (entry.Backup.empty() ? "-" : entry.Backup) + " " + label + "\n";
+    }
+    return text;
+}
+
+History ParseHistory(std::string_view text) {
+    History history;
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) return {};  // cut short: the last line has no end
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(end + 1);
+    }
+    if (lines.size() < 2 || lines[0] != kFirstLine || !lines[1].starts_with(kCursorWord)) return {};
+    const std::string_view cursor = lines[1].substr(kCursorWord.size());
+    const auto [end, error] = std::from_chars(cursor.data(), cursor.data() + cursor.size(), history.Cursor);
+    if (error != std::errc{} || end != cursor.data() + cursor.size()) return {};
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        std::string_view line = lines[i];
+        const std::string_view hash = TakeWord(line);
+        const std::string_view backup = TakeWord(line);
+        if (!IsHash(hash) || backup.empty() || backup.find('/') != std::string_view::npos ||
+            backup.find('\\') != std::string_view::npos || backup.starts_with('.')) {
+            return {};
+        }
+        history.Entries.push_back({std::string(hash), backup == "-" ? std::string() : std::string(backup), std::string(line)});
+    }
+    if (history.Entries.empty() ? history.Cursor != 0 : history.Cursor >= history.Entries.size()) return {};
+    return history;
+}
+
+History LoadHistory(const StashPaths& paths) {
+    const files::ReadResult read = files::ReadWholeFile(paths.BackupFolder / kHistoryFileName);
+    if (read.Error) return {};
+    History history = ParseHistory(std::string_view(reinterpret_cast<const char*>(read.Bytes.data()), read.Bytes.size()));
+    History kept;
+    for (std::size_t i = 0; i < history.Entries.size(); ++i) {
+        HistoryEntry& entry = history.Entries[i];
+        std::error_code ec;
+        const bool reachable = !entry.Backup.empty() && fs::is_regular_file(paths.BackupFolder / entry.Backup, ec);
+        if (i == history.Cursor) {
+            kept.Cursor = kept.Entries.size();
+            if (!reachable) entry.Backup.clear();
+        } else if (!reachable) {
+            continue;
+        }
+        kept.Entries.push_back(std::move(entry));
+    }
+    return kept;
+}
+
+files::FileError SaveHistory(const StashPaths& paths, const History& history) {
+    const std::string text = FormatHistory(history);
+    return files::ReplaceFile(paths.BackupFolder / kHistoryFileName,
+                              {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+}  // namespace core::backup

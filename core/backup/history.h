@@ -1,0 +1,43 @@
+// The history of a stash file's states, kept beside its backups: a list of states, oldest
+// first, and a cursor on the state the file holds. Every state but the cursor's is held by a
+// backup; the cursor's state is the file itself until it is replaced.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/backup/backup_paths.h"
+#include "core/files/file_io.h"
+
+namespace core::backup {
+
+struct HistoryEntry {
+    std::string Hash;    // Sha1Hex of the state's bytes
+    std::string Backup;  // the backup that holds them; empty while only the file does
+    std::string Label;   // what made this state ("清空", "导入", ...)
+    friend bool operator==(const HistoryEntry&, const HistoryEntry&) = default;
+};
+
+struct History {
+    std::vector<HistoryEntry> Entries;
+    std::size_t Cursor = 0;  // an index into Entries when there are any
+    friend bool operator==(const History&, const History&) = default;
+};
+
+inline constexpr char kHistoryFileName[] = "history.txt";
+
+std::string FormatHistory(const History& history);
+
+// The history in text; an empty history for anything that is not one whole history text.
+History ParseHistory(std::string_view text);
+
+// The history of the stash, without the states whose backups are gone (pruned or removed by
+// hand): those can no longer be reached.
+History LoadHistory(const StashPaths& paths);
+
+// Writes the history atomically.
+files::FileError SaveHistory(const StashPaths& paths, const History& history);
+
+}  // namespace core::backup

@@ -1,0 +1,158 @@
+#include "document/stash_document.h"
+
+#include <algorithm>
+
+#include "core/files/qt_path.h"
+#include "core/stash/stash_file.h"
+
+namespace document {
+
+namespace fs = std::filesystem;
+using core::backup::CommitResult;
+using core::backup::CommitStatus;
+
+namespace {
+
+constexpr std::string_view kClearLabel = "清空";
+constexpr std::string_view kImportLabel = "导入";
+
+}  // namespace
+
+StashDocument::StashDocument(fs::path dataFolder, QObject* parent) : QObject(parent), dataFolder_(std::move(dataFolder)) {
+    debounce_.setSingleShot(true);
+    retry_.setSingleShot(true);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &StashDocument::OnDiskEvent);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &StashDocument::OnDiskEvent);
+    connect(&debounce_, &QTimer::timeout, this, &StashDocument::CheckFile);
+    connect(&retry_, &QTimer::timeout, this, &StashDocument::CheckFile);
+}
+
+core::files::FileError StashDocument::Open(const fs::path& path) {
+    core::files::ReadResult read = core::files::ReadWholeFile(path);
+    if (read.Error) return read.Error;
+    paths_ = core::backup::PathsFor(path, dataFolder_);
+    failing_ = false;
+    retry_.stop();
+    debounce_.stop();
+    Watch();
+    Show(std::move(read.Bytes), ChangeOrigin::Opened);
+    return {};
+}
+
+CommitResult StashDocument::Clear() { return Write(core::kEmptyStash, kClearLabel); }
+
+ImportOutcome StashDocument::Import(std::string_view recordText, core::Footprint size, int startX, int startY,
+                                    int count) {
+    if (!snapshot_) return {core::ImportRefusal::None, {CommitStatus::FileMissing, {}, {}}};
+    core::ImportResult built = core::BuildImport(snapshot_->Bytes, recordText, size, startX, startY, count);
+    if (built.Refusal != core::ImportRefusal::None) return {built.Refusal, {}};
+    if (count == 0) return {core::ImportRefusal::None, {CommitStatus::Ok, {}, snapshot_->Bytes}};
+    return {core::ImportRefusal::None, Write(built.Bytes, kImportLabel)};
+}
+
+CommitResult StashDocument::Write(std::span<const std::uint8_t> next, std::string_view label) {
+    if (!snapshot_) return {CommitStatus::FileMissing, {}, {}};
+    return Took(core::backup::CommitStash(paths_, snapshot_->Bytes, next, label));
+}
+
+CommitResult StashDocument::Undo() {
+    if (!snapshot_) return {CommitStatus::NothingToUndo, {}, {}};
+    return Took(core::backup::UndoStash(paths_, snapshot_->Bytes));
+}
+
+CommitResult StashDocument::Redo() {
+    if (!snapshot_) return {CommitStatus::NothingToRedo, {}, {}};
+    return Took(core::backup::RedoStash(paths_, snapshot_->Bytes));
+}
+
+CommitResult StashDocument::Restore(const std::string& backupName) {
+    if (!snapshot_) return {CommitStatus::FileMissing, {}, {}};
+    return Took(core::backup::RestoreStash(paths_, snapshot_->Bytes, backupName));
+}
+
+core::backup::UndoState StashDocument::UndoState() const {
+    if (!snapshot_) return {};
+    return core::backup::UndoStateOf(paths_, snapshot_->Bytes);
+}
+
+std::vector<core::backup::BackupInfo> StashDocument::Backups() const {
+    if (!snapshot_) return {};
+    std::vector<core::backup::BackupInfo> backups = core::backup::ListBackups(paths_.BackupFolder);
+    std::reverse(backups.begin(), backups.end());
+    return backups;
+}
+
+CommitResult StashDocument::Took(CommitResult result) {
+    if (result.Status == CommitStatus::Ok) {
+        // Every own write reloads, also one that wrote the same bytes (the empty stash cleared).
+        Show(result.Bytes, ChangeOrigin::OwnWrite);
+    } else if (result.Status == CommitStatus::ChangedOnDisk) {
+        Show(result.Bytes, ChangeOrigin::Outside);
+    }
+    Watch();  // an atomic replace, ours or another's, leaves the watcher on a file that is gone
+    return result;
+}
+
+void StashDocument::Show(std::vector<std::uint8_t> bytes, ChangeOrigin origin) {
+    snapshot_ = core::MakeSnapshot(std::move(bytes));
+    emit snapshotChanged(snapshot_, origin);
+}
+
+void StashDocument::Watch() {
+    const QString file = core::files::ToQString(paths_.Stash);
+    const QString folder = core::files::ToQString(paths_.Stash.parent_path());
+    const QStringList watched = watcher_.files() + watcher_.directories();
+    QStringList stale;
+    for (const QString& path : watched) {
+        if (path != file && path != folder) stale << path;
+    }
+    if (!stale.isEmpty()) watcher_.removePaths(stale);
+    // The folder tells when the file comes back under its name (a save by rename).
+    if (!watcher_.directories().contains(folder)) watcher_.addPath(folder);
+    if (!watcher_.files().contains(file) && core::files::FileExists(paths_.Stash)) watcher_.addPath(file);
+}
+
+void StashDocument::OnDiskEvent() {
+    Watch();
+    debounce_.start(timings_.Debounce);
+}
+
+void StashDocument::CheckFile() {
+    if (!snapshot_) return;
+    Watch();
+    core::files::ReadResult read = core::files::ReadWholeFile(paths_.Stash);
+    if (read.Error.Kind == core::files::FileErrorKind::NotFound) {
+        failing_ = false;  // removed or renamed away: the view stays as it was
+        return;
+    }
+    if (read.Error) return RetryOrGiveUp(read.Error, {});
+    if (std::ranges::equal(read.Bytes, snapshot_->Bytes)) {
+        failing_ = false;  // our own write, or a save of the same content
+        return;
+    }
+    if (core::ScanStash(read.Bytes).Outcome != core::ScanOutcome::Loaded) return RetryOrGiveUp({}, std::move(read.Bytes));
+    failing_ = false;
+    Show(std::move(read.Bytes), ChangeOrigin::Outside);
+}
+
+// The other program may be in the middle of writing: try again shortly, and only after GiveUp
+// show what is there (or report why it cannot be read).
+void StashDocument::RetryOrGiveUp(const core::files::FileError& error, std::vector<std::uint8_t> bytes) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!failing_) {
+        failing_ = true;
+        failingSince_ = now;
+    }
+    if (now - failingSince_ < timings_.GiveUp) {
+        retry_.start(timings_.Retry);
+        return;
+    }
+    failing_ = false;
+    if (error) {
+        emit followFailed(error);
+    } else {
+        Show(std::move(bytes), ChangeOrigin::Outside);
+    }
+}
+
+}  // namespace document

@@ -1,0 +1,92 @@
+// The open stash file as a document: its bytes as last seen (a shared snapshot), every change
+// through the one write path, and the file followed on disk, so that the view never drifts
+// from the file and no change is written over one the user has not seen.
+#pragma once
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/backup/commit_stash.h"
+#include "core/import/import_writer.h"
+#include "core/stash/stash_snapshot.h"
+
+namespace document {
+
+// Why the snapshot changed: the user opened the file, a change of this document's own was
+// written, or another program changed the file (also when a command found it changed).
+enum class ChangeOrigin { Opened, OwnWrite, Outside };
+
+struct ImportOutcome {
+    core::ImportRefusal Refusal = core::ImportRefusal::None;  // when not None, nothing was written
+    core::backup::CommitResult Commit;
+};
+
+class StashDocument final : public QObject {
+    Q_OBJECT
+public:
+    // dataFolder: the folder of database.txt, which holds the backups.
+    explicit StashDocument(std::filesystem::path dataFolder, QObject* parent = nullptr);
+
+    // Reads the file and follows it from now on. On an error nothing changes: the earlier
+    // file, if any, stays open.
+    core::files::FileError Open(const std::filesystem::path& path);
+
+    bool IsOpen() const { return snapshot_ != nullptr; }
+    const std::filesystem::path& Path() const { return paths_.Stash; }
+    core::SnapshotPtr Snapshot() const { return snapshot_; }
+    const core::backup::StashPaths& Paths() const { return paths_; }
+
+    // The changes: each writes through core::backup's write path over the bytes of Snapshot().
+    // Written: snapshotChanged(OwnWrite). Found changed on disk: nothing is written, the file
+    // is taken as it is (snapshotChanged(Outside)) and the result says ChangedOnDisk.
+    core::backup::CommitResult Clear();
+    ImportOutcome Import(std::string_view recordText, core::Footprint size, int startX, int startY, int count);
+    core::backup::CommitResult Write(std::span<const std::uint8_t> next, std::string_view label);
+    core::backup::CommitResult Undo();
+    core::backup::CommitResult Redo();
+    core::backup::CommitResult Restore(const std::string& backupName);
+
+    core::backup::UndoState UndoState() const;
+    // This file's backups, newest first.
+    std::vector<core::backup::BackupInfo> Backups() const;
+
+    // How the file is followed: changes are taken once the file has been quiet for Debounce;
+    // content that does not load is tried again every Retry and shown as it is after GiveUp.
+    struct FollowTimings {
+        std::chrono::milliseconds Debounce{150};
+        std::chrono::milliseconds Retry{300};
+        std::chrono::milliseconds GiveUp{3000};
+    };
+    void SetFollowTimings(FollowTimings timings) { timings_ = timings; }
+
+signals:
+    void snapshotChanged(core::SnapshotPtr snapshot, document::ChangeOrigin origin);
+    // Another program's change could not be read for GiveUp; the view stays as it was.
+    void followFailed(core::files::FileError error);
+
+private:
+    core::backup::CommitResult Took(core::backup::CommitResult result);
+    void Show(std::vector<std::uint8_t> bytes, ChangeOrigin origin);
+    void Watch();
+    void OnDiskEvent();
+    void CheckFile();
+    void RetryOrGiveUp(const core::files::FileError& error, std::vector<std::uint8_t> bytes);
+
+    std::filesystem::path dataFolder_;
+    core::backup::StashPaths paths_;
+    core::SnapshotPtr snapshot_;
+    QFileSystemWatcher watcher_;
+    QTimer debounce_;
+    QTimer retry_;
+    FollowTimings timings_;
+    std::chrono::steady_clock::time_point failingSince_;
+    bool failing_ = false;
+};
+
+}  // namespace document

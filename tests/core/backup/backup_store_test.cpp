@@ -1,0 +1,142 @@
+// Backup folders, names, de-duplication and pruning.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "core/backup/backup_paths.h"
+#include "core/backup/backup_store.h"
+#include "core/backup/sha1.h"
+#include "hex_bytes.h"
+#include "scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+using core::backup::BackupInfo;
+using core::backup::BackupName;
+using core::backup::BackupTime;
+using testing_support::ReadBytes;
+
+system_clock::time_point At(int y, unsigned mo, unsigned d, int h, int mi, int s, int ms) {
+    return sys_days{year{y} / month{mo} / day{d}} + hours{h} + minutes{mi} + seconds{s} + milliseconds{ms};
+}
+
+std::vector<std::string> Names(const std::vector<BackupInfo>& backups) {
+    std::vector<std::string> names;
+    for (const BackupInfo& backup : backups) names.push_back(backup.Name);
+    return names;
+}
+
+std::vector<std::uint8_t> StateOf(int n, std::size_t size = 8) {
+    std::vector<std::uint8_t> bytes(size, static_cast<std::uint8_t>(n));
+    bytes[0] = 0x4A;
+    return bytes;
+}
+
+TEST(BackupName, IsTheUtcTimeToTheMillisecondAndReadsBack) {
+    const auto time = At(2026, 12, 3, 4, 5, 6, 7);
+    EXPECT_EQ(BackupName(time), "20261203-040506-007.qxs");
+    EXPECT_EQ(BackupTime("20261203-040506-007.qxs"), time);
+    EXPECT_EQ(BackupName(At(1999, 1, 31, 23, 59, 59, 999)), "19990131-235959-999.qxs");
+}
+
+TEST(BackupName, OtherNamesAreNoBackups) {
+    for (const char* name : {"history.txt", "lock", "20261203-040506-007.qxs.tmp", "20261303-040506-007.qxs",
+                             "20261203-250506-007.qxs", "2026120x-040506-007.qxs", "20261203_040506_007.qxs"}) {
+        EXPECT_FALSE(BackupTime(name)) << name;
+    }
+}
+
+TEST(BackupFolder, IsTheStemAndAHashOfTheCanonicalPath) {
+    testing_support::ScratchDir dir;
+    const fs::path stash = dir.Write("共享仓库.qxs", StateOf(1));
+    const std::string name = core::backup::BackupFolderName(stash);
+    const std::string canonical = reinterpret_cast<const char*>(fs::weakly_canonical(stash).u8string().c_str());
+    EXPECT_EQ(name, "共享仓库-" + core::backup::Sha1Hex({reinterpret_cast<const std::uint8_t*>(canonical.data()),
+                                                          canonical.size()})
+                                      .substr(0, 8));
+    // Another spelling of the same file finds the same folder; another file does not.
+    EXPECT_EQ(core::backup::BackupFolderName(dir.Path() / "." / "x" / ".." / "共享仓库.qxs"), name);
+    EXPECT_NE(core::backup::BackupFolderName(dir.Path() / "other" / "共享仓库.qxs"), name);
+
+    const core::backup::StashPaths paths = core::backup::PathsFor(stash, dir.Path() / "data");
+    EXPECT_EQ(paths.BackupsRoot, dir.Path() / "data" / "backups");
+    EXPECT_EQ(paths.BackupFolder, paths.BackupsRoot / fs::path(std::u8string(name.begin(), name.end())));
+}
+
+TEST(Sha1, MatchesTheKnownDigest) {
+    const std::string abc = "abc";
+    EXPECT_EQ(core::backup::Sha1Hex({reinterpret_cast<const std::uint8_t*>(abc.data()), abc.size()}),
+              "a9993e364706816aba3e25717850c26c9cd0d89d");
+}
+
+class BackupStore : public testing::Test {
+protected:
+    testing_support::ScratchDir dir;
+    core::backup::StashPaths paths = core::backup::PathsFor(dir.Path() / "a.qxs", dir.Path());
+    system_clock::time_point t0 = At(2026, 1, 2, 3, 4, 5, 0);
+
+    std::string Store(const std::vector<std::uint8_t>& bytes, system_clock::time_point time) {
+        const core::backup::StoredBackup stored = core::backup::StoreBackup(paths, bytes, time);
+        EXPECT_FALSE(stored.Error) << stored.Error.Detail;
+        return stored.Name;
+    }
+};
+
+TEST_F(BackupStore, WritesEachStateOnceAndKeepsTheNamesInOrder) {
+    EXPECT_EQ(Store(StateOf(1), t0), "20260102-030405-000.qxs");
+    EXPECT_EQ(Store(StateOf(1), t0 + seconds(1)), "20260102-030405-000.qxs") << "same as the newest: not again";
+    EXPECT_EQ(Store(StateOf(2), t0), "20260102-030405-001.qxs") << "same millisecond: the next one";
+    EXPECT_EQ(Store(StateOf(3), t0 - hours(1)), "20260102-030405-002.qxs") << "clock went back: still after";
+    EXPECT_EQ(Store(StateOf(1), t0 + seconds(2)), "20260102-030407-000.qxs") << "only the newest is compared";
+
+    const auto backups = core::backup::ListBackups(paths.BackupFolder);
+    ASSERT_EQ(backups.size(), 4u);
+    EXPECT_EQ(ReadBytes(backups[1].Path), StateOf(2));
+    EXPECT_EQ(backups[1].Size, 8u);
+    EXPECT_EQ(backups.back().Time, t0 + seconds(2));
+}
+
+TEST_F(BackupStore, KeepsTheNewestPerStash) {
+    paths.Limits.PerStash = 3;
+    for (int i = 0; i < 6; ++i) Store(StateOf(i), t0 + seconds(i));
+    EXPECT_EQ(Names(core::backup::ListBackups(paths.BackupFolder)),
+              (std::vector<std::string>{"20260102-030408-000.qxs", "20260102-030409-000.qxs", "20260102-030410-000.qxs"}));
+}
+
+TEST_F(BackupStore, KeepsTheTotalAcrossStashesRemovingTheOldestFirst) {
+    core::backup::StashPaths other = core::backup::PathsFor(dir.Path() / "b.qxs", dir.Path());
+    paths.Limits.TotalBytes = other.Limits.TotalBytes = 35;
+    ASSERT_TRUE(!core::backup::StoreBackup(other, StateOf(1, 10), t0).Error);
+    Store(StateOf(2, 10), t0 + seconds(1));
+    ASSERT_TRUE(!core::backup::StoreBackup(other, StateOf(3, 10), t0 + seconds(2)).Error);
+    Store(StateOf(4, 10), t0 + seconds(3));  // 40 bytes: the oldest of all goes, in the other folder
+
+    EXPECT_EQ(Names(core::backup::ListBackups(other.BackupFolder)), (std::vector<std::string>{"20260102-030407-000.qxs"}));
+    EXPECT_EQ(Names(core::backup::ListBackups(paths.BackupFolder)),
+              (std::vector<std::string>{"20260102-030406-000.qxs", "20260102-030408-000.qxs"}));
+}
+
+TEST_F(BackupStore, NeverRemovesTheBackupJustWritten) {
+    paths.Limits.TotalBytes = 5;  // smaller than any one backup
+    Store(StateOf(1, 10), t0);
+    const std::string newest = Store(StateOf(2, 10), t0 + seconds(1));
+    EXPECT_EQ(Names(core::backup::ListBackups(paths.BackupFolder)), std::vector<std::string>{newest});
+}
+
+TEST_F(BackupStore, LeavesOtherFilesAlone) {
+    paths.Limits.PerStash = 1;
+    paths.Limits.TotalBytes = 1;
+    fs::create_directories(paths.BackupFolder);
+    fs::create_directories(paths.BackupsRoot / "b-12345678");
+    const fs::path history = dir.Write("backups/" + paths.BackupFolder.filename().string() + "/history.txt", std::string("h"));
+    const fs::path notes = dir.Write("backups/b-12345678/notes.txt", std::string("keep"));
+    Store(StateOf(1), t0);
+    Store(StateOf(2), t0 + seconds(1));
+    EXPECT_TRUE(fs::exists(history));
+    EXPECT_TRUE(fs::exists(notes));
+    EXPECT_EQ(core::backup::ListBackups(paths.BackupFolder).size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// The document of the open stash with real files: its own changes, other programs' changes
+// (written in place, saved by rename, half written, removed), and the refusal to write over a
+// change it has not seen.
+#include <QSignalSpy>
+#include <QTest>
+#include <cstdio>
+
+#include "core/files/qt_path.h"
+#include "document/stash_document.h"
+#include "hex_bytes.h"
+#include "scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using core::backup::CommitStatus;
+using document::ChangeOrigin;
+using document::StashDocument;
+using testing_support::ReadBytes;
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes kEmpty = testing_support::Bytes("4A 4D 00 00");
+const Bytes kOneRecord = testing_support::Bytes("4A 4D 01 00 10 00 A0 00 05 00 F8 7C EF 03");
+const Bytes kTwoRecords = testing_support::Concat(testing_support::Bytes("4A 4D 02 00 10 00 A0 00 05 00 F8 7C EF 03"),
+                                                  testing_support::Bytes("10 00 A0 00 05 04 F8 7C EF 03"));
+const Bytes kHalfWritten = testing_support::Bytes("4A 4D 02 00 10 00 A0 00 05 00 F8 7C EF 03");  // count says 2
+
+constexpr int kQuiet = 600;  // longer than any debounce and retry below, shorter than the give-up
+
+}  // namespace
+
+class StashDocumentTest final : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testing_support::ScratchDir> dir_;
+    fs::path stash_;
+    std::unique_ptr<StashDocument> doc_;
+    std::unique_ptr<QSignalSpy> changes_;
+
+    ChangeOrigin OriginAt(int i) const { return changes_->at(i).at(1).value<ChangeOrigin>(); }
+    Bytes BytesAt(int i) const { return changes_->at(i).at(0).value<core::SnapshotPtr>()->Bytes; }
+
+    // Another program saves the file the way many do: a new file renamed over the old one.
+    void SaveByRename(const Bytes& bytes) {
+        const fs::path temporary = dir_->Write("stash.qxs.new", bytes);
+        fs::rename(temporary, stash_);
+    }
+
+private slots:
+    void init() {
+        dir_ = std::make_unique<testing_support::ScratchDir>();
+        stash_ = dir_->Write("stash.qxs", kOneRecord);
+        doc_ = std::make_unique<StashDocument>(dir_->Path() / "data");
+        doc_->SetFollowTimings({std::chrono::milliseconds(50), std::chrono::milliseconds(100), std::chrono::milliseconds(1500)});
+        changes_ = std::make_unique<QSignalSpy>(doc_.get(), &StashDocument::snapshotChanged);
+        QVERIFY(!doc_->Open(stash_));
+        QCOMPARE(changes_->size(), 1);
+        QCOMPARE(OriginAt(0), ChangeOrigin::Opened);
+        QCOMPARE(BytesAt(0), kOneRecord);
+        changes_->clear();
+    }
+
+    void cleanup() {
+        changes_.reset();
+        doc_.reset();
+        dir_.reset();
+    }
+
+    void openingAMissingFileKeepsTheOpenOne() {
+        const core::files::FileError error = doc_->Open(dir_->Path() / "nothing.qxs");
+        QCOMPARE(error.Kind, core::files::FileErrorKind::NotFound);
+        QCOMPARE(doc_->Path(), stash_);
+        QCOMPARE(changes_->size(), 0);
+    }
+
+    void ownWritesShowOnceAndAreNotTakenForOutsideChanges() {
+        const auto cleared = doc_->Clear();
+        QCOMPARE(cleared.Status, CommitStatus::Ok);
+        QCOMPARE(ReadBytes(stash_), kEmpty);
+        QCOMPARE(changes_->size(), 1);
+        QCOMPARE(OriginAt(0), ChangeOrigin::OwnWrite);
+        QCOMPARE(doc_->Snapshot()->Bytes, kEmpty);
+
+        const document::ImportOutcome imported = doc_->Import("1000A0000500F87CEF03", {1, 1}, 0, 0, 2);
+        QCOMPARE(imported.Refusal, core::ImportRefusal::None);
+        QCOMPARE(imported.Commit.Status, CommitStatus::Ok);
+        QCOMPARE(doc_->Snapshot()->Scan.HeaderCount, 2);
+        QTest::qWait(kQuiet);
+        QCOMPARE(changes_->size(), 2);
+        QCOMPARE(OriginAt(1), ChangeOrigin::OwnWrite);
+    }
+
+    void undoRedoAndRestoreGoThroughTheDocument() {
+        QCOMPARE(doc_->Clear().Status, CommitStatus::Ok);
+        QVERIFY(doc_->UndoState().CanUndo);
+        QCOMPARE(doc_->Undo().Status, CommitStatus::Ok);
+        QCOMPARE(ReadBytes(stash_), kOneRecord);
+        QCOMPARE(doc_->Snapshot()->Bytes, kOneRecord);
+        QVERIFY(doc_->UndoState().CanRedo);
+        QCOMPARE(doc_->Redo().Status, CommitStatus::Ok);
+        QCOMPARE(ReadBytes(stash_), kEmpty);
+        QCOMPARE(changes_->size(), 3);
+        for (int i = 0; i < 3; ++i) QCOMPARE(OriginAt(i), ChangeOrigin::OwnWrite);
+
+        const auto backups = doc_->Backups();
+        QCOMPARE(backups.size(), std::size_t{2});
+        QVERIFY(backups[0].Name > backups[1].Name);  // newest first
+        QCOMPARE(doc_->Restore(backups[1].Name).Status, CommitStatus::Ok);
+        QCOMPARE(ReadBytes(stash_), ReadBytes(backups[1].Path));
+    }
+
+    void anImportThatIsRefusedWritesNothing() {
+        const document::ImportOutcome odd = doc_->Import("100", {1, 1}, 0, 0, 1);
+        QCOMPARE(odd.Refusal, core::ImportRefusal::OddLength);
+        QCOMPARE(ReadBytes(stash_), kOneRecord);
+        QCOMPARE(changes_->size(), 0);
+    }
+
+    void followsAWriteInPlace() {
+        dir_->Write("stash.qxs", kTwoRecords);
+        QTRY_COMPARE(changes_->size(), 1);
+        QCOMPARE(OriginAt(0), ChangeOrigin::Outside);
+        QCOMPARE(BytesAt(0), kTwoRecords);
+    }
+
+    void followsSavesByRenameOneAfterAnother() {
+        SaveByRename(kTwoRecords);
+        QTRY_COMPARE(changes_->size(), 1);
+        QCOMPARE(BytesAt(0), kTwoRecords);
+        SaveByRename(kEmpty);  // the watch was set again on the new file
+        QTRY_COMPARE(changes_->size(), 2);
+        QCOMPARE(BytesAt(1), kEmpty);
+        QCOMPARE(OriginAt(1), ChangeOrigin::Outside);
+    }
+
+    void aRemovedFileLeavesTheViewAndIsNotCreatedAgain() {
+        fs::remove(stash_);
+        QTest::qWait(kQuiet);
+        QCOMPARE(changes_->size(), 0);
+        QCOMPARE(doc_->Snapshot()->Bytes, kOneRecord);
+        QCOMPARE(doc_->Clear().Status, CommitStatus::FileMissing);
+        QVERIFY(!fs::exists(stash_));
+
+        dir_->Write("stash.qxs", kTwoRecords);  // back again under its name
+        QTRY_COMPARE(changes_->size(), 1);
+        QCOMPARE(BytesAt(0), kTwoRecords);
+    }
+
+    void aHalfWrittenFileIsWaitedFor() {
+        dir_->Write("stash.qxs", kHalfWritten);
+        QTest::qWait(kQuiet);
+        QCOMPARE(changes_->size(), 0);  // still the old view
+        dir_->Write("stash.qxs", kTwoRecords);
+        QTRY_COMPARE(changes_->size(), 1);
+        QCOMPARE(BytesAt(0), kTwoRecords);
+    }
+
+    void aFileThatStaysUnloadableIsShownAfterAWhile() {
+        dir_->Write("stash.qxs", kHalfWritten);
+        QTest::qWait(kQuiet);
+        QCOMPARE(changes_->size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(changes_->size(), 1, 5000);
+        QCOMPARE(OriginAt(0), ChangeOrigin::Outside);
+        QCOMPARE(changes_->at(0).at(0).value<core::SnapshotPtr>()->Scan.Outcome, core::ScanOutcome::CountMismatch);
+    }
+
+    void aFileThatCannotBeReadIsReportedAfterAWhile() {
+        QSignalSpy failures(doc_.get(), &StashDocument::followFailed);
+        fs::remove(stash_);
+        fs::create_directory(stash_);
+        QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, 5000);
+        QCOMPARE(failures.at(0).at(0).value<core::files::FileError>().Cause, core::files::FileErrorCause::NotAFile);
+        QCOMPARE(changes_->size(), 0);
+        QCOMPARE(doc_->Snapshot()->Bytes, kOneRecord);
+    }
+
+    void aChangeNotSeenYetIsNeverWrittenOver() {
+        doc_->SetFollowTimings({std::chrono::hours(1), std::chrono::hours(1), std::chrono::hours(1)});
+        dir_->Write("stash.qxs", kTwoRecords);  // the watcher has not reported it yet
+        const auto cleared = doc_->Clear();
+        QCOMPARE(cleared.Status, CommitStatus::ChangedOnDisk);
+        QCOMPARE(ReadBytes(stash_), kTwoRecords);
+        QCOMPARE(changes_->size(), 1);
+        QCOMPARE(OriginAt(0), ChangeOrigin::Outside);
+        QCOMPARE(doc_->Snapshot()->Bytes, kTwoRecords);
+        QCOMPARE(doc_->Clear().Status, CommitStatus::Ok);  // now it was seen
+        QCOMPARE(ReadBytes(stash_), kEmpty);
+    }
+};
+
+QTEST_GUILESS_MAIN(StashDocumentTest)
+#include "stash_document_test.moc"

@@ -1,0 +1,77 @@
+// The texts of failed reads and writes: a reason in Chinese for every cause, never the
+// system's own (English) words, and one text for each way a change of the stash can fail.
+#include <QRegularExpression>
+#include <QtTest>
+
+#include "ui/common/messages.h"
+
+using core::backup::CommitResult;
+using core::backup::CommitStatus;
+using core::files::FileError;
+using core::files::FileErrorCause;
+using core::files::FileErrorKind;
+
+Q_DECLARE_METATYPE(FileError)
+Q_DECLARE_METATYPE(CommitResult)
+
+namespace {
+
+bool HasLatinLetters(const QString& text) { return text.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))); }
+
+}  // namespace
+
+class MessagesTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void reason_data() {
+        QTest::addColumn<FileError>("error");
+        QTest::addColumn<QString>("reason");
+        const auto add = [](const char* name, FileErrorKind kind, FileErrorCause cause, const char* reason) {
+            QTest::addRow("%s", name) << FileError{kind, "English words of the system", cause} << QString::fromUtf8(reason);
+        };
+        add("no such file", FileErrorKind::NotFound, FileErrorCause::NoSuchFile, "文件不存在");
+        add("no permission", FileErrorKind::OpenFailed, FileErrorCause::NoPermission, "没有权限访问该文件或文件夹");
+        add("read-only", FileErrorKind::WriteFailed, FileErrorCause::ReadOnlyFileSystem, "磁盘或文件夹是只读的");
+        add("disk full", FileErrorKind::CommitFailed, FileErrorCause::DiskFull, "磁盘已满");
+        add("in use", FileErrorKind::CommitFailed, FileErrorCause::InUse, "文件正被其他程序使用");
+        add("not a file", FileErrorKind::NotAFile, FileErrorCause::NotAFile, "这不是一个普通文件（可能是文件夹或设备）");
+        add("too large", FileErrorKind::TooLarge, FileErrorCause::TooLarge, "文件太大，不是共享仓库文件");
+        add("unknown cause: the step", FileErrorKind::WriteFailed, FileErrorCause::Unknown, "无法写入文件");
+        add("unknown cause: reading", FileErrorKind::ReadFailed, FileErrorCause::Unknown, "读取文件时出错");
+    }
+    void reason() {
+        QFETCH(FileError, error);
+        QFETCH(QString, reason);
+        QCOMPARE(ui::messages::Reason(error), reason);
+        QVERIFY(!HasLatinLetters(ui::messages::CannotReadStash(QStringLiteral("路径"), error)));
+    }
+
+    void commitFailed_data() {
+        QTest::addColumn<CommitResult>("result");
+        QTest::addColumn<QString>("message");
+        const FileError full{FileErrorKind::WriteFailed, "No space left on device", FileErrorCause::DiskFull};
+        QTest::addRow("written") << CommitResult{CommitStatus::Ok, {}, {}} << QString();
+        QTest::addRow("nothing to undo") << CommitResult{CommitStatus::NothingToUndo, {}, {}} << QString();
+        QTest::addRow("nothing to redo") << CommitResult{CommitStatus::NothingToRedo, {}, {}} << QString();
+        QTest::addRow("missing") << CommitResult{CommitStatus::FileMissing, {}, {}} << QStringLiteral("文件不存在");
+        QTest::addRow("changed on disk") << CommitResult{CommitStatus::ChangedOnDisk, {}, {}}
+                                         << QStringLiteral("文件已被其他程序修改，已重新载入。");
+        QTest::addRow("backup failed") << CommitResult{CommitStatus::BackupFailed, full, {}}
+                                       << QStringLiteral("无法清空共享仓库：路径\n无法保存备份：磁盘已满\n为免丢失数据，文件保持不变。");
+        QTest::addRow("write failed") << CommitResult{CommitStatus::WriteFailed, full, {}}
+                                      << QStringLiteral("无法清空共享仓库：路径\n磁盘已满\n文件保持不变。");
+        QTest::addRow("locked") << CommitResult{CommitStatus::LockFailed, {}, {}}
+                                << QStringLiteral("无法清空共享仓库：路径\n另一个程序正在修改此文件，请稍后再试。");
+        QTest::addRow("no such backup") << CommitResult{CommitStatus::NoSuchBackup, {}, {}}
+                                        << QStringLiteral("无法清空共享仓库：路径\n该备份已不存在或无法读取。");
+    }
+    void commitFailed() {
+        QFETCH(CommitResult, result);
+        QFETCH(QString, message);
+        QCOMPARE(ui::messages::CommitFailed(ui::messages::kClearAction, QStringLiteral("路径"), result), message);
+    }
+};
+
+QTEST_GUILESS_MAIN(MessagesTest)
+#include "messages_test.moc"

@@ -1,0 +1,198 @@
+// The main window's changes of the stash through its document: undo and redo from the keyboard
+// and the context menus, restore from a backup, imports with their backups, another program's
+// change shown quietly, and no write over a change the user has not seen.
+#include <QAction>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTableView>
+#include <QtTest>
+
+#include "core/backup/backup_store.h"
+#include "hex_bytes.h"
+#include "main_window_fixture.h"
+#include "ui/common/fonts.h"
+#include "ui/common/messages.h"
+#include "ui/main_window/restore_dialog.h"
+#include "ui/main_window/stash_grid_view.h"
+
+using testing_support::MainWindowFixture;
+using testing_support::ReadBytes;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes kEmpty = testing_support::Bytes("4A 4D 00 00");
+const Bytes kTwoRecords = testing_support::Bytes("4A 4D 02 00 10 00 A0 00 05 00 F8 10 00 A0 00 05 A0 F8 7C");
+const Bytes kThreeRecords =
+    testing_support::Bytes("4A 4D 03 00 10 00 A0 00 05 00 F8 10 00 A0 00 05 A0 F8 7C 10 00 A0 00 05 04 F8 7C EF 03");
+
+QStringList ActionTexts(const QWidget* widget) {
+    QStringList texts;
+    for (const QAction* action : widget->actions()) texts << action->text();
+    return texts;
+}
+
+void Press(QWidget* window, const QKeySequence& keys) {
+    QTest::keySequence(window, keys);
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+class StashChangesTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ui::InstallFontSubstitutions(); }
+
+    void undoAndRedoFromTheKeyboard_data() {
+        QTest::addColumn<QKeySequence>("redo");
+        QTest::addRow("Ctrl+Y") << QKeySequence(Qt::CTRL | Qt::Key_Y);
+        QTest::addRow("Ctrl+Shift+Z") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    }
+    void undoAndRedoFromTheKeyboard() {
+        QFETCH(QKeySequence, redo);
+        MainWindowFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        const auto path = f.Open("stash.qxs", kTwoRecords);
+        QVERIFY(!f.window->Act_undo->isEnabled());
+
+        f.window->Cmd_clear_Click();
+        QCOMPARE(ReadBytes(path), kEmpty);
+        QCOMPARE(f.LastMessage(), ui::messages::ItemCount(0));
+        QVERIFY(f.window->Act_undo->isEnabled());
+
+        Press(f.window.get(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(ReadBytes(path), kTwoRecords);
+        QCOMPARE(f.StashRowCount(), 2);
+        QCOMPARE(f.LastMessage(), ui::messages::ItemCount(2));  // every own write reloads with the count
+        QCOMPARE(f.LastTitle(), ui::messages::kOpenTitle);
+        QVERIFY(f.window->Act_redo->isEnabled());
+
+        Press(f.window.get(), redo);
+        QCOMPARE(ReadBytes(path), kEmpty);
+        QCOMPARE(f.StashRowCount(), 0);
+        QVERIFY(!f.window->Act_redo->isEnabled());
+    }
+
+    void theContextMenusOfferUndoRedoAndRestore() {
+        MainWindowFixture f;
+        const QStringList expected = {QStringLiteral("撤销"), QStringLiteral("重做"), QStringLiteral("从备份恢复…")};
+        for (const QWidget* widget : {static_cast<QWidget*>(f.window->LV_stash), static_cast<QWidget*>(f.window->Pic_stash)}) {
+            QCOMPARE(widget->contextMenuPolicy(), Qt::ActionsContextMenu);
+            QCOMPARE(ActionTexts(widget), expected);
+        }
+        QVERIFY(!f.window->Act_restore->isEnabled());  // no stash open yet
+        f.Open("stash.qxs", kTwoRecords);
+        QVERIFY(f.window->Act_restore->isEnabled());
+    }
+
+    void restoreWritesTheChosenBackup() {
+        MainWindowFixture f;
+        const auto path = f.Open("stash.qxs", kTwoRecords);
+        f.window->Cmd_clear_Click();
+        const std::size_t messagesBefore = f.dialogs.messages.size();
+
+        f.window->Act_restore_Click();  // cancelled
+        QCOMPARE(ReadBytes(path), kEmpty);
+        QCOMPARE(f.dialogs.messages.size(), messagesBefore);
+
+        f.launcher.backupAnswer = 0;
+        f.window->Act_restore_Click();
+        QCOMPARE(f.launcher.backupLists.size(), std::size_t{2});
+        const std::vector<ui::BackupRow>& rows = f.launcher.backupLists.back();
+        QCOMPARE(rows.size(), std::size_t{1});
+        QCOMPARE(rows[0].records, ui::messages::ItemCount(2));
+        QCOMPARE(rows[0].size, QStringLiteral("19 字节"));
+        QVERIFY(QDateTime::fromString(rows[0].time, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
+        QCOMPARE(ReadBytes(path), kTwoRecords);
+        QCOMPARE(f.StashRowCount(), 2);
+        QCOMPARE(f.LastMessage(), ui::messages::ItemCount(2));
+    }
+
+    void anImportIsWrittenThroughTheDocumentAndCanBeUndone() {
+        MainWindowFixture f;
+        const auto path = f.Open("stash.qxs", kTwoRecords);
+        f.launcher.importAnswer = [](const ui::ImportRequest& request) {
+            if (!request.confirm) return false;
+            const core::ApplyImportResult result = request.confirm("1000A0000500F87CEF03", {1, 1}, 1, 0, 1);
+            return result.Refusal == core::ImportRefusal::None && !result.Error && !result.ChangedOnDisk;
+        };
+        f.window->Cmd_insert_Click();
+        QCOMPARE(f.StashRowCount(), 3);
+        QCOMPARE(f.LastMessage(), ui::messages::ItemCount(3));
+        f.window->Act_undo_Click();
+        QCOMPARE(ReadBytes(path), kTwoRecords);
+        QCOMPARE(f.StashRowCount(), 2);
+    }
+
+    void anotherProgramsChangeShowsQuietly() {
+        MainWindowFixture f;
+        f.Open("stash.qxs", kTwoRecords);
+        f.window->LV_stash->selectRow(1);
+        f.window->ShowPage(ui::Page::Database);
+        const std::size_t messagesBefore = f.dialogs.messages.size();
+
+        f.dir.Write("stash.qxs", kThreeRecords);
+        QTRY_COMPARE(f.StashRowCount(), 3);
+        QCOMPARE(f.dialogs.messages.size(), messagesBefore);
+        QCOMPARE(f.window->ShownPage(), ui::Page::Database);
+        QCOMPARE(f.window->SelectedRow(ui::Page::Stash), std::optional<int>(1));
+        QVERIFY(!f.window->Act_undo->isEnabled());  // no change through the tool yet
+    }
+
+    void anOutsideChangeThatStaysUnreadableIsTold() {
+        MainWindowFixture f;
+        const auto path = f.Open("stash.qxs", kTwoRecords);
+        std::filesystem::remove(path);
+        std::filesystem::create_directory(path);  // not a file any more: it cannot be read
+        QTRY_VERIFY_WITH_TIMEOUT(f.LastMessage().startsWith(QStringLiteral("无法读取文件")), 8000);
+        QCOMPARE(f.LastTitle(), ui::messages::kOpenTitle);
+        QCOMPARE(f.StashRowCount(), 2);  // the view stays as it was
+    }
+
+    void aChangeNotSeenYetIsNeverWrittenOver() {
+        MainWindowFixture f;
+        const auto path = f.Open("stash.qxs", kTwoRecords);
+        f.dir.Write("stash.qxs", kThreeRecords);  // before the window has heard of it
+        f.window->Cmd_clear_Click();
+        QCOMPARE(ReadBytes(path), kThreeRecords);
+        QCOMPARE(f.LastMessage(), ui::messages::kChangedOutside);
+        QCOMPARE(f.LastTitle(), ui::messages::kOpenTitle);
+        QCOMPARE(f.StashRowCount(), 3);
+    }
+
+    void undoOfARemovedFileSaysItIsMissing() {
+        MainWindowFixture f;
+        const auto path = f.Open("stash.qxs", kTwoRecords);
+        f.window->Cmd_clear_Click();
+        std::filesystem::remove(path);
+        f.window->Act_undo_Click();
+        QCOMPARE(f.LastMessage(), ui::messages::kFileMissing);
+        QVERIFY(!std::filesystem::exists(path));
+    }
+
+    void theRestoreDialogListsTheBackupsAndReturnsThePick() {
+        const std::vector<ui::BackupRow> rows = {{"b.qxs", "2026-01-02 03:04:06", "共有0件物品", "4 字节"},
+                                                 {"a.qxs", "2026-01-02 03:04:05", "共有2件物品", "19 字节"}};
+        ui::RestoreDialog dialog(rows, nullptr);
+        QCOMPARE(dialog.LV_backups->rowCount(), 2);
+        QCOMPARE(dialog.LV_backups->item(1, 1)->text(), QStringLiteral("共有2件物品"));
+        QCOMPARE(dialog.LV_backups->item(0, 2)->text(), QStringLiteral("4 字节"));
+        dialog.LV_backups->selectRow(1);
+        dialog.Cmd_restore->click();
+        QCOMPARE(dialog.Chosen(), std::optional<std::size_t>(1));
+
+        ui::RestoreDialog closed(rows, nullptr);
+        closed.Cmd_close->click();
+        QCOMPARE(closed.Chosen(), std::nullopt);
+
+        ui::RestoreDialog none({}, nullptr);
+        QVERIFY(!none.Cmd_restore->isEnabled());
+    }
+};
+
+QTEST_MAIN(StashChangesTest)
+#include "stash_changes_test.moc"
