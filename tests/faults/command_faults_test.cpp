@@ -94,6 +94,39 @@ private slots:
         QCOMPARE(f.LastMessage(), QStringLiteral("共有1件物品"));
     }
 
+    void clearWhereTheFileIsWritable_data() {
+        QTest::addColumn<Fault>("fault");
+        for (const Fault fault : testing_support::kWritableFileFaults) {
+            QTest::addRow("%s", testing_support::FaultName(fault)) << fault;
+        }
+    }
+
+    // In a folder that refuses new names, or through one of two hard links, the clear writes the
+    // stash in place after its backup (kept in the data folder): every link sees the empty stash,
+    // and undo brings the records back.
+    void clearWhereTheFileIsWritable() {
+        QFETCH(Fault, fault);
+        std::string whyNot;
+        const auto site = FaultSite::Create(whyNot);
+        if (!site) QSKIP(whyNot.c_str());
+        testing_support::MainWindowFixture f;
+        const fs::path path = site->Write("stash.qxs", kTwoRecords);
+        f.dialogs.answers.push_back(core::files::ToQString(path));
+        f.window->Cmd_open_Click();
+        QVERIFY2(site->Apply(fault, path, whyNot), whyNot.c_str());
+
+        f.window->Cmd_clear_Click();
+
+        const std::vector<std::uint8_t> empty(core::kEmptyStash.begin(), core::kEmptyStash.end());
+        QCOMPARE(f.LastMessage(), QStringLiteral("共有0件物品"));
+        QCOMPARE(testing_support::ReadBytes(path), empty);
+        QCOMPARE(site->BytesThroughOtherLink(path), empty);
+        QCOMPARE(f.StashRowCount(), 0);
+        f.window->Act_undo_Click();
+        QCOMPARE(testing_support::ReadBytes(path), kTwoRecords);
+        QCOMPARE(site->BytesThroughOtherLink(path), kTwoRecords);
+    }
+
     void importConfirm_data() {
         const QString cannotImport = QStringLiteral("无法导入到共享仓库");
         AddFaultRows({cannotImport, cannotImport, ui::messages::kFileMissing, cannotImport, cannotImport});
