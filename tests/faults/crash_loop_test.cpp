@@ -66,6 +66,16 @@ bool BackupsWhole(const fs::path& dataFolder) {
     return true;
 }
 
+// The k of the newest stash backup under dataFolder, or nothing when there is none or it is a mix.
+std::optional<int> NewestBackupState(const fs::path& dataFolder) {
+    std::error_code ec;
+    for (fs::directory_iterator folder(dataFolder / "backups", ec), end; !ec && folder != end; folder.increment(ec)) {
+        const std::vector<core::backup::BackupInfo> backups = core::backup::ListBackups(folder->path());
+        if (!backups.empty()) return StashState(backups.back().Path);
+    }
+    return std::nullopt;
+}
+
 // The k of the complete database state in file, or nothing for a mix.
 std::optional<int> DatabaseState(const fs::path& file) {
     const std::vector<std::uint8_t> bytes = testing_support::ReadBytes(file);
@@ -119,10 +129,17 @@ TEST_P(CrashLoop, EveryKillLeavesTheOldOrTheNewContent) {
 
         std::optional<int> k = state();
         if (!k && GetParam().linked) {
-            // Killed inside the in-place write: the old bytes must be whole in the backup.
-            const std::optional<int> old = DatabaseState(backup);
+            // Killed inside the in-place write: the old bytes must be whole in the backup. They
+            // are put back through the same inode, so the second link stays one with the file.
+            const std::optional<int> old = stash ? NewestBackupState(dir.Path() / "data") : DatabaseState(backup);
             ASSERT_TRUE(old) << "after kill " << kills << " (seed " << seed << ") neither file nor backup is whole";
-            std::ofstream(file, std::ios::binary | std::ios::trunc) << core::FormatDatabaseText(crash_loop::EntriesUpTo(*old));
+            std::ofstream put(file, std::ios::binary | std::ios::trunc);
+            if (stash) {
+                const std::vector<std::uint8_t> bytes = crash_loop::StashWithCopies(*old);
+                put.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            } else {
+                put << core::FormatDatabaseText(crash_loop::EntriesUpTo(*old));
+            }
             ++cutShort;
             k = old;
         }
@@ -153,6 +170,7 @@ TEST_P(CrashLoop, EveryKillLeavesTheOldOrTheNewContent) {
 INSTANTIATE_TEST_SUITE_P(Writers, CrashLoop,
                          testing::Values(CrashLoopCase{"stash", "stash.qxs", false},
                                          CrashLoopCase{"commit", "stash.qxs", false},
+                                         CrashLoopCase{"commit", "stash.qxs", true},
                                          CrashLoopCase{"database", "database.txt", false},
                                          CrashLoopCase{"database", "database.txt", true}),
                          [](const auto& info) { return std::string(info.param.mode) + (info.param.linked ? "_linked" : ""); });
