@@ -43,6 +43,15 @@ void AddFaultRows(const std::array<QString, testing_support::kAllFaults.size()>&
     }
 }
 
+// One row per fault of kWritableFileFaults: the folder or the links forbid the atomic replace
+// while the file itself can be written.
+void AddWritableFileFaultRows() {
+    QTest::addColumn<Fault>("fault");
+    for (const Fault fault : testing_support::kWritableFileFaults) {
+        QTest::addRow("%s", testing_support::FaultName(fault)) << fault;
+    }
+}
+
 // The message names the operation and the file, unless it is the bare "文件不存在", and
 // apart from the path it is all Chinese: none of the system's English words.
 bool SaysWhatFailed(const QString& message, const QString& says, const fs::path& path) {
@@ -94,12 +103,7 @@ private slots:
         QCOMPARE(f.LastMessage(), QStringLiteral("共有1件物品"));
     }
 
-    void clearWhereTheFileIsWritable_data() {
-        QTest::addColumn<Fault>("fault");
-        for (const Fault fault : testing_support::kWritableFileFaults) {
-            QTest::addRow("%s", testing_support::FaultName(fault)) << fault;
-        }
-    }
+    void clearWhereTheFileIsWritable_data() { AddWritableFileFaultRows(); }
 
     // In a folder that refuses new names, or through one of two hard links, the clear writes the
     // stash in place after its backup (kept in the data folder): every link sees the empty stash,
@@ -214,12 +218,7 @@ private slots:
         QCOMPARE(window.DatabaseRows().rowCount(), 4);  // the new rows stay in the list
     }
 
-    void databaseSavesWhereTheFileIsWritable_data() {
-        QTest::addColumn<Fault>("fault");
-        for (const Fault fault : testing_support::kWritableFileFaults) {
-            QTest::addRow("%s", testing_support::FaultName(fault)) << fault;
-        }
-    }
+    void databaseSavesWhereTheFileIsWritable_data() { AddWritableFileFaultRows(); }
 
     // In a folder that refuses new names, or through one of two hard links, the save writes
     // the file in place: every link sees it, and the backup is kept where the folder allows.
