@@ -139,6 +139,9 @@ CommitResult RestoreStash(const StashPaths& paths, std::span<const std::uint8_t>
 
 UndoState UndoStateOf(const StashPaths& paths, std::span<const std::uint8_t> current) {
     History history = LoadHistory(paths);
+    // A stash never changed through the write path has nothing to undo or redo; sparing the
+    // hash of its bytes keeps opening it as quick as reading it.
+    if (history.Entries.empty()) return {};
     Reconcile(history, Sha1Hex(current));
     return {history.Cursor > 0, history.Cursor + 1 < history.Entries.size()};
 }
