@@ -10,6 +10,7 @@
 #include "dialog_driving.h"
 #include "fault_site.h"
 #include "hex_bytes.h"
+#include "sample_files.h"
 #include "main_window_fixture.h"
 #include "ui/common/fonts.h"
 #include "ui/common/messages.h"
@@ -21,13 +22,14 @@ using testing_support::PathState;
 
 Q_DECLARE_METATYPE(testing_support::Fault)
 
+using testing_support::kSeedStash;
+using testing_support::kTwoRecords;
+using testing_support::kTwoEntries;
+
 namespace {
 
 namespace fs = std::filesystem;
 
-const auto kTwoRecords = testing_support::Bytes("4A 4D 02 00 10 00 A0 00 05 00 F8 10 00 A0 00 05 A0 F8 7C");
-const auto kSeedStash = testing_support::Bytes("4A 4D 01 00 10 00 A0 00 05 00 F8 7C EF 03");
-const std::string kTwoEntries = "甲|1X1|一|AA\r\n乙|2X2|二|BB\r\n";
 const core::DatabaseEntry kAddedEntry{"丙", "1X2", "三", "CC"};
 
 std::vector<std::uint8_t> AsBytes(const std::string& text) { return {text.begin(), text.end()}; }

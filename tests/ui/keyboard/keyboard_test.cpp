@@ -18,6 +18,7 @@
 #include "core/files/qt_path.h"
 #include "dialog_driving.h"
 #include "hex_bytes.h"
+#include "sample_files.h"
 #include "keyboard_driving.h"
 #include "main_window_fixture.h"
 #include "sample_rows.h"
@@ -38,13 +39,14 @@ using testing_support::MainWindowFixture;
 using testing_support::ReadBytes;
 using ui::Page;
 
+using testing_support::kTwoRecords;
+using testing_support::kTwoEntries;
+
 namespace {
 
-// Records at (0, 0) and (8, 2), listed with these item data.
-const auto kTwoRecords = Bytes("4A 4D 02 00 10 00 A0 00 05 00 F8 10 00 A0 00 05 A0 F8 7C");
+// The item data the two records are listed with.
 const QString kRow0Hex = QStringLiteral("1000A0000500F8");
 const QString kRow1Hex = QStringLiteral("1000A00005A0F87C");
-const std::string kTwoEntries = "甲|1X1|一|AA\r\n乙|2X2|二|BB\r\n";
 const auto kEmptyStash = Bytes("4A 4D 00 00");
 
 Key KeyNamed(const QString& name) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "hex_bytes.h"
+#include "sample_files.h"
 #include "main_window_fixture.h"
 #include "ui/common/fonts.h"
 #include "ui/common/messages.h"
@@ -19,13 +20,14 @@
 using testing_support::Bytes;
 using testing_support::MainWindowFixture;
 
+using testing_support::kSeedStash;
+using testing_support::kTwoRecords;
+
 namespace {
 
 namespace fs = std::filesystem;
 using core::files::ToQString;
 
-const auto kTwoRecords = Bytes("4A 4D 02 00 10 00 A0 00 05 00 F8 10 00 A0 00 05 A0 F8 7C");
-const auto kSeedStash = Bytes("4A 4D 01 00 10 00 A0 00 05 00 F8 7C EF 03");
 const QString kNotAFile = QStringLiteral("不是一个普通文件");
 const QString kTooLarge = QStringLiteral("文件太大");
 

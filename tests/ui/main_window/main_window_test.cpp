@@ -10,6 +10,7 @@
 
 #include "core/database/item_database.h"
 #include "hex_bytes.h"
+#include "sample_files.h"
 #include "main_window_fixture.h"
 #include "ui/common/fonts.h"
 #include "ui/common/messages.h"
@@ -20,13 +21,13 @@ using testing_support::MainWindowFixture;
 using testing_support::ReadBytes;
 using ui::Page;
 
+using testing_support::kSeedStash;
+using testing_support::kTwoRecords;
+using testing_support::kTwoEntries;
+
 namespace {
 
 const QString kSeedHex = QStringLiteral("1000A0000500F87CEF03");
-const auto kSeedStash = Bytes("4A 4D 01 00 10 00 A0 00 05 00 F8 7C EF 03");
-// Records at (0, 0) and (8, 2).
-const auto kTwoRecords = Bytes("4A 4D 02 00 10 00 A0 00 05 00 F8 10 00 A0 00 05 A0 F8 7C");
-const std::string kTwoEntries = "甲|1X1|一|AA\r\n乙|2X2|二|BB\r\n";
 
 QList<QPoint> Marks(const ui::Form1& window) {
     return QList<QPoint>(window.Pic_stash->Marks().begin(), window.Pic_stash->Marks().end());

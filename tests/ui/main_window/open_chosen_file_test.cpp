@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "hex_bytes.h"
+#include "sample_files.h"
 #include "main_window_fixture.h"
 #include "ui/common/fonts.h"
 #include "ui/main_window/dropped_files.h"
@@ -21,10 +22,11 @@ using testing_support::Bytes;
 using testing_support::MainWindowFixture;
 using ui::Page;
 
+using testing_support::kSeedStash;
+using testing_support::kTwoRecords;
+
 namespace {
 
-const auto kSeedStash = Bytes("4A 4D 01 00 10 00 A0 00 05 00 F8 7C EF 03");
-const auto kTwoRecords = Bytes("4A 4D 02 00 10 00 A0 00 05 00 F8 10 00 A0 00 05 A0 F8 7C");
 
 // Everything a load can change, in a form QCOMPARE prints.
 struct WindowState {
