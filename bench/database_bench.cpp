@@ -108,10 +108,10 @@ void IsValidUtf8Database32766(benchmark::State& state) {
 }
 
 void LoadDatabase32766(benchmark::State& state) {
-    if (core::SaveDatabase(Folder(), Entries(), {}, false).Error) state.SkipWithError("cannot write the sample");
+    if (core::SaveDatabase(core::DatabasePath(Folder()), Entries(), {}, false).Error) state.SkipWithError("cannot write the sample");
     core::DatabaseLoad load;
     for (auto _ : state) {
-        load = core::LoadDatabase(Folder());
+        load = core::LoadDatabase(core::DatabasePath(Folder()));
         benchmark::DoNotOptimize(load.Document.Entries.data());
         state.PauseTiming();
         if (load.Document.Entries.size() != Entries().size()) state.SkipWithError("wrong entry count");
@@ -123,7 +123,7 @@ void LoadDatabase32766(benchmark::State& state) {
 
 void SaveDatabase32766(benchmark::State& state) {
     for (auto _ : state) {
-        const core::DatabaseSave save = core::SaveDatabase(Folder(), Entries(), {}, false);
+        const core::DatabaseSave save = core::SaveDatabase(core::DatabasePath(Folder()), Entries(), {}, false);
         if (save.Error) state.SkipWithError(save.Error.Detail.c_str());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Text().size()));
@@ -138,7 +138,7 @@ void SaveChange32766(benchmark::State& state, bool changedOutside) {
     static char* argv[] = {name, nullptr};
     static QCoreApplication application(argc, argv);
     const fs::path path = core::DatabasePath(Folder());
-    if (core::SaveDatabase(Folder(), Entries(), {}, false).Error) state.SkipWithError("cannot write the sample");
+    if (core::SaveDatabase(core::DatabasePath(Folder()), Entries(), {}, false).Error) state.SkipWithError("cannot write the sample");
     document::ItemDatabase database(Folder());
     database.Open([] { return false; });
     if (database.Entries().size() != Entries().size()) state.SkipWithError("wrong entry count");

@@ -36,18 +36,18 @@ std::optional<std::string> ReadNow(const fs::path& path, const std::string& unch
 
 }  // namespace
 
-ItemDatabase::ItemDatabase(fs::path appDir, QObject* parent) : QObject(parent), appDir_(std::move(appDir)) {
+ItemDatabase::ItemDatabase(fs::path appDir, QObject* parent) : ItemDatabase(File{core::DatabasePath(appDir)}, parent) {}
+
+ItemDatabase::ItemDatabase(File file, QObject* parent) : QObject(parent), path_(std::move(file.Path)) {
     settle_.setSingleShot(true);
     settle_.setInterval(kSettleMilliseconds);
     connect(&settle_, &QTimer::timeout, this, &ItemDatabase::TakeOutsideChanges);
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &ItemDatabase::OnFileChanged);
 }
 
-fs::path ItemDatabase::Path() const { return core::DatabasePath(appDir_); }
-
 DatabaseOpening ItemDatabase::Open(const std::function<bool()>& readLfAsLines) {
     DatabaseOpening opening;
-    if ((opening.CannotCreate = core::EnsureDatabaseFile(appDir_))) return opening;
+    if ((opening.CannotCreate = core::EnsureDatabaseFile(path_))) return opening;
     core::files::ReadResult read = core::files::ReadWholeFile(Path(), core::kDatabaseReadLimit);
     if (read.Error) {
         opening.CannotRead = std::move(read.Error);
@@ -106,7 +106,7 @@ FileError ItemDatabase::Save() {
     if (moveAsideFirst_) {
         // The unreadable file goes aside whole; the list holds only what this run added.
         const std::vector<core::DatabaseEntry> entries = lines_.Entries();
-        const core::DatabaseSave saved = core::SaveDatabase(appDir_, entries, {}, true);
+        const core::DatabaseSave saved = core::SaveDatabase(path_, entries, {}, true);
         if (saved.Error) return saved.Error;
         moveAsideFirst_ = false;
         base_ = core::FormatDatabaseText(entries);
@@ -127,7 +127,7 @@ FileError ItemDatabase::Save() {
 
     FileError written;
     if (text != *now) {
-        written = core::WriteDatabaseFile(appDir_, text, startUpBytes_).Error;
+        written = core::WriteDatabaseFile(path_, text, startUpBytes_).Error;
         if (!written) startUpBytes_.reset();
     }
     if (!written) {

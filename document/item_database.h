@@ -31,7 +31,13 @@ struct DatabaseOpening {
 class ItemDatabase final : public QObject {
     Q_OBJECT
 public:
+    // The tool's database.txt in appDir.
     explicit ItemDatabase(std::filesystem::path appDir, QObject* parent = nullptr);
+    // A database file of any name.
+    struct File {
+        std::filesystem::path Path;
+    };
+    explicit ItemDatabase(File file, QObject* parent = nullptr);
 
     // Creates the file with its seed entry when missing and reads it. readLfAsLines is asked
     // when the file has LF line ends and no CR LF: true cuts it at every LF (and saves write CR
@@ -39,7 +45,7 @@ public:
     DatabaseOpening Open(const std::function<bool()>& readLfAsLines);
 
     std::vector<core::DatabaseEntry> Entries() const { return lines_.Entries(); }
-    std::filesystem::path Path() const;
+    const std::filesystem::path& Path() const { return path_; }
 
     // Each change is kept in the list even when its save fails; the error says why.
     core::files::FileError Add(const core::DatabaseEntry& entry);
@@ -66,7 +72,7 @@ private:
     // lines from the file are read as the start-up reads them.
     core::DatabaseLines MergeWith(const std::string& now);
 
-    std::filesystem::path appDir_;
+    std::filesystem::path path_;
     core::LineEnds lineEnds_ = core::LineEnds::CrLf;
     core::DatabaseLines lines_;
     std::string base_;                          // the file's bytes as last read or written

@@ -19,33 +19,38 @@ std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+fs::path WithSuffix(fs::path path, std::string_view suffix) { return path += suffix; }
+
+// The folder a bare file name lies in is the current one.
+fs::path FolderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
+
 }  // namespace
 
 fs::path DatabasePath(const fs::path& appDir) { return appDir / "database.txt"; }
 
-fs::path DatabaseBadCopyPath(const fs::path& appDir) { return appDir / "database.txt.bad"; }
+fs::path DatabaseBadCopyPath(const fs::path& databaseFile) { return WithSuffix(databaseFile, ".bad"); }
 
-fs::path DatabaseBackupPath(const fs::path& appDir) { return appDir / "database.txt.bak"; }
+fs::path DatabaseBackupPath(const fs::path& databaseFile) { return WithSuffix(databaseFile, ".bak"); }
 
-files::WriteResult WriteDatabaseFile(const fs::path& appDir, std::string_view text,
+files::WriteResult WriteDatabaseFile(const fs::path& databaseFile, std::string_view text,
                                      std::optional<std::string_view> backupFirst) {
     if (backupFirst) {
-        files::FileError backup = files::ReplaceFile(DatabaseBackupPath(appDir), AsBytes(*backupFirst));
-        if (backup && files::CanCreateFilesIn(appDir)) return {std::move(backup), false};
+        files::FileError backup = files::ReplaceFile(DatabaseBackupPath(databaseFile), AsBytes(*backupFirst));
+        if (backup && files::CanCreateFilesIn(FolderOf(databaseFile))) return {std::move(backup), false};
     }
-    return files::ReplaceFileOrWriteInPlace(DatabasePath(appDir), AsBytes(text));
+    return files::ReplaceFileOrWriteInPlace(databaseFile, AsBytes(text));
 }
 
-files::FileError EnsureDatabaseFile(const fs::path& appDir) {
-    const fs::path path = DatabasePath(appDir);
+files::FileError EnsureDatabaseFile(const fs::path& databaseFile) {
+    const fs::path& path = databaseFile;
     files::FileError error;
     if (files::AnythingAt(path, error)) return error;
     return files::ReplaceFile(path, AsBytes(kSeedDatabaseText));
 }
 
-DatabaseLoad LoadDatabase(const fs::path& appDir) {
+DatabaseLoad LoadDatabase(const fs::path& databaseFile) {
     DatabaseLoad load;
-    files::ReadResult read = files::ReadWholeFile(DatabasePath(appDir), kDatabaseReadLimit);
+    files::ReadResult read = files::ReadWholeFile(databaseFile, kDatabaseReadLimit);
     if (read.Error) {
         load.Problem = DatabaseLoadProblem::CannotRead;
         load.Error = std::move(read.Error);
@@ -61,15 +66,15 @@ DatabaseLoad LoadDatabase(const fs::path& appDir) {
     return load;
 }
 
-DatabaseSave SaveDatabase(const fs::path& appDir, std::span<const DatabaseEntry> entries,
+DatabaseSave SaveDatabase(const fs::path& databaseFile, std::span<const DatabaseEntry> entries,
                           std::span<const std::string> skippedLines, bool moveAsideFirst) {
-    const fs::path path = DatabasePath(appDir);
+    const fs::path& path = databaseFile;
     const std::string text = FormatDatabaseDocument(entries, skippedLines);
     DatabaseSave save;
 
     if (moveAsideFirst && files::AnythingAt(path, save.Error)) {
         if (save.Error) return save;
-        files::MoveResult moved = files::MoveAside(path, DatabaseBadCopyPath(appDir));
+        files::MoveResult moved = files::MoveAside(path, DatabaseBadCopyPath(databaseFile));
         if (moved.Error) {
             save.Error = std::move(moved.Error);
             return save;

@@ -123,7 +123,7 @@ private slots:
     void theStartUpFileIsKeptAsBackupAtTheFirstSaveOfEachRun() {
         testing_support::ScratchDir dir;
         dir.Write("database.txt", kTwoEntries);
-        const auto backup = core::DatabaseBackupPath(dir.Path());
+        const auto backup = core::DatabaseBackupPath(core::DatabasePath(dir.Path()));
         {
             ItemDatabase database(dir.Path());
             database.Open(NoQuestion);

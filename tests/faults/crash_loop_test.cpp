@@ -105,7 +105,7 @@ TEST_P(CrashLoop, EveryKillLeavesTheOldOrTheNewContent) {
         dir.Write(GetParam().fileName, std::string());  // no entries yet
     }
     if (GetParam().linked) fs::create_hard_link(file, dir.Path() / "second link");
-    const fs::path backup = core::DatabaseBackupPath(dir.Path());
+    const fs::path backup = core::DatabaseBackupPath(core::DatabasePath(dir.Path()));
     const QString target = core::files::ToQString(stash ? file : dir.Path());
     const auto state = [&] { return stash ? StashState(file) : DatabaseState(file); };
     int cutShort = 0;

@@ -54,12 +54,12 @@ bool CommitNextStash(const fs::path& file) {
 }
 
 bool WriteNextDatabase(const fs::path& folder) {
-    const core::DatabaseLoad load = core::LoadDatabase(folder);
+    const core::DatabaseLoad load = core::LoadDatabase(core::DatabasePath(folder));
     if (load.Problem != core::DatabaseLoadProblem::None) std::exit(2);
     const int k = static_cast<int>(load.Document.Entries.size());
     const int next = k >= crash_loop::kDatabaseCycle ? 0 : k + 1;
     const std::string old = core::FormatDatabaseText(load.Document.Entries);
-    return !core::WriteDatabaseFile(folder, core::FormatDatabaseText(crash_loop::EntriesUpTo(next)), old).Error;
+    return !core::WriteDatabaseFile(core::DatabasePath(folder), core::FormatDatabaseText(crash_loop::EntriesUpTo(next)), old).Error;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "core/backup/commit_stash.h"
 #include "core/files/file_io.h"
+#include "document/messages.h"
 
 namespace ui::messages {
 
@@ -13,35 +14,31 @@ inline const QString kCopyTitle = QStringLiteral("7XQ");
 inline const QString kNoTitle;  // the box shows the application's name, kAppTitle
 inline const QString kAppTitle = QStringLiteral("QX7共享仓库工具");
 
-inline const QString kFileMissing = QStringLiteral("文件不存在");
+using document::messages::kFileMissing;
 inline const QString kFormatError = QStringLiteral("格式错误");
 inline const QString kCopied = QStringLiteral("已复制");
 // A command found the file changed by another program since it was shown (title kOpenTitle).
-inline const QString kChangedOutside = QStringLiteral("文件已被其他程序修改，已重新载入。");
+using document::messages::kChangedOutside;
 inline const QString kOnlyOneFileOpened = QStringLiteral("一次只能打开一个文件，已打开第一个。");
 
 // "共有N件物品"
 QString ItemCount(int count);
 
-// Why a file operation failed, in Chinese only: the system's own words are never shown.
-QString Reason(const core::files::FileError& error);
+using document::messages::Reason;
 
-QString CannotReadStash(const QString& path, const core::files::FileError& error);
+using document::messages::CannotReadStash;
 QString CannotCreateDatabase(const QString& path, const core::files::FileError& error);
 QString CannotReadDatabase(const QString& path, const QString& reason);
-QString CannotSaveDatabase(const QString& path, const core::files::FileError& error);
+using document::messages::CannotSaveDatabase;
 
 // The commands that change the stash, as the messages name them: "无法" + the action.
-inline const QString kClearAction = QStringLiteral("清空共享仓库");
-inline const QString kImportAction = QStringLiteral("导入到共享仓库");
-inline const QString kUndoAction = QStringLiteral("撤销");
-inline const QString kRedoAction = QStringLiteral("重做");
+using document::messages::kClearAction;
+using document::messages::kImportAction;
+using document::messages::kRedoAction;
+using document::messages::kUndoAction;
 inline const QString kRestoreAction = QStringLiteral("从备份恢复");
 
-// What to tell the user about a change of the stash at path that was not written; empty when
-// nothing is to be said (written, or nothing to undo or redo). kFileMissing and kChangedOutside
-// come back as they are, so that the caller can give them their titles.
-QString CommitFailed(const QString& action, const QString& path, const core::backup::CommitResult& result);
+using document::messages::CommitFailed;
 // Start-up, about database.txt.
 inline const QString kReadLfDatabase = QStringLiteral("数据库文件使用LF换行，是否按行读取？");
 QString Gb18030DatabaseLines(int count);

@@ -35,24 +35,4 @@ core::DatabaseEntry BuildNewEntry(Page page, const DetailsFields& fields) {
                                fields.description.toStdString(), std::move(data)};
 }
 
-std::optional<QString> UnstorableFieldMessage(const core::DatabaseEntry& entry) {
-    struct Field {
-        const char* label;
-        const std::string* text;
-    };
-    const std::array<Field, 4> fields = {Field{"名称", &entry.Name}, Field{"占位大小", &entry.Size},
-                                         Field{"描述", &entry.Description}, Field{"数据", &entry.Data}};
-    for (const Field& field : fields) {
-        if (field.text->find('|') != std::string::npos) {
-            return QStringLiteral("“%1”中含有“|”，数据库文件无法保存这个字符。请修改后再保存。")
-                .arg(QString::fromUtf8(field.label));
-        }
-        if (field.text->find("\r\n") != std::string::npos) {
-            return QStringLiteral("“%1”中含有回车换行，数据库文件无法保存。请修改后再保存。")
-                .arg(QString::fromUtf8(field.label));
-        }
-    }
-    return std::nullopt;
-}
-
 }  // namespace ui

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/database/item_database.h"
+#include "document/messages.h"
 #include "ui/common/dialog_requests.h"
 #include "ui/common/page.h"
 
@@ -37,6 +38,6 @@ core::DatabaseEntry BuildNewEntry(Page page, const DetailsFields& fields);
 
 // Why the database file could not store entry: the first field (in window order) that holds
 // "|" or CR LF, which would split the entry's line. Nothing when every field can be stored.
-std::optional<QString> UnstorableFieldMessage(const core::DatabaseEntry& entry);
+using document::messages::UnstorableFieldMessage;
 
 }  // namespace ui

@@ -21,28 +21,6 @@ ImportPrefill PrefillImport(const SelectedItem& item) {
                          QString::fromStdString(item.entry.Data)};
 }
 
-std::optional<QString> RefusalMessage(core::ImportRefusal refusal) {
-    using core::ImportRefusal;
-    switch (refusal) {
-        case ImportRefusal::None:
-        case ImportRefusal::OddLength: return std::nullopt;
-        case ImportRefusal::NotHex:
-            return QStringLiteral("导入数据只能由十六进制数字（0-9、A-F）组成，不能含有空格、换行或其他字符。");
-        case ImportRefusal::TooShort:
-            return QStringLiteral("导入数据太短：一件物品至少要有7个字节（14个十六进制数字）。");
-        case ImportRefusal::CountOutOfRange: return QStringLiteral("导入数量超出了所选位置能放下的数量。");
-        case ImportRefusal::NotAStash: return QStringLiteral("这个文件已经不是共享仓库文件（文件头不是“JM”）。");
-        case ImportRefusal::RecordCountFull:
-            return QStringLiteral("导入后共享仓库的物品数量将超过%1件。").arg(core::kMaxRecordCount);
-        case ImportRefusal::RowByteOverflow:
-            return QStringLiteral("导入数据的第7个字节太大，放到所选的行时会溢出。");
-        case ImportRefusal::WouldBreakStash:
-            return QStringLiteral(
-                "导入后共享仓库将无法正确读取：导入数据不是一件完整的物品，或者共享仓库文件本身有误。");
-    }
-    return std::nullopt;
-}
-
 ConfirmOutcome DescribeConfirm(const core::ApplyImportResult& result, const QString& stashPath) {
     if (result.Error.Kind == core::files::FileErrorKind::NotFound) {
         return ConfirmOutcome{false, messages::kFileMissing, messages::kNoTitle};

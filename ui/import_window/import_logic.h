@@ -7,6 +7,7 @@
 
 #include "core/import/apply_import.h"
 #include "core/import/import_writer.h"
+#include "document/messages.h"
 #include "ui/common/dialog_requests.h"
 
 namespace ui {
@@ -25,7 +26,7 @@ ImportPrefill PrefillImport(const SelectedItem& item);
 
 // The message for a refused import; nothing for None and for an odd-length record text,
 // which is refused silently.
-std::optional<QString> RefusalMessage(core::ImportRefusal refusal);
+using document::messages::RefusalMessage;
 
 struct ConfirmOutcome {
     bool completed;                  // the write is done: the window closes and the stash is reloaded

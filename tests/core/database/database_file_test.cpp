@@ -44,7 +44,7 @@ TEST(DatabasePath, AddsNoSecondSeparator) {
     EXPECT_EQ(core::DatabasePath("/opt/tool/").generic_string(), "/opt/tool/database.txt");
     EXPECT_EQ(core::DatabasePath("/opt/tool").generic_string(), "/opt/tool/database.txt");
     EXPECT_EQ(core::DatabasePath("/").generic_string(), "/database.txt");
-    EXPECT_EQ(core::DatabaseBadCopyPath("/opt/tool/").generic_string(), "/opt/tool/database.txt.bad");
+    EXPECT_EQ(core::DatabaseBadCopyPath(core::DatabasePath("/opt/tool/")).generic_string(), "/opt/tool/database.txt.bad");
 }
 
 // ---- start-up ----
@@ -52,15 +52,15 @@ TEST(DatabasePath, AddsNoSecondSeparator) {
 TEST(StartUp, WithoutAFileWritesTheSeedAndLoadsIt) {
     testing_support::ScratchDir dir;
 
-    EXPECT_FALSE(core::EnsureDatabaseFile(dir.Path()));
+    EXPECT_FALSE(core::EnsureDatabaseFile(core::DatabasePath(dir.Path())));
     EXPECT_EQ(ReadText(core::DatabasePath(dir.Path())), kSeedText);  // no byte-order mark, no line end
 
-    const core::DatabaseLoad load = core::LoadDatabase(dir.Path());
+    const core::DatabaseLoad load = core::LoadDatabase(core::DatabasePath(dir.Path()));
     EXPECT_EQ(load.Problem, DatabaseLoadProblem::None);
     EXPECT_EQ(load.Document.Entries, std::vector<DatabaseEntry>{kSeed});
     EXPECT_TRUE(load.Document.SkippedLines.empty());
 
-    const core::DatabaseSave save = core::SaveDatabase(dir.Path(), load.Document.Entries, {}, false);
+    const core::DatabaseSave save = core::SaveDatabase(core::DatabasePath(dir.Path()), load.Document.Entries, {}, false);
     EXPECT_FALSE(save.Error);
     EXPECT_EQ(ReadText(core::DatabasePath(dir.Path())), kSeedText + "\r\n");
 }
@@ -83,7 +83,7 @@ TEST_P(EnsureExisting, LeavesWhateverIsThereAlone) {
         fs::create_directory(path);
     }
 
-    EXPECT_FALSE(core::EnsureDatabaseFile(dir.Path()));
+    EXPECT_FALSE(core::EnsureDatabaseFile(core::DatabasePath(dir.Path())));
 
     if (GetParam().fileText) {
         EXPECT_EQ(ReadText(path), *GetParam().fileText);
@@ -101,12 +101,12 @@ TEST(StartUp, AnEmptyFileStaysEmptyThroughLoadAndSave) {
     testing_support::ScratchDir dir;
     const fs::path path = dir.Write("database.txt", std::string());
 
-    ASSERT_FALSE(core::EnsureDatabaseFile(dir.Path()));
-    const core::DatabaseLoad load = core::LoadDatabase(dir.Path());
+    ASSERT_FALSE(core::EnsureDatabaseFile(core::DatabasePath(dir.Path())));
+    const core::DatabaseLoad load = core::LoadDatabase(core::DatabasePath(dir.Path()));
     EXPECT_EQ(load.Problem, DatabaseLoadProblem::None);
     EXPECT_TRUE(load.Document.Entries.empty());
 
-    EXPECT_FALSE(core::SaveDatabase(dir.Path(), load.Document.Entries, load.Document.SkippedLines, false).Error);
+    EXPECT_FALSE(core::SaveDatabase(core::DatabasePath(dir.Path()), load.Document.Entries, load.Document.SkippedLines, false).Error);
     EXPECT_TRUE(ReadText(path).empty());
     EXPECT_EQ(FilesIn(dir.Path()), std::vector<fs::path>{"database.txt"});
 }
@@ -128,7 +128,7 @@ TEST_P(Load, DecodesUtf8AndSkipsALeadingByteOrderMark) {
     testing_support::ScratchDir dir;
     dir.Write("database.txt", GetParam().fileText);
 
-    const core::DatabaseLoad load = core::LoadDatabase(dir.Path());
+    const core::DatabaseLoad load = core::LoadDatabase(core::DatabasePath(dir.Path()));
 
     EXPECT_EQ(load.Problem, GetParam().problem);
     EXPECT_FALSE(load.Error);
@@ -156,13 +156,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Load, ReportsWhatCannotBeRead) {
     testing_support::ScratchDir missing;
-    const core::DatabaseLoad none = core::LoadDatabase(missing.Path());
+    const core::DatabaseLoad none = core::LoadDatabase(core::DatabasePath(missing.Path()));
     EXPECT_EQ(none.Problem, DatabaseLoadProblem::CannotRead);
     EXPECT_EQ(none.Error.Kind, FileErrorKind::NotFound);
 
     testing_support::ScratchDir folder;
     fs::create_directory(core::DatabasePath(folder.Path()));
-    const core::DatabaseLoad notAFile = core::LoadDatabase(folder.Path());
+    const core::DatabaseLoad notAFile = core::LoadDatabase(core::DatabasePath(folder.Path()));
     EXPECT_EQ(notAFile.Problem, DatabaseLoadProblem::CannotRead);
     EXPECT_EQ(notAFile.Error.Kind, FileErrorKind::NotAFile);
     EXPECT_TRUE(notAFile.Document.Entries.empty());
@@ -174,12 +174,12 @@ TEST(Save, WritesSkippedLinesBackAfterTheEntriesWithoutAByteOrderMark) {
     testing_support::ScratchDir dir;
     const fs::path path =
         dir.Write("database.txt", kByteOrderMark + "first bad\r\na|b|c|d\r\nx|y|z|w|v\r\n\r\n" + kSeedText);
-    const core::DatabaseLoad load = core::LoadDatabase(dir.Path());
+    const core::DatabaseLoad load = core::LoadDatabase(core::DatabasePath(dir.Path()));
     ASSERT_EQ(load.Problem, DatabaseLoadProblem::None);
 
     std::vector<DatabaseEntry> entries = load.Document.Entries;
     entries.push_back({"新条目", "2X2", " 说明 ", "10"});
-    const core::DatabaseSave save = core::SaveDatabase(dir.Path(), entries, load.Document.SkippedLines, false);
+    const core::DatabaseSave save = core::SaveDatabase(core::DatabasePath(dir.Path()), entries, load.Document.SkippedLines, false);
 
     EXPECT_FALSE(save.Error);
     EXPECT_TRUE(save.MovedAsideTo.empty());
@@ -187,10 +187,10 @@ TEST(Save, WritesSkippedLinesBackAfterTheEntriesWithoutAByteOrderMark) {
     EXPECT_EQ(ReadText(path), expected);
 
     // A second round changes nothing.
-    const core::DatabaseLoad again = core::LoadDatabase(dir.Path());
+    const core::DatabaseLoad again = core::LoadDatabase(core::DatabasePath(dir.Path()));
     EXPECT_EQ(again.Document.Entries, entries);
     EXPECT_EQ(again.Document.SkippedLines, load.Document.SkippedLines);
-    EXPECT_FALSE(core::SaveDatabase(dir.Path(), again.Document.Entries, again.Document.SkippedLines, false).Error);
+    EXPECT_FALSE(core::SaveDatabase(core::DatabasePath(dir.Path()), again.Document.Entries, again.Document.SkippedLines, false).Error);
     EXPECT_EQ(ReadText(path), expected);
     EXPECT_EQ(FilesIn(dir.Path()), std::vector<fs::path>{"database.txt"});
 }
@@ -211,10 +211,10 @@ TEST_P(MoveAside, KeepsTheUnreadableFileBesideTheNewOne) {
     const std::string unreadable = "caf\xE9|1X1||00\r\n";
     dir.Write("database.txt", unreadable);
     if (GetParam().earlierCopy) dir.Write("database.txt.bad", std::string("earlier"));
-    const core::DatabaseLoad load = core::LoadDatabase(dir.Path());
+    const core::DatabaseLoad load = core::LoadDatabase(core::DatabasePath(dir.Path()));
     ASSERT_EQ(load.Problem, DatabaseLoadProblem::NotUtf8);
 
-    const core::DatabaseSave save = core::SaveDatabase(dir.Path(), std::vector<DatabaseEntry>{kSeed}, {}, true);
+    const core::DatabaseSave save = core::SaveDatabase(core::DatabasePath(dir.Path()), std::vector<DatabaseEntry>{kSeed}, {}, true);
 
     EXPECT_FALSE(save.Error);
     EXPECT_EQ(save.MovedAsideTo, dir.Path() / GetParam().expectedName);
@@ -235,9 +235,9 @@ TEST(MoveAside, AFolderAtThePathIsMovedWithItsContent) {
     const fs::path path = core::DatabasePath(dir.Path());
     fs::create_directory(path);
     std::ofstream(path / "inside.txt") << "kept";
-    ASSERT_EQ(core::LoadDatabase(dir.Path()).Problem, DatabaseLoadProblem::CannotRead);
+    ASSERT_EQ(core::LoadDatabase(core::DatabasePath(dir.Path())).Problem, DatabaseLoadProblem::CannotRead);
 
-    const core::DatabaseSave save = core::SaveDatabase(dir.Path(), std::vector<DatabaseEntry>{kSeed}, {}, true);
+    const core::DatabaseSave save = core::SaveDatabase(core::DatabasePath(dir.Path()), std::vector<DatabaseEntry>{kSeed}, {}, true);
 
     EXPECT_FALSE(save.Error) << save.Error.Detail;
     EXPECT_EQ(save.MovedAsideTo, dir.Path() / "database.txt.bad");
@@ -247,7 +247,7 @@ TEST(MoveAside, AFolderAtThePathIsMovedWithItsContent) {
 
 TEST(MoveAside, NothingToMoveWhenTheFileIsMissing) {
     testing_support::ScratchDir dir;
-    const core::DatabaseSave save = core::SaveDatabase(dir.Path(), std::vector<DatabaseEntry>{kSeed}, {}, true);
+    const core::DatabaseSave save = core::SaveDatabase(core::DatabasePath(dir.Path()), std::vector<DatabaseEntry>{kSeed}, {}, true);
     EXPECT_FALSE(save.Error);
     EXPECT_TRUE(save.MovedAsideTo.empty());
     EXPECT_EQ(FilesIn(dir.Path()), std::vector<fs::path>{"database.txt"});
@@ -278,7 +278,7 @@ TEST_P(FailedSave, LeavesTheOldFileAsItWas) {
     // 2,000 entries of about 70 bytes overflow the 64 KiB mount.
     const DatabaseEntry entry{"名称名称", "1X1", "说明说明说明", "1000A0000500F87CEF031000A0000500F8"};
     const std::vector<DatabaseEntry> entries(2000, entry);
-    const core::DatabaseSave save = core::SaveDatabase(mount->Path(), entries, {}, GetParam().moveAsideFirst);
+    const core::DatabaseSave save = core::SaveDatabase(core::DatabasePath(mount->Path()), entries, {}, GetParam().moveAsideFirst);
 
     EXPECT_TRUE(save.Error);
     EXPECT_FALSE(save.Error.Detail.empty());
@@ -300,9 +300,9 @@ TEST(FailedSave, EnsureOnAReadOnlyFolderReportsItAndCreatesNothing) {
     if (!mount) GTEST_SKIP() << whyNot;
     ASSERT_TRUE(mount->MakeReadOnly());
 
-    EXPECT_TRUE(core::EnsureDatabaseFile(mount->Path()));
+    EXPECT_TRUE(core::EnsureDatabaseFile(core::DatabasePath(mount->Path())));
     EXPECT_TRUE(FilesIn(mount->Path()).empty());
-    EXPECT_EQ(core::LoadDatabase(mount->Path()).Problem, DatabaseLoadProblem::CannotRead);
+    EXPECT_EQ(core::LoadDatabase(core::DatabasePath(mount->Path())).Problem, DatabaseLoadProblem::CannotRead);
 }
 
 }  // namespace

@@ -1,0 +1,111 @@
+#include "document/messages.h"
+
+#include <array>
+
+#include "core/stash/stash_file.h"
+
+namespace document::messages {
+
+QString Reason(const core::files::FileError& error) {
+    using core::files::FileErrorCause;
+    using core::files::FileErrorKind;
+    switch (error.Cause) {
+        case FileErrorCause::NoSuchFile: return QStringLiteral("文件不存在");
+        case FileErrorCause::NoPermission: return QStringLiteral("没有权限访问该文件或文件夹");
+        case FileErrorCause::ReadOnlyFileSystem: return QStringLiteral("磁盘或文件夹是只读的");
+        case FileErrorCause::DiskFull: return QStringLiteral("磁盘已满");
+        case FileErrorCause::InUse: return QStringLiteral("文件正被其他程序使用");
+        case FileErrorCause::NotAFile: return QStringLiteral("这不是一个普通文件（可能是文件夹或设备）");
+        case FileErrorCause::TooLarge: return QStringLiteral("文件太大，不是共享仓库文件");
+        case FileErrorCause::Unknown: break;
+    }
+    // The system gave no cause the user can act on: say at least which step failed.
+    switch (error.Kind) {
+        case FileErrorKind::None: return {};
+        case FileErrorKind::NotFound: return QStringLiteral("文件不存在");
+        case FileErrorKind::NotAFile: return QStringLiteral("这不是一个普通文件（可能是文件夹或设备）");
+        case FileErrorKind::TooLarge: return QStringLiteral("文件太大，不是共享仓库文件");
+        case FileErrorKind::OpenFailed: return QStringLiteral("无法打开文件");
+        case FileErrorKind::ReadFailed: return QStringLiteral("读取文件时出错");
+        case FileErrorKind::WriteFailed: return QStringLiteral("无法写入文件");
+        case FileErrorKind::CommitFailed: return QStringLiteral("无法替换原文件");
+    }
+    return {};
+}
+
+QString CannotReadStash(const QString& path, const core::files::FileError& error) {
+    return QStringLiteral("无法读取文件：%1\n%2").arg(path, Reason(error));
+}
+
+QString CannotSaveDatabase(const QString& path, const core::files::FileError& error) {
+    return QStringLiteral("无法保存物品数据库：%1\n%2\n原文件保持不变，本次的修改未能保存。").arg(path, Reason(error));
+}
+
+QString CommitFailed(const QString& action, const QString& path, const core::backup::CommitResult& result) {
+    using core::backup::CommitStatus;
+    switch (result.Status) {
+        case CommitStatus::Ok:
+        case CommitStatus::NothingToUndo:
+        case CommitStatus::NothingToRedo: return {};
+        case CommitStatus::FileMissing: return kFileMissing;
+        case CommitStatus::ChangedOnDisk: return kChangedOutside;
+        case CommitStatus::ReadFailed:
+        case CommitStatus::WriteFailed:
+            return QStringLiteral("无法%1：%2\n%3\n文件保持不变。").arg(action, path, Reason(result.Error));
+        case CommitStatus::BackupFailed:
+            return QStringLiteral("无法%1：%2\n无法保存备份：%3\n为免丢失数据，文件保持不变。")
+                .arg(action, path, Reason(result.Error));
+        case CommitStatus::LockFailed:
+            return QStringLiteral("无法%1：%2\n另一个程序正在修改此文件，请稍后再试。").arg(action, path);
+        case CommitStatus::NoSuchBackup:
+            return QStringLiteral("无法%1：%2\n该备份已不存在或无法读取。").arg(action, path);
+    }
+    return {};
+}
+
+std::optional<QString> RefusalMessage(core::ImportRefusal refusal) {
+    using core::ImportRefusal;
+    switch (refusal) {
+        case ImportRefusal::None:
+        case ImportRefusal::OddLength: return std::nullopt;
+        case ImportRefusal::NotHex:
+            return QStringLiteral("导入数据只能由十六进制数字（0-9、A-F）组成，不能含有空格、换行或其他字符。");
+        case ImportRefusal::TooShort:
+            return QStringLiteral("导入数据太短：一件物品至少要有7个字节（14个十六进制数字）。");
+        case ImportRefusal::CountOutOfRange: return QStringLiteral("导入数量超出了所选位置能放下的数量。");
+        case ImportRefusal::NotAStash: return QStringLiteral("这个文件已经不是共享仓库文件（文件头不是“JM”）。");
+        case ImportRefusal::RecordCountFull:
+            return QStringLiteral("导入后共享仓库的物品数量将超过%1件。").arg(core::kMaxRecordCount);
+        case ImportRefusal::RowByteOverflow:
+            return QStringLiteral("导入数据的第7个字节太大，放到所选的行时会溢出。");
+        case ImportRefusal::WouldBreakStash:
+            return QStringLiteral(
+                "导入后共享仓库将无法正确读取：导入数据不是一件完整的物品，或者共享仓库文件本身有误。");
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> UnstorableFieldMessage(const core::DatabaseEntry& entry, LineBreaks breaks) {
+    struct Field {
+        const char* label;
+        const std::string* text;
+    };
+    const std::array<Field, 4> fields = {Field{"名称", &entry.Name}, Field{"占位大小", &entry.Size},
+                                         Field{"描述", &entry.Description}, Field{"数据", &entry.Data}};
+    for (const Field& field : fields) {
+        if (field.text->find('|') != std::string::npos) {
+            return QStringLiteral("“%1”中含有“|”，数据库文件无法保存这个字符。请修改后再保存。")
+                .arg(QString::fromUtf8(field.label));
+        }
+        const bool breaksLine = breaks == LineBreaks::CrLf ? field.text->find("\r\n") != std::string::npos
+                                                           : field.text->find_first_of("\r\n") != std::string::npos;
+        if (breaksLine) {
+            const char* text = breaks == LineBreaks::CrLf ? "“%1”中含有回车换行，数据库文件无法保存。请修改后再保存。"
+                                                          : "“%1”中含有换行，数据库文件无法保存。请修改后再保存。";
+            return QString::fromUtf8(text).arg(QString::fromUtf8(field.label));
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace document::messages

@@ -1,0 +1,50 @@
+// The texts both programs of the tool use for the same events: why a file operation failed,
+// why a change of the stash was not written, why an import or a database entry was refused.
+// The window shows them in message boxes, the command-line program on standard error.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "core/backup/commit_stash.h"
+#include "core/database/item_database.h"
+#include "core/files/file_io.h"
+#include "core/import/import_writer.h"
+
+namespace document::messages {
+
+inline const QString kFileMissing = QStringLiteral("文件不存在");
+// A command found the file changed by another program since it was shown.
+inline const QString kChangedOutside = QStringLiteral("文件已被其他程序修改，已重新载入。");
+
+// The commands that change the stash, as the messages name them: "无法" + the action.
+inline const QString kClearAction = QStringLiteral("清空共享仓库");
+inline const QString kImportAction = QStringLiteral("导入到共享仓库");
+inline const QString kUndoAction = QStringLiteral("撤销");
+inline const QString kRedoAction = QStringLiteral("重做");
+
+// Why a file operation failed, in Chinese only: the system's own words are never shown.
+QString Reason(const core::files::FileError& error);
+
+QString CannotReadStash(const QString& path, const core::files::FileError& error);
+QString CannotSaveDatabase(const QString& path, const core::files::FileError& error);
+
+// What to tell the user about a change of the stash at path that was not written; empty when
+// nothing is to be said (written, or nothing to undo or redo). kFileMissing and kChangedOutside
+// come back as they are, so that the caller can give them their titles.
+QString CommitFailed(const QString& action, const QString& path, const core::backup::CommitResult& result);
+
+// Why the import writer refused; nothing for None and for an odd-length record text, which the
+// import window refuses without a word.
+std::optional<QString> RefusalMessage(core::ImportRefusal refusal);
+
+// Which line breaks a database field may not hold: the file's own line end CR LF, or any CR
+// or LF (for entries that must also survive a file read with LF line ends).
+enum class LineBreaks { CrLf, AnyCrOrLf };
+
+// Why the database file could not store entry: the first field (name, size, description, data)
+// that holds "|" or a line break, which would split the entry's line. Nothing when every field
+// can be stored.
+std::optional<QString> UnstorableFieldMessage(const core::DatabaseEntry& entry, LineBreaks breaks = LineBreaks::CrLf);
+
+}  // namespace document::messages
