@@ -4,6 +4,7 @@
 #include <QSaveFile>
 
 #include "core/files/error_cause.h"
+#include "core/files/platform.h"
 #include "core/files/qt_path.h"
 
 namespace core::files {
@@ -125,7 +126,7 @@ FileError WriteInPlace(const fs::path& path, std::span<const std::uint8_t> bytes
 
 bool HasOtherLinks(const fs::path& path) {
     std::error_code ec;
-    const std::uintmax_t links = fs::hard_link_count(path, ec);
+    const std::uintmax_t links = HardLinkCount(path, ec);
     return !ec && links > 1;
 }
 
