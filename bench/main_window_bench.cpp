@@ -33,18 +33,8 @@ const std::vector<std::uint8_t>& Largest() {
     return bytes;
 }
 
-// A database of 32,766 entries naming the largest stash's records, one entry each, in order.
 const std::vector<core::DatabaseEntry>& NamingEntries() {
-    static const std::vector<core::DatabaseEntry> entries = [] {
-        const std::vector<std::uint8_t>& bytes = Largest();
-        const core::ScanResult scan = core::ScanStash(bytes);
-        std::vector<core::DatabaseEntry> list;
-        for (std::size_t i = 0; i < scan.Items.size() && list.size() < 32766; ++i) {
-            const std::string code(core::kSizeCodes[i % core::kSizeCodes.size()]);
-            list.push_back({"物品" + std::to_string(i), code, "", core::MakeItemTemplate(core::ItemHex(bytes, scan.Items[i]))});
-        }
-        return list;
-    }();
+    static const std::vector<core::DatabaseEntry> entries = bench_samples::EntriesNaming(Largest());
     return entries;
 }
 

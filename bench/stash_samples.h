@@ -3,8 +3,11 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "core/database/item_database.h"
+#include "core/import/import_plan.h"
 #include "core/stash/stash_file.h"
 
 namespace bench_samples {
@@ -50,6 +53,18 @@ inline std::vector<std::uint8_t> RandomBytesBehindHeader(std::size_t size) {
     const std::uint8_t head[] = {core::kMarkFirst, core::kMarkSecond, 0, 0, 0x10, 0x00, 0xA0, 0x00, 0x05, 0x00, 0xF8};
     for (std::size_t i = 0; i < sizeof head && i < size; ++i) bytes[i] = head[i];
     return bytes;
+}
+
+// A database of up to 32,766 entries naming the stash's records, one entry each, in order, with
+// the seven footprints in turn.
+inline std::vector<core::DatabaseEntry> EntriesNaming(const std::vector<std::uint8_t>& bytes) {
+    const core::ScanResult scan = core::ScanStash(bytes);
+    std::vector<core::DatabaseEntry> list;
+    for (std::size_t i = 0; i < scan.Items.size() && list.size() < 32766; ++i) {
+        const std::string code(core::kSizeCodes[i % core::kSizeCodes.size()]);
+        list.push_back({"物品" + std::to_string(i), code, "", core::MakeItemTemplate(core::ItemHex(bytes, scan.Items[i]))});
+    }
+    return list;
 }
 
 }  // namespace bench_samples

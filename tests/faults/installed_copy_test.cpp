@@ -1,6 +1,7 @@
-// The program as cmake --install puts it in place, started for a moment: database.txt is
-// created beside the program when its folder is writable, and in the per-user data folder
-// when the program lies on a read-only file system (a read-only tmpfs here).
+// The programs as cmake --install puts them in place, the tool started for a moment:
+// database.txt is created beside the program when its folder is writable, and in the per-user
+// data folder when the program lies on a read-only file system (a read-only tmpfs here). The
+// command-line program, installed beside it, finds the same file either way.
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
@@ -29,13 +30,18 @@ bool Install(const fs::path& prefix) {
     return install.waitForFinished(120000) && install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0;
 }
 
+QProcessEnvironment EnvironmentWithHome(const fs::path& home) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", ToQString(home));
+    environment.insert("XDG_DATA_HOME", ToQString(home / "data"));
+    return environment;
+}
+
 // Starts the installed program without a screen and waits until database.txt appears at
 // expected; the program is stopped either way. True when it appeared.
 bool StartUntilDatabaseAppears(const fs::path& program, const fs::path& home, const fs::path& expected) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = EnvironmentWithHome(home);
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("HOME", ToQString(home));
-    environment.insert("XDG_DATA_HOME", ToQString(home / "data"));
     QProcess tool;
     tool.setProcessEnvironment(environment);
     tool.start(ToQString(program), {});
@@ -49,6 +55,16 @@ bool StartUntilDatabaseAppears(const fs::path& program, const fs::path& home, co
     tool.waitForFinished(30000);
     return appeared;
 }
+
+// Adds an entry through the installed qx7-stash; true when it says it did.
+bool AddEntryWithTheCommandLine(const fs::path& bin, const fs::path& home) {
+    QProcess cli;
+    cli.setProcessEnvironment(EnvironmentWithHome(home));
+    cli.start(ToQString(bin / "qx7-stash"), {"db", "add", "--name", "剑", "--size", "1X3", "--data", "1000A0000500F8"});
+    return cli.waitForFinished(60000) && cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0;
+}
+
+const std::string kAddedLine = "剑|1X3||1000A0000500F8\r\n";
 
 std::vector<fs::path> NamesIn(const fs::path& folder) {
     std::vector<fs::path> names;
@@ -71,8 +87,11 @@ TEST(InstalledCopy, KeepsTheDatabaseBesideTheProgramWhenItsFolderIsWritable) {
     ASSERT_TRUE(StartUntilDatabaseAppears(prefix.Path() / "bin" / "qx7-stash-tool", home.Path(), expected));
 
     EXPECT_EQ(ReadText(expected), core::kSeedDatabaseText);
-    EXPECT_EQ(NamesIn(prefix.Path() / "bin"), (std::vector<fs::path>{"database.txt", "qx7-stash-tool"}));  // no probe left
+    EXPECT_EQ(NamesIn(prefix.Path() / "bin"),
+              (std::vector<fs::path>{"database.txt", "qx7-stash", "qx7-stash-tool"}));  // no probe left
     EXPECT_FALSE(fs::exists(home.Path() / "data" / kDataFolderTail / "database.txt"));
+    ASSERT_TRUE(AddEntryWithTheCommandLine(prefix.Path() / "bin", home.Path()));
+    EXPECT_TRUE(ReadText(expected).ends_with(kAddedLine));
 }
 
 TEST(InstalledCopy, KeepsTheDatabaseInTheUserDataFolderWhenInstalledReadOnly) {
@@ -88,7 +107,9 @@ TEST(InstalledCopy, KeepsTheDatabaseInTheUserDataFolderWhenInstalledReadOnly) {
     ASSERT_TRUE(StartUntilDatabaseAppears(bin / "qx7-stash-tool", home.Path(), expected));
 
     EXPECT_EQ(ReadText(expected), core::kSeedDatabaseText);
-    EXPECT_EQ(NamesIn(bin), std::vector<fs::path>{"qx7-stash-tool"});
+    EXPECT_EQ(NamesIn(bin), (std::vector<fs::path>{"qx7-stash", "qx7-stash-tool"}));
+    ASSERT_TRUE(AddEntryWithTheCommandLine(bin, home.Path()));
+    EXPECT_TRUE(ReadText(expected).ends_with(kAddedLine));
 }
 
 }  // namespace

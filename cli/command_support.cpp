@@ -1,0 +1,75 @@
+#include "cli/command_support.h"
+
+#include <QFileInfo>
+
+#include "core/files/qt_path.h"
+#include "document/messages.h"
+
+namespace cli {
+
+namespace fs = std::filesystem;
+namespace messages = document::messages;
+
+// Absolute, as the tool's own command line makes it: messages name the file fully.
+fs::path PathOf(const std::string& argument) {
+    return core::files::ToPath(QFileInfo(QString::fromStdString(argument)).absoluteFilePath());
+}
+
+QString Shown(const fs::path& path) { return core::files::ToQString(path); }
+
+ExitCode Fail(Streams& streams, ExitCode code, const QString& message) {
+    Note(streams, message);
+    return code;
+}
+
+void Note(Streams& streams, const QString& message) {
+    streams.Err += message.toStdString();
+    streams.Err += '\n';
+}
+
+std::unique_ptr<document::StashDocument> OpenStash(const Invocation& invocation, const Context& context,
+                                                   Streams& streams) {
+    const fs::path path = PathOf(invocation.Operands.at(0));
+    auto stash = std::make_unique<document::StashDocument>(context.DataFolder);
+    if (const core::files::FileError error = stash->Open(path)) {
+        Fail(streams, ExitCode::FileError, messages::CannotReadStash(Shown(path), error));
+        return nullptr;
+    }
+    return stash;
+}
+
+std::unique_ptr<document::ItemDatabase> OpenDatabase(const Invocation& invocation, const Context& context,
+                                                     Streams& streams, bool forWriting) {
+    std::unique_ptr<document::ItemDatabase> database;
+    if (const std::string* given = invocation.Value("--db")) {
+        const fs::path path = PathOf(*given);
+        if (!core::files::FileExists(path)) {
+            Fail(streams, ExitCode::FileError, QStringLiteral("找不到物品数据库文件：%1").arg(Shown(path)));
+            return nullptr;
+        }
+        database = std::make_unique<document::ItemDatabase>(document::ItemDatabase::File{path});
+    } else {
+        database = std::make_unique<document::ItemDatabase>(context.DataFolder);
+    }
+    // A file with LF line ends is read line by line, as the user would see it in an editor;
+    // a save then writes CR LF, the file's own line end.
+    const document::DatabaseOpening opening = database->Open([] { return true; });
+    const QString path = Shown(database->Path());
+    if (opening.CannotCreate) {
+        Fail(streams, ExitCode::FileError,
+             QStringLiteral("无法创建物品数据库：%1\n%2").arg(path, messages::Reason(opening.CannotCreate)));
+        return nullptr;
+    }
+    if (opening.CannotRead) {
+        Fail(streams, ExitCode::FileError,
+             QStringLiteral("无法读取物品数据库：%1\n%2").arg(path, messages::Reason(opening.CannotRead)));
+        return nullptr;
+    }
+    if (forWriting && opening.CannotWrite) {
+        Fail(streams, ExitCode::FileError, messages::CannotSaveDatabase(path, opening.CannotWrite));
+        return nullptr;
+    }
+    return database;
+}
+
+}  // namespace cli

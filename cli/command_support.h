@@ -1,0 +1,35 @@
+// What the commands of qx7-stash share: paths from the command line, messages on standard
+// error, and the stash and the database opened as the tool opens them.
+#pragma once
+
+#include <QString>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "cli/run.h"
+#include "document/item_database.h"
+#include "document/stash_document.h"
+
+namespace cli {
+
+// A path given on the command line (UTF-8).
+std::filesystem::path PathOf(const std::string& argument);
+// A path as a message shows it.
+QString Shown(const std::filesystem::path& path);
+
+// Appends message and a line end to standard error and gives back code.
+ExitCode Fail(Streams& streams, ExitCode code, const QString& message);
+void Note(Streams& streams, const QString& message);
+
+// The stash FILE, read; nothing (after the message) when it is missing or unreadable.
+std::unique_ptr<document::StashDocument> OpenStash(const Invocation& invocation, const Context& context,
+                                                   Streams& streams);
+
+// The database of --db, or database.txt of the data folder (created with its seed entry when
+// missing, as the tool does at start-up). A --db file must exist. Nothing (after the message)
+// when it cannot be read, or when forWriting and it cannot be written.
+std::unique_ptr<document::ItemDatabase> OpenDatabase(const Invocation& invocation, const Context& context,
+                                                     Streams& streams, bool forWriting);
+
+}  // namespace cli

@@ -1,0 +1,16 @@
+// The commands of qx7-stash, one function each; Run picks one.
+#pragma once
+
+#include "cli/run.h"
+
+namespace cli {
+
+ExitCode ListStash(const Invocation& invocation, const Context& context, Streams& streams);
+ExitCode ImportIntoStash(const Invocation& invocation, const Context& context, Streams& streams);
+ExitCode ClearStash(const Invocation& invocation, const Context& context, Streams& streams);
+ExitCode UndoStash(const Invocation& invocation, const Context& context, Streams& streams);
+ExitCode RedoStash(const Invocation& invocation, const Context& context, Streams& streams);
+ExitCode ListDatabase(const Invocation& invocation, const Context& context, Streams& streams);
+ExitCode AddToDatabase(const Invocation& invocation, const Context& context, Streams& streams);
+
+}  // namespace cli

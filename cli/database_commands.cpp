@@ -1,0 +1,80 @@
+// qx7-stash db list, db add: the item database, read as the tool reads it and extended through
+// its merging save, so that nothing another program wrote meanwhile is lost.
+#include "cli/command_support.h"
+#include "cli/commands.h"
+#include "cli/json_text.h"
+#include "cli/size_code.h"
+#include "core/import/import_plan.h"
+#include "core/stash/stash_file.h"
+#include "document/messages.h"
+
+namespace cli {
+namespace {
+
+namespace messages = document::messages;
+
+void AppendJsonEntry(const core::DatabaseEntry& entry, std::string& out) {
+    out += "{\"name\": ";
+    AppendJsonString(out, entry.Name);
+    out += ", \"size\": ";
+    AppendJsonString(out, entry.Size);
+    out += ", \"description\": ";
+    AppendJsonString(out, entry.Description);
+    out += ", \"data\": ";
+    AppendJsonString(out, entry.Data);
+    out += '}';
+}
+
+// Why the entry cannot go into the database; nothing when it can.
+std::optional<QString> Unstorable(const core::DatabaseEntry& entry) {
+    if (auto why = messages::UnstorableFieldMessage(entry, messages::LineBreaks::AnyCrOrLf)) return why;
+    if (!core::ParseSizeCode(entry.Size)) {
+        return QStringLiteral("占位大小“%1”不是%2之一。").arg(QString::fromStdString(entry.Size), SizeCodeList());
+    }
+    if (!core::DecodeHex(entry.Data)) {
+        return QStringLiteral("数据应为偶数个十六进制数字（0-9、A-F），两个数字一个字节。");
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ExitCode ListDatabase(const Invocation& invocation, const Context& context, Streams& streams) {
+    const auto database = OpenDatabase(invocation, context, streams, false);
+    if (!database) return ExitCode::FileError;
+    const std::vector<core::DatabaseEntry> entries = database->Entries();
+    std::string& out = streams.Out;
+    if (invocation.Flags.contains("--json")) {
+        out += '[';
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            out += i == 0 ? "\n" : ",\n";
+            AppendJsonEntry(entries[i], out);
+        }
+        out += entries.empty() ? "]\n" : "\n]\n";
+        return ExitCode::Ok;
+    }
+    for (const core::DatabaseEntry& entry : entries) {
+        out += entry.Name + '\t' + entry.Size + '\t' + entry.Description + '\t' + entry.Data + '\n';
+    }
+    return ExitCode::Ok;
+}
+
+ExitCode AddToDatabase(const Invocation& invocation, const Context& context, Streams& streams) {
+    for (const char* option : {"--name", "--size", "--data"}) {
+        if (!invocation.Value(option)) return Fail(streams, ExitCode::Usage, QStringLiteral("缺少选项“%1”。").arg(option));
+    }
+    const std::string* description = invocation.Value("--description");
+    const core::DatabaseEntry entry{*invocation.Value("--name"), NormaliseSizeCode(*invocation.Value("--size")),
+                                    description ? *description : std::string(), *invocation.Value("--data")};
+    if (const std::optional<QString> why = Unstorable(entry)) {
+        return Fail(streams, ExitCode::Refused, *why + QStringLiteral("\n未保存，数据库文件保持不变。"));
+    }
+    const auto database = OpenDatabase(invocation, context, streams, true);
+    if (!database) return ExitCode::FileError;
+    if (const core::files::FileError error = database->Add(entry)) {
+        return Fail(streams, ExitCode::FileError, messages::CannotSaveDatabase(Shown(database->Path()), error));
+    }
+    return ExitCode::Ok;
+}
+
+}  // namespace cli

@@ -1,0 +1,70 @@
+#include "cli/run.h"
+
+#include "cli/commands.h"
+
+namespace cli {
+
+std::string HelpText() {
+    return R"(用法：qx7-stash 命令 [选项]
+
+查看、导入和清空共享仓库文件（.qxs），读取和扩充物品数据库。
+与“QX7共享仓库工具”使用同一个数据文件夹：同一个 database.txt，同一套备份和撤销记录。
+
+命令：
+  list 文件 [--json] [--db 路径]
+      列出文件中的物品。文本格式：第一行“结果<TAB>文件头数量<TAB>找到数量”，
+      之后每件物品一行“x<TAB>y<TAB>偏移<TAB>字节数<TAB>数据<TAB>名称”。
+  import 文件 (--data 数据 | --entry 名称) --size 占位 --at X,Y [--count 数量] [--dry-run] [--db 路径]
+      把一件物品导入若干份。占位为 1X1、1X2、1X3、1X4、2X2、2X3、2X4 之一；
+      --entry 使用数据库中第一个同名条目的数据和占位；--count 默认为能放下的最大数量；
+      --dry-run 只显示将占用的格子以及与现有物品重叠的格子，不写入文件。
+  clear 文件
+      清空共享仓库。
+  undo 文件
+      撤销对该文件的上一次修改（本程序或窗口程序所做的修改）；再次运行则继续向前撤销。
+  redo 文件
+      重做上一次撤销的修改。
+  db list [--json] [--db 路径]
+      列出物品数据库的条目。
+  db add --name 名称 --size 占位 --data 数据 [--description 描述] [--db 路径]
+      在物品数据库末尾添加一个条目。
+
+选项：
+  --db 路径      使用另一个物品数据库文件，而不是数据文件夹中的 database.txt
+  --json         以 JSON 格式输出
+  -h, --help     显示本帮助
+  --version      显示版本
+
+每次修改共享仓库之前都会先保存备份；备份失败则不做修改。
+
+退出码：
+  0  成功
+  1  文件无法读取或写入（包括备份失败）
+  2  用法错误（未知的命令或选项、缺少参数、数字不是整数）
+  3  共享仓库文件格式错误，无法载入
+  4  被拒绝（数据库无法保存的字段、无法导入的数据、超出范围的数量、没有可撤销或重做的修改）
+)";
+}
+
+void Streams::Flush() {
+    if (!OutFile || Out.empty()) return;
+    std::fwrite(Out.data(), 1, Out.size(), OutFile);
+    Out.clear();
+}
+
+ExitCode Run(const Invocation& invocation, const Context& context, Streams& streams) {
+    switch (invocation.Which) {
+        case Command::Help: streams.Out += HelpText(); return ExitCode::Ok;
+        case Command::Version: streams.Out += "qx7-stash " + context.Version + '\n'; return ExitCode::Ok;
+        case Command::List: return ListStash(invocation, context, streams);
+        case Command::Import: return ImportIntoStash(invocation, context, streams);
+        case Command::Clear: return ClearStash(invocation, context, streams);
+        case Command::Undo: return UndoStash(invocation, context, streams);
+        case Command::Redo: return RedoStash(invocation, context, streams);
+        case Command::DbList: return ListDatabase(invocation, context, streams);
+        case Command::DbAdd: return AddToDatabase(invocation, context, streams);
+    }
+    return ExitCode::Usage;
+}
+
+}  // namespace cli

@@ -1,0 +1,83 @@
+// How qx7-stash takes its command line apart: commands, operands, options with and without
+// values, and every kind of wrong usage.
+#include <gtest/gtest.h>
+
+#include "cli/arguments.h"
+
+namespace {
+
+using cli::Command;
+using cli::ParseArguments;
+
+struct Accepted {
+    std::vector<std::string> arguments;
+    Command command;
+    std::vector<std::string> operands;
+    std::map<std::string, std::string> values;
+    std::set<std::string> flags;
+};
+
+TEST(ArgumentsTest, CommandsOperandsAndOptions) {
+    const std::vector<Accepted> cases = {
+        {{"list", "a.qxs"}, Command::List, {"a.qxs"}, {}, {}},
+        {{"list", "--json", "a.qxs", "--db", "d.txt"}, Command::List, {"a.qxs"}, {{"--db", "d.txt"}}, {"--json"}},
+        {{"list", "a.qxs", "--db=有 空格.txt"}, Command::List, {"a.qxs"}, {{"--db", "有 空格.txt"}}, {}},
+        {{"import", "a.qxs", "--data", "1000", "--size", "1X1", "--at", "0,0", "--count", "-1", "--dry-run"},
+         Command::Import,
+         {"a.qxs"},
+         {{"--data", "1000"}, {"--size", "1X1"}, {"--at", "0,0"}, {"--count", "-1"}},
+         {"--dry-run"}},
+        {{"import", "--entry=伊斯", "--at", "1,2", "--", "-odd name.qxs"},
+         Command::Import,
+         {"-odd name.qxs"},
+         {{"--entry", "伊斯"}, {"--at", "1,2"}},
+         {}},
+        {{"clear", "a.qxs"}, Command::Clear, {"a.qxs"}, {}, {}},
+        {{"undo", "a.qxs"}, Command::Undo, {"a.qxs"}, {}, {}},
+        {{"redo", "a.qxs"}, Command::Redo, {"a.qxs"}, {}, {}},
+        {{"db", "list", "--json"}, Command::DbList, {}, {}, {"--json"}},
+        {{"db", "add", "--name", "n", "--size", "1X1", "--data", "", "--description", "d"},
+         Command::DbAdd,
+         {},
+         {{"--name", "n"}, {"--size", "1X1"}, {"--data", ""}, {"--description", "d"}},
+         {}},
+        {{"list", "a.qxs", "--help"}, Command::Help, {}, {}, {}},
+        {{"nonsense", "-h"}, Command::Help, {}, {}, {}},
+        {{"--version"}, Command::Version, {}, {}, {}},
+    };
+    for (const Accepted& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const cli::ParsedArguments parsed = ParseArguments(c.arguments);
+        ASSERT_TRUE(parsed.Parsed) << parsed.UsageError;
+        EXPECT_EQ(parsed.Parsed->Which, c.command);
+        EXPECT_EQ(parsed.Parsed->Operands, c.operands);
+        EXPECT_EQ(parsed.Parsed->Values, c.values);
+        EXPECT_EQ(parsed.Parsed->Flags, c.flags);
+    }
+}
+
+TEST(ArgumentsTest, WrongUsageSaysWhatIsWrong) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{}, "缺少命令"},
+        {{"show", "a.qxs"}, "未知的命令：“show”"},
+        {{"db"}, "缺少子命令"},
+        {{"db", "remove"}, "未知的命令：“db remove”"},
+        {{"list"}, "缺少文件名"},
+        {{"list", "a.qxs", "b.qxs"}, "多余的参数：“b.qxs”"},
+        {{"db", "list", "a.qxs"}, "多余的参数：“a.qxs”"},
+        {{"list", "a.qxs", "--count", "3"}, "没有选项“--count”"},
+        {{"clear", "a.qxs", "--json"}, "没有选项“--json”"},
+        {{"list", "a.qxs", "--db"}, "选项“--db”缺少取值"},
+        {{"list", "a.qxs", "--json=yes"}, "选项“--json”不带取值"},
+        {{"list", "a.qxs", "--json", "--json"}, "选项“--json”重复出现"},
+        {{"--json", "list", "a.qxs"}, "未知的命令：“--json”"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const cli::ParsedArguments parsed = ParseArguments(arguments);
+        EXPECT_FALSE(parsed.Parsed);
+        EXPECT_NE(parsed.UsageError.find(message), std::string::npos) << parsed.UsageError;
+    }
+}
+
+}  // namespace

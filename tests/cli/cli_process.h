@@ -1,0 +1,37 @@
+// qx7-stash run as a real process: a copy of the program in a folder of its own (named with
+// Chinese characters and a space), which is therefore its data folder, as installed.
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+#include <filesystem>
+#include <string>
+
+#include "scratch_dir.h"
+
+namespace cli_testing {
+
+struct Finished {
+    int Code = -1;
+    std::string Out;
+    std::string Err;
+};
+
+class CliProcess {
+public:
+    CliProcess();
+    const std::filesystem::path& Folder() const { return folder_; }
+    std::filesystem::path Database() const { return folder_ / "database.txt"; }
+    // A file for the commands to work on, in a folder whose name has Chinese and a space.
+    std::filesystem::path WriteFile(const std::string& name, const std::string& bytes) const;
+    Finished Run(const QStringList& arguments) const;
+
+private:
+    testing_support::ScratchDir scratch_;
+    std::filesystem::path folder_;
+    std::filesystem::path files_;
+};
+
+QString Arg(const std::filesystem::path& path);
+
+}  // namespace cli_testing
