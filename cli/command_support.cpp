@@ -1,5 +1,6 @@
 #include "cli/command_support.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "core/files/qt_path.h"
@@ -15,7 +16,7 @@ fs::path PathOf(const std::string& argument) {
     return core::files::ToPath(QFileInfo(QString::fromStdString(argument)).absoluteFilePath());
 }
 
-QString Shown(const fs::path& path) { return core::files::ToQString(path); }
+QString Shown(const fs::path& path) { return QDir::toNativeSeparators(core::files::ToQString(path)); }
 
 ExitCode Fail(Streams& streams, ExitCode code, const QString& message) {
     Note(streams, message);

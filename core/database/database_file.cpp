@@ -21,9 +21,6 @@ std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
 
 fs::path WithSuffix(fs::path path, std::string_view suffix) { return path += suffix; }
 
-// The folder a bare file name lies in is the current one.
-fs::path FolderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
-
 }  // namespace
 
 fs::path DatabasePath(const fs::path& appDir) { return appDir / "database.txt"; }
@@ -36,7 +33,7 @@ files::WriteResult WriteDatabaseFile(const fs::path& databaseFile, std::string_v
                                      std::optional<std::string_view> backupFirst) {
     if (backupFirst) {
         files::FileError backup = files::ReplaceFile(DatabaseBackupPath(databaseFile), AsBytes(*backupFirst));
-        if (backup && files::CanCreateFilesIn(FolderOf(databaseFile))) return {std::move(backup), false};
+        if (backup && files::CanCreateFilesIn(files::FolderOf(databaseFile))) return {std::move(backup), false};
     }
     return files::ReplaceFileOrWriteInPlace(databaseFile, AsBytes(text));
 }

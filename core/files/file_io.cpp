@@ -16,8 +16,6 @@ FileError Fail(FileErrorKind kind, const QString& detail, FileErrorCause cause) 
     return FileError{kind, detail.toStdString(), cause};
 }
 
-fs::path FolderOf(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
-
 // What stands at path, without following anything into a blocking open.
 FileError CheckRegularFile(const fs::path& path) {
     std::error_code ec;
@@ -29,6 +27,8 @@ FileError CheckRegularFile(const fs::path& path) {
 }
 
 }  // namespace
+
+fs::path FolderOf(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
 
 ReadResult ReadWholeFile(const fs::path& path, std::uint64_t maxBytes) {
     ReadResult result;

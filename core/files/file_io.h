@@ -81,6 +81,9 @@ WriteResult ReplaceFileOrWriteInPlace(const std::filesystem::path& path, std::sp
 // Nothing when the regular file at path can be opened for writing (its content untouched).
 FileError CheckWritable(const std::filesystem::path& path);
 
+// The folder a file lies in; the current folder for a bare file name.
+std::filesystem::path FolderOf(const std::filesystem::path& path);
+
 // True when a regular file exists at path.
 bool FileExists(const std::filesystem::path& path);
 

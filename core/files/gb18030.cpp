@@ -15,4 +15,8 @@ std::optional<std::string> DecodeGb18030(std::string_view bytes) {
     return text.toStdString();
 }
 
+bool DecodesFourByteGb18030() {
+    return QStringDecoder("GB18030").isValid() || SystemHasFourByteGb18030();
+}
+
 }  // namespace core::files

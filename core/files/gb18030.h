@@ -11,4 +11,8 @@ namespace core::files {
 // The UTF-8 text of bytes read as GB18030, or nothing when they are not valid GB18030.
 std::optional<std::string> DecodeGb18030(std::string_view bytes);
 
+// False where only GB18030's two-byte part (GBK) can be read, as under Wine: a four-byte
+// sequence then reads as nothing, and its line is kept byte for byte.
+bool DecodesFourByteGb18030();
+
 }  // namespace core::files

@@ -17,8 +17,12 @@ namespace core::files {
 void UseUtf8Console();
 
 // The UTF-8 text of bytes in the GB18030 code page through the system (code page 54936 on
-// Windows); nothing when they are not valid there or the system has no such converter.
+// Windows; where that is missing, as under Wine, its GBK part through code page 936); nothing
+// when they are not valid there or the system has no such converter.
 std::optional<std::string> SystemDecodeGb18030(std::string_view bytes);
+
+// True when SystemDecodeGb18030 reads GB18030 whole, four-byte sequences included.
+bool SystemHasFourByteGb18030();
 
 // How many names the file at path has. On Windows the standard library does not tell (it
 // reports 1 for every file), so the system is asked directly.

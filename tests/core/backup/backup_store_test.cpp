@@ -52,13 +52,18 @@ TEST(BackupFolder, IsTheStemAndAHashOfTheCanonicalPath) {
     testing_support::ScratchDir dir;
     const fs::path stash = dir.Write("共享仓库.qxs", StateOf(1));
     const std::string name = core::backup::BackupFolderName(stash);
-    const std::string canonical = reinterpret_cast<const char*>(fs::weakly_canonical(stash).u8string().c_str());
+    std::string canonical = reinterpret_cast<const char*>(fs::weakly_canonical(stash).u8string().c_str());
+#ifdef _WIN32
+    // Windows paths are the same in any case: the key is in lower case.
+    for (char& c : canonical) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+#endif
     EXPECT_EQ(name, "共享仓库-" + core::backup::Sha1Hex({reinterpret_cast<const std::uint8_t*>(canonical.data()),
                                                           canonical.size()})
                                       .substr(0, 8));
     // Another spelling of the same file finds the same folder; another file does not.
-    EXPECT_EQ(core::backup::BackupFolderName(dir.Path() / "." / "x" / ".." / "共享仓库.qxs"), name);
-    EXPECT_NE(core::backup::BackupFolderName(dir.Path() / "other" / "共享仓库.qxs"), name);
+    const fs::path fileName(u8"共享仓库.qxs");
+    EXPECT_EQ(core::backup::BackupFolderName(dir.Path() / "." / "x" / ".." / fileName), name);
+    EXPECT_NE(core::backup::BackupFolderName(dir.Path() / "other" / fileName), name);
 
     const core::backup::StashPaths paths = core::backup::PathsFor(stash, dir.Path() / "data");
     EXPECT_EQ(paths.BackupsRoot, dir.Path() / "data" / "backups");
