@@ -40,4 +40,9 @@ Finished CliProcess::Run(const QStringList& arguments) const {
 
 QString Arg(const fs::path& path) { return core::files::ToQString(path); }
 
+std::string FileText(const fs::path& path) {
+    const std::vector<std::uint8_t> bytes = testing_support::ReadBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
 }  // namespace cli_testing

@@ -34,4 +34,7 @@ private:
 
 QString Arg(const std::filesystem::path& path);
 
+// A file's whole content, as bytes in a string.
+std::string FileText(const std::filesystem::path& path);
+
 }  // namespace cli_testing

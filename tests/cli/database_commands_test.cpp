@@ -7,7 +7,6 @@
 #include <QJsonObject>
 
 #include "cli_process.h"
-#include "hex_bytes.h"
 
 namespace {
 
@@ -15,12 +14,7 @@ namespace fs = std::filesystem;
 using cli_testing::Arg;
 using cli_testing::CliProcess;
 using cli_testing::Finished;
-using testing_support::ReadBytes;
-
-std::string FileText(const fs::path& path) {
-    const std::vector<std::uint8_t> bytes = ReadBytes(path);
-    return {bytes.begin(), bytes.end()};
-}
+using cli_testing::FileText;
 
 TEST(DatabaseCommandsTest, ListsTheSeedAndAddsThroughTheMergingSave) {
     const CliProcess qx;

@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using cli_testing::Arg;
 using cli_testing::CliProcess;
+using cli_testing::FileText;
 using cli_testing::Finished;
 using testing_support::Bytes;
 using testing_support::ReadBytes;
@@ -31,7 +32,6 @@ const std::string kSeedStash = Text(Bytes("4A 4D 01 00  10 00 A0 00 05 00 F8 7C 
 const std::string kTwoRecords =
     Text(Bytes("4A 4D 02 00  10 00 A0 00 05 0C F9 7C EF 03  10 00 A0 00 05 04 F8 11 22 33 44"));
 
-std::string FileText(const fs::path& path) { return Text(ReadBytes(path)); }
 
 QJsonObject JsonObject(const std::string& text) {
     QJsonParseError error;
