@@ -123,8 +123,10 @@ check_tool_under_wine() {
         echo "the tool's window and count message did not show"; cat "$log"; return 1
     fi
     grep -E '"(QX7|QX7共享仓库工具)"' "$work/windows.txt" | sed 's/^ */  window: /' | head -4
-    cp "$work/windows.png" "$repo_root/docs/windows.png"
-    echo "  screenshot: docs/windows.png"
+    # Left in the build folder, so that a check never changes the checkout; docs/windows.png
+    # is a copy of one.
+    cp "$work/windows.png" "$windows_build_dir/windows.png"
+    echo "  screenshot: build/windows/windows.png"
 }
 
 check_under_wine() {
