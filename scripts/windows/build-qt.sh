@@ -18,15 +18,14 @@ show_progress() {
     done
 }
 
+# Debian's qt6-base source of the host's version (the cross-build runs the host's moc, rcc and
+# uic), unpacked with Debian's patches.
 fetch_qt_source() {
     local source_dir="$cache_root/src"
-    if [ -d "$source_dir/qt6-base-$qt_version" ] || ls -d "$source_dir"/qt6-base-"$qt_version"* >/dev/null 2>&1; then
-        return
-    fi
+    if [ -d "$source_dir/qt6-base-$qt_version" ]; then return; fi
     step "Fetching Debian's qt6-base source"
     mkdir -p "$source_dir"
-    (cd "$source_dir" && apt-get source --download-only qt6-base="$qt_version"'*' >/dev/null 2>&1 \
-        || apt-get source --download-only qt6-base)
+    (cd "$source_dir" && apt-get source --download-only "qt6-base=$(dpkg-query -W -f='${Version}' qt6-base-dev)" >/dev/null)
     (cd "$source_dir" && dpkg-source -x --no-check qt6-base_*.dsc "qt6-base-$qt_version")
 }
 
