@@ -19,13 +19,9 @@ fs::path PathOf(const std::string& argument) {
 QString Shown(const fs::path& path) { return QDir::toNativeSeparators(core::files::ToQString(path)); }
 
 ExitCode Fail(Streams& streams, ExitCode code, const QString& message) {
-    Note(streams, message);
-    return code;
-}
-
-void Note(Streams& streams, const QString& message) {
     streams.Err += message.toStdString();
     streams.Err += '\n';
+    return code;
 }
 
 std::unique_ptr<document::StashDocument> OpenStash(const Invocation& invocation, const Context& context,

@@ -20,7 +20,6 @@ QString Shown(const std::filesystem::path& path);
 
 // Appends message and a line end to standard error and gives back code.
 ExitCode Fail(Streams& streams, ExitCode code, const QString& message);
-void Note(Streams& streams, const QString& message);
 
 // The stash FILE, read; nothing (after the message) when it is missing or unreadable.
 std::unique_ptr<document::StashDocument> OpenStash(const Invocation& invocation, const Context& context,
