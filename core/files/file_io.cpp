@@ -1,7 +1,7 @@
 #include "core/files/file_io.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include "core/files/error_cause.h"
 #include "core/files/platform.h"
@@ -79,84 +79,134 @@ ReadResult ReadWholeFile(const fs::path& path, std::uint64_t maxBytes) {
 
 namespace {
 
-// Where an atomic replacement stopped. Folder: the temporary file could not be created or
-// could not take the old file's place, so the folder refuses new names while the old file
-// is untouched; Content: the bytes could not be written (a full disk).
-enum class ReplaceStage { Done, Folder, Content };
+FileError Fail(FileErrorKind kind, const std::error_code& error) { return FileError{kind, error.message(), CauseOf(error)}; }
 
-ReplaceStage ReplaceAtomically(const fs::path& path, std::span<const std::uint8_t> bytes, FileError& error) {
-    const fs::path folder = FolderOf(path);
-    QSaveFile file(ToQString(path));
-    ClearSystemError();
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = Fail(FileErrorKind::WriteFailed, file.errorString(), WriteCause(folder));
-        return ReplaceStage::Folder;
-    }
-    const auto size = static_cast<qint64>(bytes.size());
-    // Small writes stay in QSaveFile's buffer, and commit() ignores a failed flush of it (a full
-    // disk) and would put the truncated file in place; flushing here makes that failure show.
-    const bool written = size == 0 || file.write(reinterpret_cast<const char*>(bytes.data()), size) == size;
-    if (!written || !file.flush()) {
-        error = Fail(FileErrorKind::WriteFailed, file.errorString(), WriteCause(folder));
-        file.cancelWriting();
-        return ReplaceStage::Content;
-    }
-    if (!file.commit()) {
-        error = Fail(FileErrorKind::CommitFailed, file.errorString(), WriteCause(folder));
-        return ReplaceStage::Folder;
-    }
-    return ReplaceStage::Done;
+// Short and of one length, so that any name the file system takes for the file leaves room for
+// the temporary one beside it; the leading dot hides it from a plain listing.
+fs::path TemporaryName() {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = ".qx7-";
+    for (int i = 0; i < 6; ++i) name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+    return name + ".tmp";
 }
 
-// Overwrites the file's own bytes from the start and cuts it to the new length, flushing and
-// checking as the atomic path does.
-FileError WriteInPlace(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    const fs::path folder = FolderOf(path);
-    QFile file(ToQString(path));
-    ClearSystemError();
-    const auto failed = [&] { return Fail(FileErrorKind::WriteFailed, file.errorString(), WriteCause(folder)); };
-    if (!file.open(QIODevice::ReadWrite)) return failed();
-    const auto size = static_cast<qint64>(bytes.size());
-    const bool written = size == 0 || file.write(reinterpret_cast<const char*>(bytes.data()), size) == size;
-    if (!written || !file.flush() || !file.resize(size)) return failed();
-    file.close();
-    if (file.error() != QFileDevice::NoError) return failed();
+// The file a write goes to: path itself, or the file a symbolic link at path names. A file that
+// exists must open for writing, as a read-only file is never replaced.
+struct WriteTarget {
+    FileError Error;
+    fs::path Path;
+    bool Exists = false;
+};
+
+WriteTarget TargetOf(const fs::path& path) {
+    if (FileError error = CheckRegularFile(path)) {
+        if (error.Kind == FileErrorKind::NotFound) return {{}, path, false};
+        return {std::move(error), {}, false};
+    }
+    std::error_code ec;
+    fs::path target = fs::is_symlink(fs::symlink_status(path, ec)) ? fs::canonical(path, ec) : path;
+    if (ec) return {Fail(FileErrorKind::OpenFailed, ec), {}, false};
+    WriteHandle probe = WriteHandle::OpenExisting(target, ec);
+    if (ec) return {Fail(FileErrorKind::WriteFailed, ec), {}, false};
+    return {{}, std::move(target), true};
+}
+
+// Where an atomic replacement stopped. Folder: the temporary file could not be created or
+// could not take the file's place, the file untouched; Content: the bytes could not be written
+// or synced; Changed: StillExpected said no; Unsynced: the file is replaced but its folder could
+// not be synced.
+enum class ReplaceStage { Done, Folder, Content, Changed, Unsynced };
+
+struct Replacement {
+    ReplaceStage Stage = ReplaceStage::Done;
+    FileError Error;
+    std::error_code Code;  // the system's own, for the decision to write in place
+};
+
+FileError Changed() { return FileError{FileErrorKind::ChangedMeanwhile, {}, FileErrorCause::Unknown}; }
+
+Replacement ReplaceAtomically(const WriteTarget& target, std::span<const std::uint8_t> bytes,
+                              const std::function<bool()>& stillExpected) {
+    const fs::path folder = FolderOf(target.Path);
+    std::error_code ec;
+    fs::path temporary;
+    WriteHandle file;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder / TemporaryName();
+        file = WriteHandle::CreateNew(temporary, target.Exists ? &target.Path : nullptr, ec);
+        if (ec != std::errc::file_exists) break;
+    }
+    if (ec) return {ReplaceStage::Folder, Fail(FileErrorKind::WriteFailed, ec), ec};
+    const auto discard = [&](ReplaceStage stage, FileErrorKind kind, const std::error_code& why) {
+        file.Close();
+        RemoveFile(temporary);
+        return Replacement{stage, Fail(kind, why), why};
+    };
+    if ((ec = file.WriteAll(bytes)) || (ec = file.Sync()) || (ec = file.Close())) {
+        return discard(ReplaceStage::Content, FileErrorKind::WriteFailed, ec);
+    }
+    if (stillExpected && !stillExpected()) {
+        RemoveFile(temporary);
+        return {ReplaceStage::Changed, Changed(), {}};
+    }
+    if ((ec = RenameReplacing(temporary, target.Path))) return discard(ReplaceStage::Folder, FileErrorKind::CommitFailed, ec);
+    if ((ec = SyncFolder(folder))) return {ReplaceStage::Unsynced, Fail(FileErrorKind::CommitFailed, ec), ec};
     return {};
 }
 
-bool HasOtherLinks(const fs::path& path) {
+// Writes over the file's own bytes: room for them first, so that a full disk mostly stops the
+// write before it begins; then the bytes, the length, and a sync.
+WriteResult Overwrite(const fs::path& path, std::span<const std::uint8_t> bytes) {
     std::error_code ec;
-    const std::uintmax_t links = HardLinkCount(path, ec);
-    return !ec && links > 1;
+    WriteHandle file = WriteHandle::OpenExisting(path, ec);
+    if (!ec) ec = file.Reserve(bytes.size());
+    if (ec) return {Fail(FileErrorKind::WriteFailed, ec), true, false};
+    if ((ec = file.WriteAll(bytes)) || (ec = file.Truncate(bytes.size())) || (ec = file.Sync()) || (ec = file.Close())) {
+        return {Fail(FileErrorKind::WriteFailed, ec), true, true};
+    }
+    return {{}, true, false};
 }
 
-bool OpensForWriting(const fs::path& path) {
-    QFile file(ToQString(path));
-    return file.open(QIODevice::WriteOnly | QIODevice::Append);  // Append: nothing is cut
+WriteResult CheckedOverwrite(const fs::path& path, std::span<const std::uint8_t> bytes, const ReplaceChecks& checks) {
+    if (checks.StillExpected && !checks.StillExpected()) return {Changed(), false, false};
+    if (checks.BeforeInPlace) {
+        if (FileError error = checks.BeforeInPlace()) return {std::move(error), false, false};
+    }
+    return Overwrite(path, bytes);
+}
+
+bool HasOtherLinks(const fs::path& path) {
+    const std::optional<FileIdentity> identity = IdentityOf(path);
+    return identity && identity->Links > 1;
 }
 
 }  // namespace
 
-FileError ReplaceFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    if (FileError error = CheckRegularFile(path); error && error.Kind != FileErrorKind::NotFound) {
-        return error;
-    }
-    FileError error;
-    ReplaceAtomically(path, bytes, error);
-    return error;
+FileError ReplaceFile(const fs::path& path, std::span<const std::uint8_t> bytes,
+                      const std::function<bool()>& stillExpected) {
+    const WriteTarget target = TargetOf(path);
+    if (target.Error) return target.Error;
+    return ReplaceAtomically(target, bytes, stillExpected).Error;
 }
 
-WriteResult ReplaceFileOrWriteInPlace(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    const FileError status = CheckRegularFile(path);
-    if (status && status.Kind != FileErrorKind::NotFound) return {status, false};
-    const bool exists = !status;
-    if (exists && HasOtherLinks(path)) return {WriteInPlace(path, bytes), true};
+WriteResult ReplaceFileOrWriteInPlace(const fs::path& path, std::span<const std::uint8_t> bytes,
+                                      const ReplaceChecks& checks) {
+    const WriteTarget target = TargetOf(path);
+    if (target.Error) return {target.Error, false, false};
+    if (target.Exists && HasOtherLinks(target.Path)) return CheckedOverwrite(target.Path, bytes, checks);
 
-    FileError error;
-    if (ReplaceAtomically(path, bytes, error) != ReplaceStage::Folder || !exists || !OpensForWriting(path)) {
-        return {error, false};
+    Replacement replaced = ReplaceAtomically(target, bytes, checks.StillExpected);
+    // Only a folder that refuses for lack of permission; a full disk or a name too long would
+    // fail the same way in place, or worse, half-way.
+    if (replaced.Stage == ReplaceStage::Folder && target.Exists && IsPermissionRefusal(replaced.Code)) {
+        return CheckedOverwrite(target.Path, bytes, checks);
     }
-    return {WriteInPlace(path, bytes), true};
+    return {std::move(replaced.Error), false, replaced.Stage == ReplaceStage::Unsynced};
+}
+
+FileError WriteInPlace(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    if (FileError error = CheckRegularFile(path)) return error;
+    return Overwrite(path, bytes).Error;
 }
 
 FileError CheckWritable(const fs::path& path) {

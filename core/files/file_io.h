@@ -1,10 +1,12 @@
 // The tool's only access to the file system. Reads take a whole file; writes replace a whole
-// file atomically (a temporary file beside it, committed by rename), so a crash or a full disk
-// never leaves a half-written file. Failures come back as values.
+// file atomically (a synced temporary file beside it, committed by rename, the folder synced
+// after), so a crash, a power cut or a full disk never leaves a half-written file. Failures
+// come back as values.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <system_error>
@@ -21,6 +23,7 @@ enum class FileErrorKind {
     ReadFailed,
     WriteFailed,   // the temporary file could not be created or written (read-only, disk full)
     CommitFailed,  // the finished temporary file could not replace the old one
+    ChangedMeanwhile,  // a StillExpected check said no; nothing was written
 };
 
 // Why the system refused, in the categories a user can act on; shown in the user's language,
@@ -61,22 +64,51 @@ inline constexpr std::uint64_t kDefaultReadLimit = 64ull * 1024 * 1024;
 // opening it (so a pipe can never block), and stops once more than maxBytes have come.
 ReadResult ReadWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes = kDefaultReadLimit);
 
-// Replaces the whole content of the file at path with bytes, creating it when missing.
-// On any failure the old file is untouched.
-FileError ReplaceFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// Replaces the whole content of the file at path with bytes, creating it when missing. A file
+// that exists must open for writing (a read-only file is never replaced); a symbolic link is
+// followed and its target replaced. stillExpected, when given, runs once the new bytes are
+// complete and synced in the temporary file, right before the rename: false replaces nothing
+// (ChangedMeanwhile). On any failure the old file is untouched and no temporary file is left,
+// with one exception: when the folder cannot be synced after the rename (an I/O error), the new
+// bytes are in place but may not survive a power cut, and CommitFailed says so.
+FileError ReplaceFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                      const std::function<bool()>& stillExpected = {});
 
 struct WriteResult {
     FileError Error;
-    bool InPlace = false;  // the file's own bytes were overwritten
+    bool InPlace = false;  // the file's own bytes were written over (or an attempt began)
+    // An in-place write failed after it began: the file may hold neither the old nor the new
+    // bytes, the caller must put the old ones back (WriteInPlace). Also set, with InPlace false,
+    // when the rename replaced the file but its folder could not be synced.
+    bool Touched = false;
+};
+
+struct ReplaceChecks {
+    // Called once the new bytes are written and synced in the temporary file, right before the
+    // rename replaces the file; and right before an in-place write begins. False: nothing is
+    // replaced (the temporary file is removed) and the result's Error.Kind is ChangedMeanwhile.
+    std::function<bool()> StillExpected;
+    // Called right before an in-place write begins (after StillExpected), so the caller can make
+    // the old bytes durable elsewhere; an error stops the write with that error, the file untouched.
+    std::function<FileError()> BeforeInPlace;
 };
 
 // For files that must stay where and what they are: replaces the file as ReplaceFile does
-// when it can. It writes over the file's own bytes instead (flushed and checked the same way)
-// when the file has more than one hard link, so that every link sees the change, and when the
-// file's folder refuses the temporary file or the rename while the file itself is writable.
-// A write that runs out of disk space is not retried in place. An in-place write that fails or is killed can
-// leave the file cut short or mixed: the caller keeps a copy of the old bytes first.
-WriteResult ReplaceFileOrWriteInPlace(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// when it can. It writes over the file's own bytes instead (synced before it reports success)
+// only when the file has more than one hard link, so that every link sees the change, or when
+// the file's folder refuses the temporary file or the rename for lack of permission (a
+// read-only folder) while the file itself opens for writing. Any other failure (a full disk,
+// a name too long) fails with the file untouched. An in-place write reserves the new length
+// first, so a full disk mostly stops it before it begins; one that fails later reports Touched,
+// and one that is killed can leave the file cut short or mixed: the caller keeps a durable copy
+// of the old bytes first (BeforeInPlace).
+WriteResult ReplaceFileOrWriteInPlace(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                                      const ReplaceChecks& checks = {});
+
+// Overwrites the existing file's own bytes from offset 0, cuts it to bytes.size(), and syncs it
+// before returning (used to put old bytes back after a failed in-place write). Refuses anything
+// but an existing regular file.
+FileError WriteInPlace(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // Nothing when the regular file at path can be opened for writing (its content untouched).
 FileError CheckWritable(const std::filesystem::path& path);

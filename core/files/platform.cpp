@@ -1,9 +1,19 @@
 #include "core/files/platform.h"
 
+#include <algorithm>
+#include <limits>
+#include <utility>
+
 #ifdef _WIN32
 #include <windows.h>
 
 #include <climits>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace core::files {
@@ -49,20 +59,106 @@ std::optional<std::string> SystemDecodeGb18030(std::string_view bytes) {
     return result;
 }
 
-std::uintmax_t HardLinkCount(const std::filesystem::path& path, std::error_code& error) {
+namespace {
+
+std::error_code LastError() { return {static_cast<int>(GetLastError()), std::system_category()}; }
+
+// More than a DWORD can count, written in pieces.
+constexpr std::size_t kLargestWrite = 1u << 30;
+
+std::optional<FileIdentity> Identify(const std::filesystem::path& path, std::error_code& error) {
     error.clear();
-    // No access rights asked: enough to read the file's information, even of a file open elsewhere.
+    // No access rights asked: enough to read the file's information, even of a file open
+    // elsewhere; FILE_FLAG_BACKUP_SEMANTICS opens folders too.
     HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        error.assign(static_cast<int>(GetLastError()), std::system_category());
-        return static_cast<std::uintmax_t>(-1);
+        error = LastError();
+        return std::nullopt;
     }
     BY_HANDLE_FILE_INFORMATION information;
     const BOOL ok = GetFileInformationByHandle(file, &information);
-    if (!ok) error.assign(static_cast<int>(GetLastError()), std::system_category());
+    if (!ok) error = LastError();
     CloseHandle(file);
-    return ok ? information.nNumberOfLinks : static_cast<std::uintmax_t>(-1);
+    if (!ok) return std::nullopt;
+    return FileIdentity{information.dwVolumeSerialNumber,
+                        (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow,
+                        information.nNumberOfLinks};
+}
+
+void* Opened(HANDLE file) { return file == INVALID_HANDLE_VALUE ? nullptr : file; }
+
+}  // namespace
+
+WriteHandle WriteHandle::CreateNew(const std::filesystem::path& path, const std::filesystem::path*,
+                                   std::error_code& error) {
+    // The new file takes the folder's inherited permissions, as every new file there does.
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    error = file == INVALID_HANDLE_VALUE ? LastError() : std::error_code();
+    return WriteHandle(Opened(file));
+}
+
+WriteHandle WriteHandle::OpenExisting(const std::filesystem::path& path, std::error_code& error) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    error = file == INVALID_HANDLE_VALUE ? LastError() : std::error_code();
+    return WriteHandle(Opened(file));
+}
+
+std::error_code WriteHandle::Reserve(std::uint64_t size) {
+    LARGE_INTEGER current;
+    if (!GetFileSizeEx(handle_, &current)) return LastError();
+    // A smaller allocation than the file's length would cut the file.
+    if (size <= static_cast<std::uint64_t>(current.QuadPart)) return {};
+    FILE_ALLOCATION_INFO allocation;
+    allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(size);
+    if (SetFileInformationByHandle(handle_, FileAllocationInfo, &allocation, sizeof allocation)) return {};
+    const DWORD code = GetLastError();
+    if (code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL) return {static_cast<int>(code), std::system_category()};
+    return {};  // a volume that cannot reserve: the writes themselves tell
+}
+
+std::error_code WriteHandle::WriteAll(std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const DWORD piece = static_cast<DWORD>(std::min(bytes.size(), kLargestWrite));
+        DWORD written = 0;
+        if (!WriteFile(handle_, bytes.data(), piece, &written, nullptr)) return LastError();
+        if (written == 0) return {ERROR_WRITE_FAULT, std::system_category()};
+        bytes = bytes.subspan(written);
+    }
+    return {};
+}
+
+std::error_code WriteHandle::Truncate(std::uint64_t size) {
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    if (!SetFilePointerEx(handle_, end, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_)) return LastError();
+    return {};
+}
+
+std::error_code WriteHandle::Sync() { return FlushFileBuffers(handle_) ? std::error_code() : LastError(); }
+
+std::error_code WriteHandle::Close() {
+    if (handle_ == nullptr) return {};
+    const BOOL ok = CloseHandle(std::exchange(handle_, nullptr));
+    return ok ? std::error_code() : LastError();
+}
+
+std::error_code RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+    return LastError();
+}
+
+std::error_code SyncFolder(const std::filesystem::path&) { return {}; }
+
+std::error_code RemoveFile(const std::filesystem::path& path) {
+    return DeleteFileW(path.c_str()) ? std::error_code() : LastError();
+}
+
+bool IsPermissionRefusal(const std::error_code& error) {
+    return error.category() == std::system_category() &&
+           (error.value() == ERROR_ACCESS_DENIED || error.value() == ERROR_WRITE_PROTECT);
 }
 
 #else
@@ -73,10 +169,161 @@ std::optional<std::string> SystemDecodeGb18030(std::string_view) { return std::n
 
 bool SystemHasFourByteGb18030() { return false; }
 
-std::uintmax_t HardLinkCount(const std::filesystem::path& path, std::error_code& error) {
-    return std::filesystem::hard_link_count(path, error);
+namespace {
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+// What one write call is given at most (Linux writes no more than about 2 GiB at once anyway).
+constexpr std::size_t kLargestWrite = 1u << 30;
+
+std::optional<FileIdentity> Identify(const std::filesystem::path& path, std::error_code& error) {
+    error.clear();
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0) {
+        error = LastError();
+        return std::nullopt;
+    }
+    return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+                        static_cast<std::uint64_t>(status.st_nlink)};
+}
+
+// open(2), again when a signal interrupts it.
+int Open(const std::filesystem::path& path, int flags, mode_t mode = 0) {
+    int fd;
+    do fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+}  // namespace
+
+WriteHandle WriteHandle::CreateNew(const std::filesystem::path& path, const std::filesystem::path* model,
+                                   std::error_code& error) {
+    error.clear();
+    struct stat modelStatus;
+    const bool hasModel = model != nullptr && ::stat(model->c_str(), &modelStatus) == 0;
+    const mode_t mode = hasModel ? (modelStatus.st_mode & 07777) : 0666;
+    const int fd = Open(path, O_WRONLY | O_CREAT | O_EXCL, mode);
+    if (fd < 0) {
+        error = LastError();
+        return {};
+    }
+    if (hasModel) {
+        // Best effort, as the file's content matters more: only root may hand a file to another
+        // owner, and the mode is set after the owner since a change of owner may clear set-id bits.
+        if (::fchown(fd, modelStatus.st_uid, modelStatus.st_gid) != 0) {
+        }
+        if (::fchmod(fd, mode) != 0) {
+        }
+    }
+    return WriteHandle(fd);
+}
+
+WriteHandle WriteHandle::OpenExisting(const std::filesystem::path& path, std::error_code& error) {
+    const int fd = Open(path, O_WRONLY);
+    error = fd < 0 ? LastError() : std::error_code();
+    return WriteHandle(fd);
+}
+
+std::error_code WriteHandle::Reserve(std::uint64_t size) {
+#ifdef __linux__
+    if (size == 0) return {};
+    if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return {EFBIG, std::generic_category()};
+    int result;
+    do result = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+    while (result != 0 && errno == EINTR);
+    if (result == 0 || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) return {};  // cannot reserve here
+    return LastError();
+#else
+    (void)size;
+    return {};
+#endif
+}
+
+std::error_code WriteHandle::WriteAll(std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd_, bytes.data(), std::min(bytes.size(), kLargestWrite));
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return LastError();
+        if (written == 0) return {EIO, std::generic_category()};
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+std::error_code WriteHandle::Truncate(std::uint64_t size) {
+    if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return {EFBIG, std::generic_category()};
+    int result;
+    do result = ::ftruncate(fd_, static_cast<off_t>(size));
+    while (result != 0 && errno == EINTR);
+    return result == 0 ? std::error_code() : LastError();
+}
+
+std::error_code WriteHandle::Sync() {
+    int result;
+    do result = ::fsync(fd_);
+    while (result != 0 && errno == EINTR);
+    return result == 0 ? std::error_code() : LastError();
+}
+
+std::error_code WriteHandle::Close() {
+    if (fd_ < 0) return {};
+    // Linux closes the descriptor even when close reports EINTR: never close it twice.
+    const int result = ::close(std::exchange(fd_, -1));
+    return result == 0 || errno == EINTR ? std::error_code() : LastError();
+}
+
+std::error_code RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : LastError();
+}
+
+std::error_code SyncFolder(const std::filesystem::path& folder) {
+    const int fd = Open(folder, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return LastError();
+    int result;
+    do result = ::fsync(fd);
+    while (result != 0 && errno == EINTR);
+    // EINVAL: a file system that cannot sync folders at all, so there is nothing to wait for.
+    const std::error_code error = result == 0 || errno == EINVAL ? std::error_code() : LastError();
+    ::close(fd);
+    return error;
+}
+
+std::error_code RemoveFile(const std::filesystem::path& path) {
+    return ::unlink(path.c_str()) == 0 ? std::error_code() : LastError();
+}
+
+bool IsPermissionRefusal(const std::error_code& error) {
+    return error.category() == std::generic_category() &&
+           (error.value() == EACCES || error.value() == EPERM || error.value() == EROFS);
 }
 
 #endif
+
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
+    std::error_code ignored;
+    return Identify(path, ignored);
+}
+
+std::uintmax_t HardLinkCount(const std::filesystem::path& path, std::error_code& error) {
+    const std::optional<FileIdentity> identity = Identify(path, error);
+    return identity ? identity->Links : static_cast<std::uintmax_t>(-1);
+}
+
+WriteHandle::WriteHandle(WriteHandle&& other) noexcept { *this = std::move(other); }
+
+WriteHandle& WriteHandle::operator=(WriteHandle&& other) noexcept {
+    if (this != &other) {
+        Close();
+#ifdef _WIN32
+        handle_ = std::exchange(other.handle_, nullptr);
+#else
+        fd_ = std::exchange(other.fd_, -1);
+#endif
+    }
+    return *this;
+}
+
+WriteHandle::~WriteHandle() { Close(); }
 
 }  // namespace core::files

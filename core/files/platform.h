@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -24,8 +25,74 @@ std::optional<std::string> SystemDecodeGb18030(std::string_view bytes);
 // True when SystemDecodeGb18030 reads GB18030 whole, four-byte sequences included.
 bool SystemHasFourByteGb18030();
 
+// Which file a path names, as the system tells it: two paths name the same file exactly when
+// their Device and Index match (a second hard link, a bind mount). Links is the number of names
+// the file has.
+struct FileIdentity {
+    std::uint64_t Device = 0;  // st_dev; the volume serial number on Windows
+    std::uint64_t Index = 0;   // st_ino; the file index on Windows
+    std::uint64_t Links = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of the file or folder at path, following symbolic links; nothing when the
+// system cannot tell (nothing there, no access).
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
+
 // How many names the file at path has. On Windows the standard library does not tell (it
 // reports 1 for every file), so the system is asked directly.
 std::uintmax_t HardLinkCount(const std::filesystem::path& path, std::error_code& error);
+
+// A file open for writing through the system's own calls, so that every failure keeps the
+// system's error code (errno values; Windows error codes on Windows). Closed when destroyed.
+class WriteHandle {
+public:
+    // Creates the file at path, which must not exist yet (never opens an existing name). With
+    // a model, the new file takes the model's permissions where the system has them.
+    static WriteHandle CreateNew(const std::filesystem::path& path, const std::filesystem::path* model,
+                                 std::error_code& error);
+    // Opens the existing file at path for writing without cutting it.
+    static WriteHandle OpenExisting(const std::filesystem::path& path, std::error_code& error);
+
+    WriteHandle() = default;
+    WriteHandle(WriteHandle&& other) noexcept;
+    WriteHandle& operator=(WriteHandle&& other) noexcept;
+    WriteHandle(const WriteHandle&) = delete;
+    WriteHandle& operator=(const WriteHandle&) = delete;
+    ~WriteHandle();
+
+    // Sets aside room for size bytes without changing the file's length, so that a full disk
+    // shows before the first byte is written. Where the file system cannot, nothing happens.
+    std::error_code Reserve(std::uint64_t size);
+    // Writes all of bytes from the current position (the start, after opening).
+    std::error_code WriteAll(std::span<const std::uint8_t> bytes);
+    std::error_code Truncate(std::uint64_t size);
+    // Makes the file's bytes and length durable (fsync; FlushFileBuffers).
+    std::error_code Sync();
+    std::error_code Close();
+
+private:
+#ifdef _WIN32
+    explicit WriteHandle(void* handle) : handle_(handle) {}
+    void* handle_ = nullptr;  // a HANDLE; nullptr when closed
+#else
+    explicit WriteHandle(int fd) : fd_(fd) {}
+    int fd_ = -1;
+#endif
+};
+
+// Puts the file at from in the place of to, replacing it, in one step (rename; on Windows
+// MoveFileExW with MOVEFILE_WRITE_THROUGH, which returns once the move is on disk).
+std::error_code RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Makes the names in folder durable after a rename (fsync of the folder). Nothing to do on
+// Windows, where the rename itself writes through.
+std::error_code SyncFolder(const std::filesystem::path& folder);
+
+std::error_code RemoveFile(const std::filesystem::path& path);
+
+// True when error is a refusal for lack of permission or a read-only volume (EACCES, EPERM,
+// EROFS; ERROR_ACCESS_DENIED, ERROR_WRITE_PROTECT), never for a full disk or a bad name.
+bool IsPermissionRefusal(const std::error_code& error);
 
 }  // namespace core::files
