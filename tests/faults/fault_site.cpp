@@ -14,7 +14,10 @@ using core::files::ToQString;
 
 namespace {
 
-const fs::path kFillerName = ".filler";
+// Every filler's name starts so: the disk's one, and the inodes' many.
+const std::string kFillerPrefix = ".filler";
+// Enough for the file, a data folder with its backups, and a writer's temporary file.
+constexpr int kInodes = 128;
 
 bool Run(const QString& program, const QStringList& args) {
     QProcess process;
@@ -36,8 +39,15 @@ const char* FaultName(Fault fault) {
         case Fault::DiskFull: return "disk_full";
         case Fault::ReadOnlyFolderWritableFile: return "read_only_folder_writable_file";
         case Fault::HardLinked: return "hard_linked";
+        case Fault::InodesFull: return "inodes_full";
+        case Fault::DiskFullHardLinked: return "disk_full_hard_linked";
+        case Fault::InodesFullHardLinked: return "inodes_full_hard_linked";
     }
     return "?";
+}
+
+bool HasSecondLink(Fault fault) {
+    return fault == Fault::HardLinked || fault == Fault::DiskFullHardLinked || fault == Fault::InodesFullHardLinked;
 }
 
 PathState PathState::Of(const fs::path& path) {
@@ -58,7 +68,7 @@ PathState UntouchedAfter(Fault fault, std::span<const std::uint8_t> bytesBefore)
 }
 
 std::unique_ptr<FaultSite> FaultSite::Create(std::string& whyNot) {
-    std::optional<TmpfsMount> mount = TmpfsMount::Create(whyNot, "256k");
+    std::optional<TmpfsMount> mount = TmpfsMount::Create(whyNot, "256k", kInodes);
     if (!mount) return nullptr;
     return std::unique_ptr<FaultSite>(new FaultSite(std::move(*mount)));
 }
@@ -110,17 +120,36 @@ bool FaultSite::Apply(Fault fault, const fs::path& file, std::string& whyNot) {
             whyNot = "cannot bind a writable file over the file of a read-only tmpfs";
             return false;
         }
-        case Fault::HardLinked:
-            fs::create_hard_link(file, Folder() / kHardLinkName, ec);
-            if (!ec) return true;
-            whyNot = "cannot make a second hard link";
-            return false;
+        case Fault::HardLinked: return Link(file, whyNot);
+        case Fault::InodesFull: return FillInodes(whyNot);
+        case Fault::DiskFullHardLinked: return Link(file, whyNot) && FillDisk(whyNot);
+        case Fault::InodesFullHardLinked: return Link(file, whyNot) && FillInodes(whyNot);
     }
     return false;
 }
 
+bool FaultSite::Link(const fs::path& file, std::string& whyNot) const {
+    std::error_code ec;
+    fs::create_hard_link(file, Folder() / kHardLinkName, ec);
+    if (!ec) return true;
+    whyNot = "cannot make a second hard link";
+    return false;
+}
+
+bool FaultSite::FillInodes(std::string& whyNot) const {
+    if (!mount_->FillInodes(kFillerPrefix + "-")) {
+        whyNot = "cannot use up the tmpfs's inodes";
+        return false;
+    }
+    // Bytes still fit: a write to an existing file grows it.
+    QFile filler(ToQString(Folder() / (kFillerPrefix + "-0")));
+    if (filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && WriteUnbuffered(filler, "x")) return true;
+    whyNot = "the tmpfs with no inodes left takes no bytes either";
+    return false;
+}
+
 bool FaultSite::FillDisk(std::string& whyNot) const {
-    QFile filler(ToQString(Folder() / kFillerName));
+    QFile filler(ToQString(Folder() / kFillerPrefix));
     if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         whyNot = "cannot create the filler file";
         return false;
@@ -146,7 +175,8 @@ std::vector<std::uint8_t> FaultSite::BytesThroughOtherLink(const fs::path& file)
 std::vector<fs::path> FaultSite::Names() const {
     std::vector<fs::path> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(Folder())) {
-        if (entry.path().filename() != kFillerName) names.push_back(entry.path().filename());
+        const fs::path name = entry.path().filename();
+        if (!name.string().starts_with(kFillerPrefix)) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;

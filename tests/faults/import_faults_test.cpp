@@ -38,9 +38,13 @@ TEST_P(ImportFault, FailsWithAReasonAndLeavesThePathAsItWas) {
     EXPECT_TRUE(std::ranges::find(GetParam().reasons, result.Error.Kind) != GetParam().reasons.end())
         << "reason " << static_cast<int>(result.Error.Kind) << ": " << result.Error.Detail;
     EXPECT_EQ(PathState::Of(path), testing_support::UntouchedAfter(GetParam().fault, kOneRecord));
-    const std::vector<fs::path> leftBehind = GetParam().fault == Fault::Removed ? std::vector<fs::path>{}
-                                                                                 : std::vector<fs::path>{"stash.qxs"};
+    std::vector<fs::path> leftBehind;
+    if (GetParam().fault != Fault::Removed) leftBehind.push_back("stash.qxs");
+    if (testing_support::HasSecondLink(GetParam().fault)) leftBehind.insert(leftBehind.begin(), testing_support::kHardLinkName);
     EXPECT_EQ(site->Names(), leftBehind);  // no temporary file stays behind
+    if (testing_support::HasSecondLink(GetParam().fault)) {
+        EXPECT_EQ(site->BytesThroughOtherLink(path), kOneRecord);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,8 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ImportFaultCase{Fault::ReadOnlyFolder, {FileErrorKind::WriteFailed}},
                     ImportFaultCase{Fault::Removed, {FileErrorKind::NotFound}},
                     ImportFaultCase{Fault::TurnedIntoFolder, {FileErrorKind::NotAFile}},
-                    // The new bytes fit the write buffer; the full disk shows when they are flushed.
-                    ImportFaultCase{Fault::DiskFull, {FileErrorKind::WriteFailed, FileErrorKind::CommitFailed}}),
+                    // An import only replaces: a full disk of either kind stops it, a second link or not.
+                    ImportFaultCase{Fault::DiskFull, {FileErrorKind::WriteFailed}},
+                    ImportFaultCase{Fault::InodesFull, {FileErrorKind::WriteFailed}},
+                    ImportFaultCase{Fault::DiskFullHardLinked, {FileErrorKind::WriteFailed}},
+                    ImportFaultCase{Fault::InodesFullHardLinked, {FileErrorKind::WriteFailed}}),
     [](const auto& info) { return std::string(testing_support::FaultName(info.param.fault)); });
 
 }  // namespace

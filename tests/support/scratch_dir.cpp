@@ -1,5 +1,6 @@
 #include "scratch_dir.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -27,6 +28,25 @@ bool Run(const QString& program, const QStringList& args) {
            process.exitCode() == 0;
 }
 
+// Runs mount(8) with args and a fresh folder as the mount point; nothing, and whyNot, when it fails.
+std::optional<fs::path> MountOnFreshFolder(QStringList args, const char* what, std::string& whyNot) {
+    const fs::path where = MakeTempFolder();
+    args << core::files::ToQString(where);
+    if (Run("mount", args)) return where;
+    std::error_code ec;
+    fs::remove(where, ec);
+    whyNot = std::string("cannot ") + what + " here (needs root and mount(8))";
+    return std::nullopt;
+}
+
+// Unmounts the mount at path and removes the folder it sat on.
+void Unmount(const fs::path& path) {
+    if (path.empty()) return;
+    Run("umount", {core::files::ToQString(path)});
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
 }  // namespace
 
 ScratchDir::ScratchDir() : path_(MakeTempFolder()) {}
@@ -52,16 +72,13 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::optional<TmpfsMount> TmpfsMount::Create(std::string& whyNot, const std::string& size) {
-    const fs::path where = MakeTempFolder();
-    const QString target = core::files::ToQString(where);
-    if (!Run("mount", {"-t", "tmpfs", "-o", QString::fromStdString("size=" + size), "tmpfs", target})) {
-        std::error_code ec;
-        fs::remove(where, ec);
-        whyNot = "cannot mount a tmpfs here (needs root and mount(8))";
-        return std::nullopt;
-    }
-    return TmpfsMount(where);
+std::optional<TmpfsMount> TmpfsMount::Create(std::string& whyNot, const std::string& size, std::optional<int> inodes) {
+    std::string options = "size=" + size;
+    if (inodes) options += ",nr_inodes=" + std::to_string(*inodes);
+    std::optional<fs::path> where = MountOnFreshFolder({"-t", "tmpfs", "-o", QString::fromStdString(options), "tmpfs"},
+                                                       "mount a tmpfs", whyNot);
+    if (!where) return std::nullopt;
+    return TmpfsMount(std::move(*where));
 }
 
 TmpfsMount::TmpfsMount(TmpfsMount&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
@@ -70,11 +87,25 @@ bool TmpfsMount::MakeReadOnly() {
     return Run("mount", {"-o", "remount,ro", core::files::ToQString(path_)});
 }
 
-TmpfsMount::~TmpfsMount() {
-    if (path_.empty()) return;
-    Run("umount", {core::files::ToQString(path_)});
-    std::error_code ec;
-    fs::remove(path_, ec);
+bool TmpfsMount::FillInodes(const std::string& prefix) const {
+    // Far more than any nr_inodes a test sets: a tmpfs without one would take the machine's memory.
+    for (int n = 0; n < 100000; ++n) {
+        QFile file(core::files::ToQString(path_ / (prefix + std::to_string(n))));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return !file.exists();
+    }
+    return false;
 }
+
+TmpfsMount::~TmpfsMount() { Unmount(path_); }
+
+std::optional<BindMount> BindMount::Create(std::string& whyNot, const fs::path& folder) {
+    std::optional<fs::path> where = MountOnFreshFolder({"--bind", core::files::ToQString(folder)}, "bind-mount a folder", whyNot);
+    if (!where) return std::nullopt;
+    return BindMount(std::move(*where));
+}
+
+BindMount::BindMount(BindMount&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+
+BindMount::~BindMount() { Unmount(path_); }
 
 }  // namespace testing_support

@@ -33,7 +33,10 @@ std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
 // and sets whyNot when the machine cannot do it, so the test can skip with that reason.
 class TmpfsMount {
 public:
-    static std::optional<TmpfsMount> Create(std::string& whyNot, const std::string& size = "1m");
+    // size in mount(8)'s words ("64k"); inodes, when given, bounds the number of files and
+    // folders (the root folder counts as one), so that a test can run out of them.
+    static std::optional<TmpfsMount> Create(std::string& whyNot, const std::string& size = "1m",
+                                            std::optional<int> inodes = std::nullopt);
     TmpfsMount(TmpfsMount&& other) noexcept;
     TmpfsMount& operator=(TmpfsMount&&) = delete;
     ~TmpfsMount();
@@ -41,9 +44,27 @@ public:
     const std::filesystem::path& Path() const { return path_; }
     // Makes the whole mount read-only (files written before stay readable).
     bool MakeReadOnly();
+    // Creates empty files named prefix0, prefix1, ... until the file system has no inode left.
+    bool FillInodes(const std::string& prefix) const;
 
 private:
     explicit TmpfsMount(std::filesystem::path path) : path_(std::move(path)) {}
+    std::filesystem::path path_;
+};
+
+// A folder mounted a second time on a fresh folder (mount --bind): the same files under
+// another path. Needs root, as TmpfsMount does.
+class BindMount {
+public:
+    static std::optional<BindMount> Create(std::string& whyNot, const std::filesystem::path& folder);
+    BindMount(BindMount&& other) noexcept;
+    BindMount& operator=(BindMount&&) = delete;
+    ~BindMount();
+
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    explicit BindMount(std::filesystem::path path) : path_(std::move(path)) {}
     std::filesystem::path path_;
 };
 
