@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include "core/files/file_io.h"
 #include "core/files/qt_path.h"
 
 namespace core::files {
@@ -21,7 +22,20 @@ bool CanCreateFilesIn(const fs::path& dir) {
     return probe.open();
 }
 
+namespace {
+
+// Anything at all named database.txt in dir, a folder or a broken file too: the user's database
+// lives there, and the tool reports what is wrong with it there.
+bool HasDatabase(const fs::path& dir) {
+    FileError unknown;
+    return AnythingAt(dir / kDatabaseFileName, unknown);
+}
+
+}  // namespace
+
 AppDirChoice ChooseAppDir(const fs::path& executableDir, const fs::path& dataFolder) {
+    if (HasDatabase(executableDir)) return {WithTrailingSeparator(executableDir), false};
+    if (HasDatabase(dataFolder)) return {WithTrailingSeparator(dataFolder), true};
     if (CanCreateFilesIn(executableDir)) return {WithTrailingSeparator(executableDir), false};
     QDir().mkpath(ToQString(dataFolder));
     return {WithTrailingSeparator(dataFolder), true};

@@ -13,13 +13,18 @@ std::filesystem::path WithTrailingSeparator(std::filesystem::path dir);
 // permission bits say nothing on a read-only mount or to root).
 bool CanCreateFilesIn(const std::filesystem::path& dir);
 
+// The item database's file name in the folder ChooseAppDir picks.
+inline constexpr char kDatabaseFileName[] = "database.txt";
+
 struct AppDirChoice {
     std::filesystem::path Dir;  // ends in the separator
-    bool UsesDataFolder;        // the executable's folder was not writable
+    bool UsesDataFolder;        // the per-user data folder, not the executable's
 };
 
-// The executable's folder when files can be created there; otherwise dataFolder, created
-// when missing.
+// The folder that already holds database.txt, so that the choice never switches between runs
+// (and the user's entries never seem lost): the executable's folder when it has one, even where
+// nothing can be created there; else dataFolder when it has one. With none anywhere, the
+// executable's folder when files can be created there, else dataFolder, created when missing.
 AppDirChoice ChooseAppDir(const std::filesystem::path& executableDir, const std::filesystem::path& dataFolder);
 
 // Gives the running program the tool's organisation and application names, which name its

@@ -157,8 +157,8 @@ std::error_code RemoveFile(const std::filesystem::path& path) {
 }
 
 bool IsPermissionRefusal(const std::error_code& error) {
-    return error.category() == std::system_category() &&
-           (error.value() == ERROR_ACCESS_DENIED || error.value() == ERROR_WRITE_PROTECT);
+    const auto code = static_cast<DWORD>(error.value());
+    return error.category() == std::system_category() && (code == ERROR_ACCESS_DENIED || code == ERROR_WRITE_PROTECT);
 }
 
 #else
