@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/command_line.h"
+#include "app/qt_chinese.h"
 #include "app/tool_startup.h"
 
 int main(int argc, char* argv[]) {
@@ -11,6 +12,7 @@ int main(int argc, char* argv[]) {
     const app::CommandLine early = app::ParseCommandLine(app::ArgumentsOf(argc, argv));
     if (early.action == app::CommandLine::Action::Print && app::PrintOnConsole(early)) return early.exitCode;
 
+    app::UseChineseSystemLocale();
     QApplication app(argc, argv);
     const app::CommandLine line = app::ParseCommandLine(QApplication::arguments());
     if (line.action != app::CommandLine::Action::Start) return app::Tell(line);
