@@ -116,6 +116,25 @@ void AppendJson(const core::StashSnapshot& stash, const Naming& naming, Streams&
     out += first ? "]}\n" : "\n]}\n";
 }
 
+// Why a file that is no loadable stash was not loaded, as the window says it, with the detail a
+// script's user needs to tell the outcomes apart.
+QString WhyNotLoaded(const core::ScanResult& scan, const std::filesystem::path& path) {
+    const QString file = Shown(path);
+    switch (scan.Outcome) {
+        case core::ScanOutcome::Loaded: break;
+        case core::ScanOutcome::BadMark:
+            return QStringLiteral("格式错误：%1\n文件头不是“JM”，这不是共享仓库文件。").arg(file);
+        case core::ScanOutcome::BadFirstRecord:
+            return QStringLiteral("格式错误：%1\n文件头之后不是一件物品的开头。").arg(file);
+        case core::ScanOutcome::CountMismatch:
+            return QStringLiteral("格式错误：%1\n文件头记录有%2件物品，实际找到%3件。")
+                .arg(file)
+                .arg(scan.HeaderCount)
+                .arg(static_cast<qulonglong>(scan.FoundCount));
+    }
+    return {};
+}
+
 }  // namespace
 
 ExitCode ListStash(const Invocation& invocation, const Context& context, Streams& streams) {
@@ -132,7 +151,9 @@ ExitCode ListStash(const Invocation& invocation, const Context& context, Streams
     } else {
         AppendText(snapshot, Naming{index, entries}, streams);
     }
-    return snapshot.Scan.Outcome == core::ScanOutcome::Loaded ? ExitCode::Ok : ExitCode::NotLoadable;
+    if (snapshot.Scan.Outcome == core::ScanOutcome::Loaded) return ExitCode::Ok;
+    // What was found is printed all the same, for a script that wants to look closer.
+    return Fail(streams, ExitCode::NotLoadable, WhyNotLoaded(snapshot.Scan, stash->Path()));
 }
 
 }  // namespace cli

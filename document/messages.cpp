@@ -29,6 +29,7 @@ QString Reason(const core::files::FileError& error) {
         case FileErrorKind::ReadFailed: return QStringLiteral("读取文件时出错");
         case FileErrorKind::WriteFailed: return QStringLiteral("无法写入文件");
         case FileErrorKind::CommitFailed: return QStringLiteral("无法替换原文件");
+        case FileErrorKind::ChangedMeanwhile: return QStringLiteral("文件刚被其他程序修改");
     }
     return {};
 }
@@ -52,6 +53,13 @@ QString CommitFailed(const QString& action, const QString& path, const core::bac
         case CommitStatus::ReadFailed:
         case CommitStatus::WriteFailed:
             return QStringLiteral("无法%1：%2\n%3\n文件保持不变。").arg(action, path, Reason(result.Error));
+        case CommitStatus::WriteUndone:
+            return QStringLiteral("无法%1：%2\n%3\n写入中途失败，已写回原来的内容，文件与修改前相同。")
+                .arg(action, path, Reason(result.Error));
+        case CommitStatus::MaybeDamaged:
+            return QStringLiteral("无法%1：%2\n%3\n写入中途失败，文件可能已损坏。原来的内容保存在备份“%4”中，"
+                                  "可以用“撤销”或“从备份恢复…”找回。")
+                .arg(action, path, Reason(result.Error), QString::fromStdString(result.Backup));
         case CommitStatus::BackupFailed:
             return QStringLiteral("无法%1：%2\n无法保存备份：%3\n为免丢失数据，文件保持不变。")
                 .arg(action, path, Reason(result.Error));

@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::string_view kClearLabel = "清空";
 constexpr std::string_view kImportLabel = "导入";
+// Recording a state another program left waits this long at most for a writer of the tool.
+constexpr int kRecordLockTimeoutMs = 500;
 
 }  // namespace
 
@@ -35,6 +37,8 @@ core::files::FileError StashDocument::Open(const fs::path& path) {
     retry_.stop();
     debounce_.stop();
     Watch();
+    // A change made while no program of the tool was looking becomes a step of the history.
+    core::backup::RecordOutsideState(paths_, read.Bytes, {}, kRecordLockTimeoutMs);
     Show(std::move(read.Bytes), ChangeOrigin::Opened);
     return {};
 }
@@ -94,6 +98,10 @@ CommitResult StashDocument::Took(CommitResult result) {
 }
 
 void StashDocument::Show(std::vector<std::uint8_t> bytes, ChangeOrigin origin) {
+    // Every state of another program's that the user is shown can be gone back to.
+    if (origin == ChangeOrigin::Outside && snapshot_) {
+        core::backup::RecordOutsideState(paths_, bytes, snapshot_->Bytes, kRecordLockTimeoutMs);
+    }
     snapshot_ = core::MakeSnapshot(std::move(bytes));
     emit snapshotChanged(snapshot_, origin);
 }

@@ -15,8 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kOutsideLabel = "outside";
-
 // What a command decided once it saw the history: the bytes to write and where the cursor
 // goes (a new step when MoveTo is empty), or a refusal.
 struct Decision {
@@ -30,19 +28,20 @@ using Decide = std::function<Decision(const History&)>;
 
 Decision Refuse(CommitStatus status, files::FileError error = {}) { return {status, std::move(error), {}, {}, {}}; }
 
-CommitResult Fail(CommitStatus status, files::FileError error = {}) { return {status, std::move(error), {}}; }
+CommitResult Fail(CommitStatus status, files::FileError error = {}) { return {status, std::move(error), {}, {}}; }
 
-// Makes the history's cursor stand for current: a file changed by a program that does not use
-// this path becomes a step of its own, after the last known one.
-void Reconcile(History& history, const std::string& currentHash) {
-    if (!history.Entries.empty() && history.Entries[history.Cursor].Hash == currentHash) return;
-    if (!history.Entries.empty()) {
-        history.Entries.resize(history.Cursor + 1);
-        // The cursor's state was only in the file, and the file has moved on without it.
-        if (history.Entries.back().Backup.empty()) history.Entries.pop_back();
-    }
-    history.Entries.push_back({currentHash, {}, std::string(kOutsideLabel)});
-    history.Cursor = history.Entries.size() - 1;
+// The lock of the stash's backup folder, created when missing; a refusal when it cannot be had.
+std::optional<CommitResult> Lock(const StashPaths& paths, std::optional<FolderLock>& lock, int timeoutMs) {
+    std::error_code ec;
+    fs::create_directories(paths.BackupFolder, ec);
+    if (ec) return Fail(CommitStatus::BackupFailed, {files::FileErrorKind::WriteFailed, ec.message(), files::CauseOf(ec)});
+    files::ClearSystemError();
+    lock.emplace(paths.BackupFolder / kLockFileName, timeoutMs);
+    if (lock->Locked()) return std::nullopt;
+    if (lock->HeldElsewhere()) return Fail(CommitStatus::LockFailed);
+    // A lock file that cannot be written means a folder where no backup can be written.
+    return Fail(CommitStatus::BackupFailed,
+                {files::FileErrorKind::WriteFailed, "lock file", files::WriteCause(paths.BackupFolder)});
 }
 
 // The bytes of the state at index, from its backup.
@@ -52,59 +51,91 @@ Decision FromBackup(const StashPaths& paths, const History& history, std::size_t
     return {CommitStatus::Ok, {}, read.Bytes, index, {}};
 }
 
+std::function<void()>& BeforeLastCompare() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+// True while the file still holds current: read again right before the replace, so that a save
+// of the game's in the meantime is never written over.
+bool StillHolds(const fs::path& stash, std::span<const std::uint8_t> current) {
+    if (BeforeLastCompare()) BeforeLastCompare()();
+    const files::ReadResult now = files::ReadWholeFile(stash);
+    return !now.Error && std::ranges::equal(now.Bytes, current);
+}
+
+// A write in place stopped half-way: the old bytes go back.
+CommitResult UndoHalfWrite(const StashPaths& paths, std::span<const std::uint8_t> old, files::FileError error,
+                           const std::string& backup) {
+    if (files::WriteInPlace(paths.Stash, old)) return {CommitStatus::MaybeDamaged, std::move(error), {}, backup};
+    return {CommitStatus::WriteUndone, std::move(error), {}, backup};
+}
+
 CommitResult Apply(const StashPaths& paths, std::span<const std::uint8_t> expected, const Decide& decide) {
-    std::error_code ec;
-    fs::create_directories(paths.BackupFolder, ec);
-    if (ec) return Fail(CommitStatus::BackupFailed, {files::FileErrorKind::WriteFailed, ec.message(), files::CauseOf(ec)});
-    files::ClearSystemError();
-    const FolderLock lock(paths.BackupFolder / kLockFileName, kLockTimeoutMs);
-    if (!lock.Locked()) {
-        if (lock.HeldElsewhere()) return Fail(CommitStatus::LockFailed);
-        // A lock file that cannot be written means a folder where no backup can be written.
-        return Fail(CommitStatus::BackupFailed, {files::FileErrorKind::WriteFailed, "lock file",
-                                                 files::WriteCause(paths.BackupFolder)});
-    }
+    std::optional<FolderLock> lock;
+    if (std::optional<CommitResult> refused = Lock(paths, lock, kLockTimeoutMs)) return std::move(*refused);
 
     files::ReadResult current = files::ReadWholeFile(paths.Stash);
     if (current.Error.Kind == files::FileErrorKind::NotFound) return Fail(CommitStatus::FileMissing, current.Error);
     if (current.Error) return Fail(CommitStatus::ReadFailed, current.Error);
-    if (!std::ranges::equal(current.Bytes, expected)) return {CommitStatus::ChangedOnDisk, {}, std::move(current.Bytes)};
+    if (!std::ranges::equal(current.Bytes, expected)) return {CommitStatus::ChangedOnDisk, {}, std::move(current.Bytes), {}};
 
-    const History before = LoadHistory(paths);
-    History history = before;
+    const History loaded = LoadHistory(paths);
+    History history = loaded;
     Reconcile(history, Sha1Hex(current.Bytes));
     Decision decision = decide(history);
     if (decision.Refusal != CommitStatus::Ok) return Fail(decision.Refusal, decision.Error);
     if (!decision.MoveTo && std::ranges::equal(decision.Next, current.Bytes)) {
-        return {CommitStatus::Ok, {}, std::move(decision.Next)};  // nothing would change
+        return {CommitStatus::Ok, {}, std::move(decision.Next), {}};  // nothing would change
     }
 
-    // A state reached by undo or redo is held by its backup already.
+    // A state reached by undo or redo is held by its backup already. The backup is durable
+    // (synced with its folder) before the file is touched: a write in place relies on it.
     HistoryEntry& replaced = history.Entries[history.Cursor];
     if (replaced.Backup.empty()) {
         const StoredBackup backup = StoreBackup(paths, current.Bytes, std::chrono::system_clock::now());
         if (backup.Error) return Fail(CommitStatus::BackupFailed, backup.Error);
         replaced.Backup = backup.Name;
     }
+    const std::string backupName = replaced.Backup;
+    // The history moves in two writes around the file's: first it records the backup with the
+    // cursor still on the replaced state, then the step. A crash between them leaves the file
+    // either as the history says or one step on, which the next reading of the history takes
+    // as a step of its own (or as the step beside the cursor); a write in place cut short is
+    // such a step too, and undo from it reaches the replaced state.
+    if (history != loaded) {
+        if (files::FileError error = SaveHistory(paths, history)) return Fail(CommitStatus::BackupFailed, error);
+    }
+    History moved = history;
     if (decision.MoveTo) {
-        history.Cursor = *decision.MoveTo;
+        moved.Cursor = *decision.MoveTo;
     } else {
-        history.Entries.resize(history.Cursor + 1);
-        history.Entries.push_back({Sha1Hex(decision.Next), {}, std::move(decision.Label)});
-        history.Cursor = history.Entries.size() - 1;
+        moved.Entries.resize(moved.Cursor + 1);
+        moved.Entries.push_back({Sha1Hex(decision.Next), {}, std::move(decision.Label)});
+        moved.Cursor = moved.Entries.size() - 1;
     }
-    if (files::FileError error = SaveHistory(paths, history)) return Fail(CommitStatus::BackupFailed, error);
 
-    // The backup just written is the copy of the old bytes that a write in place needs (a file
-    // with several hard links, or in a folder that refuses new names).
-    if (const files::WriteResult written = files::ReplaceFileOrWriteInPlace(paths.Stash, decision.Next); written.Error) {
-        SaveHistory(paths, before);  // the file did not move; neither does its history
-        return Fail(CommitStatus::WriteFailed, written.Error);
+    files::ReplaceChecks checks;
+    checks.StillExpected = [&] { return StillHolds(paths.Stash, current.Bytes); };
+    const files::WriteResult written = files::ReplaceFileOrWriteInPlace(paths.Stash, decision.Next, checks);
+    if (!written.Error) {
+        // Written; a history that cannot follow is read as an outside step later, never lost.
+        SaveHistory(paths, moved);
+        return {CommitStatus::Ok, {}, std::move(decision.Next), backupName};
     }
-    return {CommitStatus::Ok, {}, std::move(decision.Next)};
+    if (written.Error.Kind == files::FileErrorKind::ChangedMeanwhile) {
+        files::ReadResult now = files::ReadWholeFile(paths.Stash);
+        if (now.Error.Kind == files::FileErrorKind::NotFound) return Fail(CommitStatus::FileMissing, now.Error);
+        if (now.Error) return Fail(CommitStatus::ReadFailed, now.Error);
+        return {CommitStatus::ChangedOnDisk, {}, std::move(now.Bytes), backupName};
+    }
+    if (written.Touched) return UndoHalfWrite(paths, current.Bytes, written.Error, backupName);
+    return {CommitStatus::WriteFailed, written.Error, {}, backupName};
 }
 
 }  // namespace
+
+void SetBeforeLastCompareHook(std::function<void()> hook) { BeforeLastCompare() = std::move(hook); }
 
 CommitResult CommitStash(const StashPaths& paths, std::span<const std::uint8_t> expected,
                          std::span<const std::uint8_t> next, std::string_view label) {
@@ -135,6 +166,34 @@ CommitResult RestoreStash(const StashPaths& paths, std::span<const std::uint8_t>
         if (read.Error) return Refuse(CommitStatus::NoSuchBackup, read.Error);
         return Decision{CommitStatus::Ok, {}, read.Bytes, {}, "restore " + backupName};
     });
+}
+
+void RecordOutsideState(const StashPaths& paths, std::span<const std::uint8_t> now,
+                        std::span<const std::uint8_t> previousShown, int lockTimeoutMs) {
+    History history = LoadHistory(paths);
+    if (history.Entries.empty() && previousShown.empty()) return;  // never changed by the tool
+    const std::string nowHash = Sha1Hex(now);
+    if (!history.Entries.empty() && history.Entries[history.Cursor].Hash == nowHash) return;  // the usual case
+
+    std::optional<FolderLock> lock;
+    if (Lock(paths, lock, lockTimeoutMs)) return;
+    history = LoadHistory(paths);  // another program may have moved it before the lock was had
+    const auto store = [&](std::span<const std::uint8_t> bytes, std::string& backup) {
+        const StoredBackup stored = StoreBackup(paths, bytes, std::chrono::system_clock::now());
+        if (!stored.Error) backup = stored.Name;
+        return !stored.Error;
+    };
+    if (!previousShown.empty()) {
+        // The state shown before: the file held it alone, and the file has moved on.
+        const std::string previousHash = Sha1Hex(previousShown);
+        if (history.Entries.empty()) history.Entries.push_back({previousHash, {}, std::string(kOutsideLabel)});
+        HistoryEntry& cursor = history.Entries[history.Cursor];
+        if (cursor.Hash == previousHash && cursor.Backup.empty() && !store(previousShown, cursor.Backup)) return;
+    }
+    Reconcile(history, nowHash);
+    HistoryEntry& reached = history.Entries[history.Cursor];
+    if (reached.Backup.empty() && !store(now, reached.Backup)) return;
+    SaveHistory(paths, history);
 }
 
 UndoState UndoStateOf(const StashPaths& paths, std::span<const std::uint8_t> current) {

@@ -1,12 +1,14 @@
 // The one way a stash file is changed. Every change (clear, import, undo, redo, restore, by any
 // program of the tool) holds the lock of the file's backup folder, refuses when the file is not
 // what the user was shown, stores the bytes it replaces as a backup, records the step in the
-// history and only then replaces the file (atomically; in place only where it must, see
-// ReplaceFileOrWriteInPlace). A failure at any point leaves the stash file as it was, or, for a
-// write in place, its old bytes in the backup.
+// history, compares the file once more and only then replaces it (atomically; in place only where
+// it must, see ReplaceFileOrWriteInPlace, and then after the backup is durable). A failure at any
+// point leaves the stash file as it was; an in-place write that fails half-way is undone from the
+// old bytes, and when even that fails the result names the backup that holds them.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,7 +26,10 @@ enum class CommitStatus {
     ReadFailed,     // the file cannot be read (or is no regular file)
     ChangedOnDisk,  // the file holds other bytes than the ones shown
     BackupFailed,   // the backup or the history could not be written
-    WriteFailed,    // the stash file could not be replaced; the backup stays
+    WriteFailed,    // the stash file could not be replaced and is as it was; the backup stays
+    WriteUndone,    // a write in place failed half-way; the old bytes were written back whole
+    MaybeDamaged,   // a write in place failed half-way and so did writing the old bytes back:
+                    // they are whole in the backup named by CommitResult::Backup
     LockFailed,     // another program holds the lock too long
     NothingToUndo,
     NothingToRedo,
@@ -35,6 +40,7 @@ struct CommitResult {
     CommitStatus Status = CommitStatus::Ok;
     files::FileError Error;           // the file error behind a failure, when there is one
     std::vector<std::uint8_t> Bytes;  // Ok: the file's new bytes; ChangedOnDisk: the bytes found
+    std::string Backup{};             // the backup of the replaced bytes, once one was stored
 
     bool Ok() const { return Status == CommitStatus::Ok; }
 };
@@ -52,6 +58,15 @@ CommitResult RedoStash(const StashPaths& paths, std::span<const std::uint8_t> ex
 CommitResult RestoreStash(const StashPaths& paths, std::span<const std::uint8_t> expected,
                           const std::string& backupName);
 
+// Records now, the bytes another program left in the file (seen by a program of the tool while it
+// follows the file, or found when it opens it), as a step of the history with its own backup, so
+// that undo walks back through every state the user saw. previousShown: the bytes shown before,
+// which back up the state they stand for when only the file held it; empty when unknown (at
+// open). A file with no history yet gets one only when previousShown is known. Best effort:
+// gives up quietly when the lock is held for longer than lockTimeoutMs or nothing can be written.
+void RecordOutsideState(const StashPaths& paths, std::span<const std::uint8_t> now,
+                        std::span<const std::uint8_t> previousShown, int lockTimeoutMs);
+
 struct UndoState {
     bool CanUndo = false;
     bool CanRedo = false;
@@ -59,6 +74,10 @@ struct UndoState {
 
 // What undo and redo would do for a file that holds current.
 UndoState UndoStateOf(const StashPaths& paths, std::span<const std::uint8_t> current);
+
+// For tests: runs right before the write path compares the file for the last time (another
+// program saving in the last moment); nothing to clear it.
+void SetBeforeLastCompareHook(std::function<void()> hook);
 
 inline constexpr char kLockFileName[] = "lock";
 inline constexpr int kLockTimeoutMs = 5000;

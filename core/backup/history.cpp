@@ -91,6 +91,32 @@ History LoadHistory(const StashPaths& paths) {
     return kept;
 }
 
+void Reconcile(History& history, const std::string& currentHash) {
+    std::vector<HistoryEntry>& entries = history.Entries;
+    if (!entries.empty() && entries[history.Cursor].Hash == currentHash) return;
+    if (!entries.empty()) {
+        const std::size_t cursor = history.Cursor;
+        const bool onlyInFile = entries[cursor].Backup.empty();
+        if (cursor > 0 && entries[cursor - 1].Hash == currentHash) {
+            if (onlyInFile) entries.resize(cursor);
+            history.Cursor = cursor - 1;
+            return;
+        }
+        if (cursor + 1 < entries.size() && entries[cursor + 1].Hash == currentHash) {
+            if (onlyInFile) {
+                entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(cursor));
+            } else {
+                history.Cursor = cursor + 1;
+            }
+            return;
+        }
+        entries.resize(cursor + 1);
+        if (onlyInFile) entries.pop_back();
+    }
+    entries.push_back({currentHash, {}, std::string(kOutsideLabel)});
+    history.Cursor = entries.size() - 1;
+}
+
 files::FileError SaveHistory(const StashPaths& paths, const History& history) {
     const std::string text = FormatHistory(history);
     return files::ReplaceFile(paths.BackupFolder / kHistoryFileName,

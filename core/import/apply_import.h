@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/files/file_io.h"
@@ -16,6 +17,7 @@ struct ApplyImportResult {
     ImportRefusal Refusal;
     files::FileError Error;
     bool ChangedOnDisk = false;  // the file no longer holds the bytes the import was to build on
+    std::string Told{};          // UTF-8: what to tell instead of Error, when the writer knows more
 };
 
 // Reads the stash file as it is now, builds the import with BuildImport and replaces the file

@@ -83,13 +83,16 @@ TEST(ListCommandTest, EveryOutcomeButLoadedExitsThreeAndStillPrintsWhatWasFound)
         const char* firstLine;
         int records;
         bool headerCountNull;
+        const char* says;  // on standard error; nothing for a loaded stash
     };
     const std::vector<Case> cases = {
-        {"empty stash", Text(Bytes("4A 4D 00 00")), 0, "Loaded\t0\t0", 0, false},
-        {"count mismatch", Text(Bytes("4A 4D 02 00  10 00 A0 00 05 00 F8 7C EF 03")), 3, "CountMismatch\t2\t1", 1, false},
-        {"bad mark", Text(Bytes("4D 4A 01 00  10 00 A0 00 05 00 F8 7C EF 03")), 3, "BadMark\t\t0", 0, true},
+        {"empty stash", Text(Bytes("4A 4D 00 00")), 0, "Loaded\t0\t0", 0, false, ""},
+        {"count mismatch", Text(Bytes("4A 4D 02 00  10 00 A0 00 05 00 F8 7C EF 03")), 3, "CountMismatch\t2\t1", 1, false,
+         "文件头记录有2件物品，实际找到1件"},
+        {"bad mark", Text(Bytes("4D 4A 01 00  10 00 A0 00 05 00 F8 7C EF 03")), 3, "BadMark\t\t0", 0, true,
+         "文件头不是“JM”"},
         {"bad first record", Text(Bytes("4A 4D 01 00  FF 10 00 A0 00 05 00 F8 7C EF 03")), 3, "BadFirstRecord\t1\t0",
-         0, false},
+         0, false, "文件头之后不是一件物品的开头"},
     };
     const CliProcess qx;
     for (const Case& c : cases) {
@@ -98,6 +101,12 @@ TEST(ListCommandTest, EveryOutcomeButLoadedExitsThreeAndStillPrintsWhatWasFound)
         const Finished text = qx.Run({"list", Arg(stash)});
         EXPECT_EQ(text.Code, c.code);
         EXPECT_EQ(text.Out.substr(0, text.Out.find('\n')), c.firstLine);
+        if (c.code == 0) {
+            EXPECT_EQ(text.Err, "");
+        } else {
+            EXPECT_NE(text.Err.find("格式错误"), std::string::npos) << text.Err;
+            EXPECT_NE(text.Err.find(c.says), std::string::npos) << text.Err;
+        }
         const Finished json = qx.Run({"list", Arg(stash), "--json"});
         EXPECT_EQ(json.Code, c.code);
         const QJsonObject listed = JsonObject(json.Out);

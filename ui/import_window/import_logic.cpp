@@ -26,6 +26,7 @@ ConfirmOutcome DescribeConfirm(const core::ApplyImportResult& result, const QStr
         return ConfirmOutcome{false, messages::kFileMissing, messages::kNoTitle};
     }
     if (result.ChangedOnDisk) return ConfirmOutcome{false, messages::kChangedOutside, messages::kOpenTitle};
+    if (!result.Told.empty()) return ConfirmOutcome{false, QString::fromStdString(result.Told), messages::kNoTitle};
     if (result.Error) {
         return ConfirmOutcome{
             false, QStringLiteral("无法导入到共享仓库：%1\n%2\n文件保持不变。").arg(stashPath, messages::Reason(result.Error)),

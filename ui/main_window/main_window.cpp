@@ -359,7 +359,7 @@ core::ApplyImportResult Form1::ImportOntoShownStash(std::string_view recordText,
     // Through the document: built on the bytes shown, backed up, and undoable. A file changed
     // outside has been shown quietly by the time this returns.
     const document::ImportOutcome outcome = document_.Import(recordText, size, StartX, StartY, count);
-    return ToApplyImportResult(outcome);
+    return ToApplyImportResult(outcome, TXT_fn->text());
 }
 
 void Form1::LV_stash_DblClick() { OpenDetailsFrom(Page::Stash); }

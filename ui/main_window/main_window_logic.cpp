@@ -58,7 +58,7 @@ LoadOutcome DescribeLoad(const core::ScanResult& result) {
     return {false, false, false, messages::kFormatError, false};
 }
 
-core::ApplyImportResult ToApplyImportResult(const document::ImportOutcome& outcome) {
+core::ApplyImportResult ToApplyImportResult(const document::ImportOutcome& outcome, const QString& stashPath) {
     using core::backup::CommitStatus;
     using core::files::FileError;
     using core::files::FileErrorCause;
@@ -72,6 +72,11 @@ core::ApplyImportResult ToApplyImportResult(const document::ImportOutcome& outco
             return {core::ImportRefusal::None, FileError{FileErrorKind::NotFound, {}, FileErrorCause::NoSuchFile}};
         case CommitStatus::LockFailed:
             return {core::ImportRefusal::None, FileError{FileErrorKind::WriteFailed, "locked", FileErrorCause::InUse}};
+        case CommitStatus::WriteUndone:
+        case CommitStatus::MaybeDamaged:
+            // The file was touched: "unchanged" would not be true.
+            return {core::ImportRefusal::None, commit.Error, false,
+                    messages::CommitFailed(messages::kImportAction, stashPath, commit).toStdString()};
         default: break;
     }
     FileError error = commit.Error;

@@ -42,6 +42,6 @@ LoadOutcome DescribeLoad(const core::ScanResult& result);
 
 // An import through the stash's document as the import window reads an import's result: a
 // backup or lock failure shows as a write that failed with its cause.
-core::ApplyImportResult ToApplyImportResult(const document::ImportOutcome& outcome);
+core::ApplyImportResult ToApplyImportResult(const document::ImportOutcome& outcome, const QString& stashPath);
 
 }  // namespace ui

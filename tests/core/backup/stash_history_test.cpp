@@ -234,4 +234,85 @@ TEST_F(StashHistory, ALockLeftEmptyByAKilledWriterIsTakenOver) {
     Commit(State(1));
 }
 
+// A program killed after it recorded its step in the history but before the file was replaced
+// (or, for undo and redo, before the file reached the state the cursor moved to): the history
+// steps back to the file's state, so that the next undo changes the file.
+TEST_F(StashHistory, AChangeCutShortBetweenHistoryAndFileLeavesAnUndoThatWorks) {
+    struct Case {
+        const char* name;
+        bool undoneFirst;  // the cut-short command was an undo from state 2
+        int fileLeftAt;    // what the kill left in the file
+        int afterUndo;
+        int afterRedo;
+    };
+    const std::vector<Case> cases = {
+        {"commit of state 2 cut short", false, 1, 0, 1},  // state 2 never reached the file: no redo to it
+        {"undo to state 1 cut short", true, 2, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(paths.BackupFolder);
+        dir.Write("stash.qxs", State(0));
+        Commit(State(1));
+        Commit(State(2));
+        if (c.undoneFirst) {
+            ASSERT_EQ(Undo(), CommitStatus::Ok);
+        }
+        dir.Write("stash.qxs", State(c.fileLeftAt));
+
+        EXPECT_EQ(Undo(), CommitStatus::Ok);
+        EXPECT_EQ(ReadBytes(stash), State(c.afterUndo));
+        EXPECT_EQ(Redo(), CommitStatus::Ok);
+        EXPECT_EQ(ReadBytes(stash), State(c.afterRedo));
+    }
+}
+
+TEST_F(StashHistory, ASaveOfAnotherProgramInTheLastMomentIsNeverWrittenOver) {
+    Commit(State(1));
+    core::backup::SetBeforeLastCompareHook([&] { dir.Write("stash.qxs", State(7)); });
+    const auto result = core::backup::CommitStash(paths, State(1), State(2), "step");
+    core::backup::SetBeforeLastCompareHook({});
+
+    EXPECT_EQ(result.Status, CommitStatus::ChangedOnDisk);
+    EXPECT_EQ(result.Bytes, State(7));
+    EXPECT_EQ(ReadBytes(stash), State(7)) << "the other program's save was written over";
+    EXPECT_EQ(Undo(), CommitStatus::Ok) << "the history still stands where it stood";
+    EXPECT_EQ(ReadBytes(stash), State(1));
+}
+
+// A program of the tool that follows the file records each state another program leaves, with
+// its backup, so that undo walks back through all of them, the tool's own last state included.
+TEST_F(StashHistory, EveryOutsideStateShownCanBeGoneBackTo) {
+    Commit(State(1));
+    const Bytes halfWritten = {0x4A, 0x4D, 0x05, 0x00, 0x10};
+    const std::vector<Bytes> shown = {State(1), State(7), State(8), halfWritten};
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        dir.Write("stash.qxs", shown[i]);
+        core::backup::RecordOutsideState(paths, shown[i], shown[i - 1], 1000);
+    }
+    for (int expected : {8, 7, 1, 0}) {
+        ASSERT_EQ(Undo(), CommitStatus::Ok);
+        EXPECT_EQ(ReadBytes(stash), State(expected));
+    }
+    EXPECT_EQ(Undo(), CommitStatus::NothingToUndo);
+}
+
+TEST_F(StashHistory, AnOutsideStateFoundAtOpenIsAStepWithItsBackup) {
+    // Recording the same state twice, or a file the tool never changed, adds nothing.
+    core::backup::RecordOutsideState(paths, State(0), {}, 1000);
+    EXPECT_FALSE(fs::exists(paths.BackupFolder)) << "a stash never changed through the tool gets no history";
+    Commit(State(1));
+    dir.Write("stash.qxs", State(7));  // the game, while no program of the tool ran
+    core::backup::RecordOutsideState(paths, State(7), {}, 1000);
+    core::backup::RecordOutsideState(paths, State(7), {}, 1000);
+    dir.Write("stash.qxs", State(8));
+    core::backup::RecordOutsideState(paths, State(8), {}, 1000);
+
+    EXPECT_EQ(Undo(), CommitStatus::Ok);
+    EXPECT_EQ(ReadBytes(stash), State(7)) << "state 7 was never in a backup before";
+    EXPECT_EQ(Undo(), CommitStatus::Ok);
+    EXPECT_EQ(ReadBytes(stash), State(0)) << "state 1 was only in the file when the game wrote over it";
+    EXPECT_EQ(Undo(), CommitStatus::NothingToUndo);
+}
+
 }  // namespace

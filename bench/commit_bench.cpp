@@ -1,0 +1,80 @@
+// What a change of the largest stash costs through the one write path (lock, compare, backup
+// synced with its folder, history, compare once more, replace synced with its folder), on the
+// machine's own disk, and the share of it that the last compare and the folder syncs take.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+#include "core/backup/commit_stash.h"
+#include "core/files/file_io.h"
+#include "core/files/platform.h"
+#include "stash_samples.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder on the disk the stash would be on (not a memory file system), removed afterwards.
+struct DiskFolder {
+    fs::path Path = fs::temp_directory_path() / ("qx7-commit-bench-" + std::to_string(std::random_device{}()));
+    DiskFolder() { fs::create_directories(Path); }
+    ~DiskFolder() {
+        std::error_code ec;
+        fs::remove_all(Path, ec);
+    }
+};
+
+// Two states of the largest stash that differ in their last record's cell.
+std::vector<std::uint8_t> OtherState(std::vector<std::uint8_t> bytes) {
+    const core::ScanResult scan = core::ScanStash(bytes);
+    const core::StashItem& last = scan.Items.back();
+    core::EncodePosition(std::span(bytes).subspan(last.Offset, last.Size), (last.X + 1) % 10, last.Y);
+    return bytes;
+}
+
+void BM_CommitLargestStash(benchmark::State& state) {
+    DiskFolder folder;
+    const std::vector<std::uint8_t> states[2] = {bench_samples::RealisticLargestStash(),
+                                                 OtherState(bench_samples::RealisticLargestStash())};
+    const fs::path stash = folder.Path / "stash.qxs";
+    core::files::ReplaceFile(stash, states[0]);
+    const core::backup::StashPaths paths = core::backup::PathsFor(stash, folder.Path / "data");
+    int at = 0;
+    for (auto _ : state) {
+        const auto result = core::backup::CommitStash(paths, states[at], states[1 - at], "step");
+        if (!result.Ok()) state.SkipWithError("the commit failed");
+        at = 1 - at;
+    }
+}
+BENCHMARK(BM_CommitLargestStash)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The compare right before the replace: the whole file read again.
+void BM_LastCompareLargestStash(benchmark::State& state) {
+    DiskFolder folder;
+    const std::vector<std::uint8_t> bytes = bench_samples::RealisticLargestStash();
+    const fs::path stash = folder.Path / "stash.qxs";
+    core::files::ReplaceFile(stash, bytes);
+    for (auto _ : state) {
+        const core::files::ReadResult now = core::files::ReadWholeFile(stash);
+        benchmark::DoNotOptimize(std::ranges::equal(now.Bytes, bytes));
+    }
+}
+BENCHMARK(BM_LastCompareLargestStash)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One folder sync after a rename; a commit makes three (backup, history, stash).
+void BM_FolderSyncAfterRename(benchmark::State& state) {
+    DiskFolder folder;
+    const fs::path names[2] = {folder.Path / "a", folder.Path / "b"};
+    core::files::ReplaceFile(names[0], std::vector<std::uint8_t>{1, 2, 3});
+    int at = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::rename(names[at], names[1 - at]);  // a name changed, as by a commit
+        at = 1 - at;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(core::files::SyncFolder(folder.Path));
+    }
+}
+BENCHMARK(BM_FolderSyncAfterRename)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,50 @@
+// Every point at which a command changes files, made executable: strace counts the command's
+// file-changing system calls, then runs it again once per call with that call turned into a
+// kill (or an error), so that a test can check what the user would find after each.
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// The system calls that change a file or a folder (openat creates, truncates and locks too).
+const QStringList& FileChangingCalls();
+
+// Nothing when strace is installed and may trace here; else why not.
+std::optional<std::string> WhyStraceCannotRun();
+
+struct StracedRun {
+    bool Killed = false;
+    int ExitCode = -1;      // when not killed
+    std::string Out, Err;
+};
+
+class StracePoints {
+public:
+    StracePoints(QString program, QStringList arguments, QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
+
+    // The command with the n-th call of syscall (counted per call, from 1) killing it, or
+    // failing with errorName ("EIO", "ENOSPC") when one is given.
+    StracedRun Run(const QString& syscall, int n, const QString& errorName = {}) const;
+
+    // The calls of FileChangingCalls() that the command makes, run once untouched: each as its
+    // name and its number among the calls of that name. An openat that only reads is left out.
+    struct Point {
+        QString Syscall;
+        int N;
+    };
+    std::vector<Point> Points() const;
+
+private:
+    StracedRun Start(const QStringList& straceOptions) const;
+
+    QString program_;
+    QStringList arguments_;
+    QProcessEnvironment environment_;
+};
+
+}  // namespace testing_support
