@@ -1,6 +1,10 @@
 #include "core/backup/backup_paths.h"
 
+#include <algorithm>
+
 #include "core/backup/sha1.h"
+#include "core/files/file_io.h"
+#include "core/files/platform.h"
 
 namespace core::backup {
 
@@ -8,10 +12,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr std::string_view kIdentityWord = "identity ";
+constexpr std::string_view kPathWord = "path ";
+
 std::string Utf8(const fs::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
 }
+
+fs::path FromUtf8(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
 fs::path Canonical(const fs::path& stash) {
     std::error_code ec;
@@ -21,26 +30,135 @@ fs::path Canonical(const fs::path& stash) {
     return ec ? absolute.lexically_normal() : canonical;
 }
 
-}  // namespace
-
-std::string BackupFolderName(const fs::path& stash) {
+std::string PathKey(const fs::path& stash) {
     std::string key = Utf8(Canonical(stash));
 #ifdef _WIN32
     for (char& c : key) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
 #endif
-    const std::string digest = Sha1Hex({reinterpret_cast<const std::uint8_t*>(key.data()), key.size()});
-    return Utf8(stash.stem()) + "-" + digest.substr(0, 8);
+    return key;
+}
+
+std::string Hash8(const std::string& key) {
+    return Sha1Hex({reinterpret_cast<const std::uint8_t*>(key.data()), key.size()}).substr(0, 8);
+}
+
+std::string Numbers(const files::FileIdentity& identity) {
+    return std::to_string(identity.Device) + ":" + std::to_string(identity.Index);
+}
+
+// The name under which the folder holds the file. Where names differ only in case (Windows),
+// another case of the name reaches the same file: the folder's own spelling is the one kept.
+std::string NameInFolder(const fs::path& folder, const fs::path& name, const files::FileIdentity& file) {
+#ifdef _WIN32
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename() == name) return Utf8(name);
+    }
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::optional<files::FileIdentity> entry = files::IdentityOf(it->path());
+        if (entry && entry->Device == file.Device && entry->Index == file.Index) return Utf8(it->path().filename());
+    }
+#else
+    (void)folder;
+    (void)file;
+#endif
+    return Utf8(name);
+}
+
+// The keys.txt lines of a folder.
+std::vector<std::string> KeysOf(const fs::path& folder) {
+    const files::ReadResult read = files::ReadWholeFile(folder / kKeysFileName, 1 << 20);
+    std::vector<std::string> lines;
+    if (read.Error) return lines;
+    std::string line;
+    for (const std::uint8_t byte : read.Bytes) {
+        if (byte != '\n') {
+            line += static_cast<char>(byte);
+        } else if (!line.empty()) {
+            lines.push_back(std::move(line));
+            line.clear();
+        }
+    }
+    return lines;
+}
+
+// The folder under root that already belongs to a stash known by any of keys, or named for the
+// identity key (its first change made it, and no open has given it its keys yet); empty when none.
+fs::path FolderKnowing(const fs::path& root, const std::vector<std::string>& keys, const std::string& identitySuffix) {
+    std::error_code ec;
+    fs::path named;
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_directory(typeError)) continue;
+        const std::vector<std::string> known = KeysOf(it->path());
+        for (const std::string& key : keys) {
+            if (std::ranges::find(known, key) != known.end()) return it->path();
+        }
+        if (!identitySuffix.empty() && Utf8(it->path().filename()).ends_with(identitySuffix)) named = it->path();
+    }
+    return named;
+}
+
+// Adds the keys an existing folder does not hold yet; best effort (a read-only data folder
+// keeps none). A stash never changed through the tool gets no folder just for being opened.
+void Remember(const fs::path& folder, const std::vector<std::string>& keys) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return;
+    std::vector<std::string> known = KeysOf(folder);
+    bool added = false;
+    for (const std::string& key : keys) {
+        if (std::ranges::find(known, key) != known.end()) continue;
+        known.push_back(key);
+        added = true;
+    }
+    if (!added) return;
+    std::string text;
+    for (const std::string& key : known) text += key + "\n";
+    files::ReplaceFile(folder / kKeysFileName, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+}  // namespace
+
+std::string BackupFolderName(const fs::path& stash) { return Utf8(stash.stem()) + "-" + Hash8(PathKey(stash)); }
+
+std::string StashIdentityKey(const fs::path& stash) {
+    const std::optional<files::FileIdentity> file = files::IdentityOf(stash);
+    if (file && file->Links > 1) return "file " + Numbers(*file);
+    const fs::path canonical = Canonical(stash);
+    const std::optional<files::FileIdentity> folder = files::IdentityOf(files::FolderOf(canonical));
+    if (!folder) return {};
+    const std::string name = file ? NameInFolder(files::FolderOf(canonical), canonical.filename(), *file)
+                                  : Utf8(canonical.filename());
+    return "folder " + Numbers(*folder) + " " + name;
 }
 
 StashPaths PathsFor(const fs::path& stash, const fs::path& dataFolder) {
     StashPaths paths;
     paths.Stash = stash;
     paths.BackupsRoot = dataFolder / "backups";
-    const std::string name = BackupFolderName(stash);
-    paths.BackupFolder = paths.BackupsRoot / fs::path(std::u8string(name.begin(), name.end()));
+    const std::string identity = StashIdentityKey(stash);
+    std::vector<std::string> keys;
+    if (!identity.empty()) keys.push_back(std::string(kIdentityWord) + identity);
+    keys.push_back(std::string(kPathWord) + PathKey(stash));
+
+    const std::string identityName = "-" + Hash8(identity);
+    fs::path folder = FolderKnowing(paths.BackupsRoot, keys, identity.empty() ? std::string() : identityName);
+    std::error_code ec;
+    if (folder.empty() && fs::is_directory(paths.BackupsRoot / FromUtf8(BackupFolderName(stash)), ec)) {
+        folder = paths.BackupsRoot / FromUtf8(BackupFolderName(stash));
+    }
+    if (folder.empty()) {
+        folder = identity.empty() ? paths.BackupsRoot / FromUtf8(BackupFolderName(stash))
+                                  : paths.BackupsRoot / FromUtf8(Utf8(stash.stem()) + identityName);
+    }
+    paths.BackupFolder = folder;
+    paths.Keys = std::move(keys);
+    RememberKeys(paths);
     return paths;
 }
+
+void RememberKeys(const StashPaths& paths) { Remember(paths.BackupFolder, paths.Keys); }
 
 }  // namespace core::backup

@@ -1,11 +1,12 @@
 // Where the backups and the history of one stash file live: a folder per stash file under
-// "backups" in the data folder (the folder of database.txt), named so that every program that
-// uses the same data folder finds the same folder for the same file.
+// "backups" in the data folder (the folder of database.txt), found so that every program that
+// uses the same data folder finds the same folder for the same file, whatever name reaches it.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace core::backup {
 
@@ -20,14 +21,33 @@ struct StashPaths {
     std::filesystem::path BackupsRoot;    // <data folder>/backups
     std::filesystem::path BackupFolder;   // <BackupsRoot>/<stem>-<hash>
     BackupLimits Limits;
+    std::vector<std::string> Keys;        // what the stash is known by in BackupFolder's keys.txt
 };
 
 // "<file stem>-<first 8 hex digits of the SHA-1 of the absolute, canonical path as UTF-8>";
-// the path is lower-cased first on Windows, where names differ only in case.
+// the path is lower-cased first on Windows, where names differ only in case. The folder of a
+// stash first seen before folders were found by the file's identity.
 std::string BackupFolderName(const std::filesystem::path& stash);
 
+// What makes two paths the same stash file, as the system tells it: for a file with several
+// hard links the file's own identity (it is written in place, so it keeps it); otherwise the
+// identity of its folder and its name as the folder holds it (a game saving by rename makes a
+// new file under the same name). Two names of one file, a bind mount, another case of the name
+// on a case-insensitive disk: the same key. Empty when the system cannot tell.
+std::string StashIdentityKey(const std::filesystem::path& stash);
+
+inline constexpr char kKeysFileName[] = "keys.txt";
+
 // The paths for stash, with dataFolder the folder that holds database.txt (core::files::AppDir()
-// in every program of the tool, so that all of them share the backups and the history).
+// in every program of the tool, so that all of them share the backups and the history). The
+// folder is the one whose keys.txt holds the stash's identity key or its canonical path, else
+// the one named by BackupFolderName, else a new one named by the identity key; the keys the
+// stash is known by now are added to its keys.txt, so that another name or a changed identity
+// (a disk mounted elsewhere) still finds it.
 StashPaths PathsFor(const std::filesystem::path& stash, const std::filesystem::path& dataFolder);
+
+// Adds paths.Keys to the keys.txt of an existing backup folder (best effort); the write path
+// calls it when it makes the folder, so that the next name to reach the file finds it.
+void RememberKeys(const StashPaths& paths);
 
 }  // namespace core::backup

@@ -33,7 +33,7 @@ CommitResult Fail(CommitStatus status, files::FileError error = {}) { return {st
 // The lock of the stash's backup folder, created when missing; a refusal when it cannot be had.
 std::optional<CommitResult> Lock(const StashPaths& paths, std::optional<FolderLock>& lock, int timeoutMs) {
     std::error_code ec;
-    fs::create_directories(paths.BackupFolder, ec);
+    if (fs::create_directories(paths.BackupFolder, ec)) RememberKeys(paths);
     if (ec) return Fail(CommitStatus::BackupFailed, {files::FileErrorKind::WriteFailed, ec.message(), files::CauseOf(ec)});
     files::ClearSystemError();
     lock.emplace(paths.BackupFolder / kLockFileName, timeoutMs);

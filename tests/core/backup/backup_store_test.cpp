@@ -48,7 +48,7 @@ TEST(BackupName, OtherNamesAreNoBackups) {
     }
 }
 
-TEST(BackupFolder, IsTheStemAndAHashOfTheCanonicalPath) {
+TEST(BackupFolder, TheFolderOfOlderVersionsIsTheStemAndAHashOfTheCanonicalPath) {
     testing_support::ScratchDir dir;
     const fs::path stash = dir.Write("共享仓库.qxs", StateOf(1));
     const std::string name = core::backup::BackupFolderName(stash);
@@ -60,14 +60,58 @@ TEST(BackupFolder, IsTheStemAndAHashOfTheCanonicalPath) {
     EXPECT_EQ(name, "共享仓库-" + core::backup::Sha1Hex({reinterpret_cast<const std::uint8_t*>(canonical.data()),
                                                           canonical.size()})
                                       .substr(0, 8));
-    // Another spelling of the same file finds the same folder; another file does not.
-    const fs::path fileName(u8"共享仓库.qxs");
-    EXPECT_EQ(core::backup::BackupFolderName(dir.Path() / "." / "x" / ".." / fileName), name);
-    EXPECT_NE(core::backup::BackupFolderName(dir.Path() / "other" / fileName), name);
 
-    const core::backup::StashPaths paths = core::backup::PathsFor(stash, dir.Path() / "data");
-    EXPECT_EQ(paths.BackupsRoot, dir.Path() / "data" / "backups");
-    EXPECT_EQ(paths.BackupFolder, paths.BackupsRoot / fs::path(std::u8string(name.begin(), name.end())));
+    // A history kept there by an older version of the tool is found and goes on.
+    const fs::path data = dir.Path() / "data";
+    const fs::path older = data / "backups" / fs::path(std::u8string(name.begin(), name.end()));
+    fs::create_directories(older);
+    const core::backup::StashPaths paths = core::backup::PathsFor(stash, data);
+    EXPECT_EQ(paths.BackupsRoot, data / "backups");
+    EXPECT_EQ(paths.BackupFolder, older);
+}
+
+// Every name the system says is the same file finds the same folder; another file does not.
+TEST(BackupFolder, IsFoundByTheFilesIdentityWhateverNameReachesIt) {
+    testing_support::ScratchDir dir;
+    const fs::path data = dir.Path() / "data";
+    fs::create_directories(dir.Path() / "存档");
+    const fs::path stash = dir.Write("存档/共享仓库.qxs", StateOf(1));
+    const fs::path folder = core::backup::PathsFor(stash, data).BackupFolder;
+    fs::create_directories(folder);  // as by a first change
+
+    EXPECT_EQ(core::backup::PathsFor(dir.Path() / "存档" / "." / "x" / ".." / "共享仓库.qxs", data).BackupFolder, folder);
+    EXPECT_NE(core::backup::PathsFor(dir.Write("存档/另一个.qxs", StateOf(1)), data).BackupFolder, folder);
+
+    // The folder holding the file is moved: its path changed, the folder is the same folder.
+    fs::rename(dir.Path() / "存档", dir.Path() / "搬走的存档");
+    const fs::path moved = dir.Path() / "搬走的存档" / "共享仓库.qxs";
+    EXPECT_EQ(core::backup::PathsFor(moved, data).BackupFolder, folder);
+
+    // A second hard link: the file's own identity, and its first name's keys, lead to one folder.
+    fs::create_hard_link(moved, dir.Path() / "第二个名字.qxs");
+    EXPECT_EQ(core::backup::PathsFor(moved, data).BackupFolder, folder);
+    EXPECT_EQ(core::backup::PathsFor(dir.Path() / "第二个名字.qxs", data).BackupFolder, folder);
+
+    // Put back in a new folder under its old path (a disk mounted again): the path still finds it.
+    fs::remove(dir.Path() / "第二个名字.qxs");
+    fs::create_directories(dir.Path() / "存档");
+    fs::copy_file(moved, dir.Path() / "存档" / "共享仓库.qxs");
+    EXPECT_EQ(core::backup::PathsFor(stash, data).BackupFolder, folder);
+
+    // Opening a file never changed through the tool makes no folder for it.
+    const fs::path untouched = dir.Write("未改过.qxs", StateOf(1));
+    EXPECT_FALSE(fs::exists(core::backup::PathsFor(untouched, data).BackupFolder));
+}
+
+TEST(BackupFolder, ABindMountOfTheStashesFolderFindsTheSameFolder) {
+    testing_support::ScratchDir dir;
+    const fs::path stash = dir.Write("stash.qxs", StateOf(1));
+    std::string whyNot;
+    const auto bound = testing_support::BindMount::Create(whyNot, dir.Path());
+    if (!bound) GTEST_SKIP() << whyNot;
+    testing_support::ScratchDir data;
+    const fs::path folder = core::backup::PathsFor(stash, data.Path()).BackupFolder;
+    EXPECT_EQ(core::backup::PathsFor(bound->Path() / "stash.qxs", data.Path()).BackupFolder, folder);
 }
 
 TEST(Sha1, MatchesTheKnownDigest) {
