@@ -86,4 +86,83 @@ INSTANTIATE_TEST_SUITE_P(
                (info.param.dataOnSameDisk ? "_backups_on_same_disk" : "_backups_elsewhere");
     });
 
+// A disk full of bytes or of inodes, with and without a second link to the stash. The backups
+// on the same disk cannot be written: nothing is. On a sound disk the backup is, and the stash
+// is replaced (never on a full disk) or, with a second link, written in place where its room
+// allows (the new length is reserved first): fewer bytes always fit, more only where just the
+// inodes ran out. Either way the file is byte for byte the old or the new state, through both
+// names, and undo brings back the old one.
+struct FullDiskCase {
+    Fault fault;
+    bool dataOnSameDisk;
+    bool grows;  // across a page of the file system: 409 records and two more, or cleared
+    CommitStatus status;
+};
+void PrintTo(const FullDiskCase& c, std::ostream* out) { *out << testing_support::FaultName(c.fault); }
+
+class FullDiskCommit : public testing::TestWithParam<FullDiskCase> {};
+
+// count copies of one ten-byte record: 409 make a file of 4,094 bytes.
+std::vector<std::uint8_t> Copies(int count) {
+    std::vector<std::uint8_t> bytes = {0x4A, 0x4D, static_cast<std::uint8_t>(count & 0xFF), static_cast<std::uint8_t>(count >> 8)};
+    for (int i = 0; i < count; ++i) bytes.insert(bytes.end(), kOneRecord.begin() + 4, kOneRecord.end());
+    return bytes;
+}
+
+TEST_P(FullDiskCommit, LeavesTheOldOrTheNewStateWholeAndSaysWhich) {
+    const FullDiskCase& c = GetParam();
+    std::string whyNot;
+    const auto site = testing_support::FaultSite::Create(whyNot);
+    if (!site) GTEST_SKIP() << whyNot;
+    testing_support::ScratchDir soundDisk;
+    const std::vector<std::uint8_t> before = Copies(409);
+    const std::vector<std::uint8_t> after = c.grows ? Copies(411) : kEmpty;
+    const fs::path path = site->Write("stash.qxs", before);
+    const core::backup::StashPaths paths =
+        core::backup::PathsFor(path, c.dataOnSameDisk ? site->Folder() / "data" : soundDisk.Path());
+    fs::create_directories(paths.BackupFolder);
+    ASSERT_TRUE(site->Apply(c.fault, path, whyNot)) << whyNot;
+
+    const core::backup::CommitResult result = core::backup::CommitStash(paths, before, after, "step");
+
+    EXPECT_EQ(result.Status, c.status) << result.Error.Detail;
+    const std::vector<std::uint8_t> expected = result.Ok() ? after : before;
+    EXPECT_EQ(testing_support::ReadBytes(path), expected);
+    EXPECT_EQ(site->BytesThroughOtherLink(path), expected);
+    if (!result.Ok()) {
+        EXPECT_EQ(result.Error.Cause, FileErrorCause::DiskFull) << result.Error.Detail;
+        EXPECT_FALSE(core::backup::UndoStateOf(paths, before).CanUndo) << "the history did not move";
+    } else {
+        EXPECT_EQ(core::backup::UndoStash(paths, after).Status, CommitStatus::Ok);
+        EXPECT_EQ(testing_support::ReadBytes(path), before);
+        EXPECT_EQ(site->BytesThroughOtherLink(path), before);
+    }
+    for (const fs::path& name : site->Names()) {
+        EXPECT_TRUE(name == "stash.qxs" || name == "data" || name == testing_support::kHardLinkName) << "left behind: " << name;
+    }
+}
+
+constexpr bool kGrows = true;
+constexpr bool kShrinks = false;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FullDiskCommit,
+    testing::Values(
+        FullDiskCase{Fault::DiskFull, kSameDisk, kGrows, CommitStatus::BackupFailed},
+        FullDiskCase{Fault::InodesFull, kSameDisk, kGrows, CommitStatus::BackupFailed},
+        FullDiskCase{Fault::DiskFullHardLinked, kSameDisk, kShrinks, CommitStatus::BackupFailed},
+        FullDiskCase{Fault::InodesFullHardLinked, kSameDisk, kShrinks, CommitStatus::BackupFailed},
+        FullDiskCase{Fault::DiskFull, kSoundDisk, kGrows, CommitStatus::WriteFailed},
+        FullDiskCase{Fault::DiskFull, kSoundDisk, kShrinks, CommitStatus::WriteFailed},
+        FullDiskCase{Fault::InodesFull, kSoundDisk, kGrows, CommitStatus::WriteFailed},
+        FullDiskCase{Fault::InodesFull, kSoundDisk, kShrinks, CommitStatus::WriteFailed},
+        FullDiskCase{Fault::DiskFullHardLinked, kSoundDisk, kGrows, CommitStatus::WriteFailed},
+        FullDiskCase{Fault::DiskFullHardLinked, kSoundDisk, kShrinks, CommitStatus::Ok},
+        FullDiskCase{Fault::InodesFullHardLinked, kSoundDisk, kGrows, CommitStatus::Ok},
+        FullDiskCase{Fault::InodesFullHardLinked, kSoundDisk, kShrinks, CommitStatus::Ok}),
+    [](const auto& info) {
+        return std::string(testing_support::FaultName(info.param.fault)) + (info.param.grows ? "_grows" : "_shrinks") +
+               (info.param.dataOnSameDisk ? "_backups_on_same_disk" : "_backups_elsewhere");
+    });
+
 }  // namespace
