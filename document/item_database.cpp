@@ -1,8 +1,14 @@
 #include "document/item_database.h"
 
+#include <QFile>
+#include <QStandardPaths>
 #include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
 
-#include "core/database/database_file.h"
+#include "core/backup/backup_paths.h"
+#include "core/backup/folder_lock.h"
 #include "core/database/merge3.h"
 #include "core/files/gb18030.h"
 #include "core/files/qt_path.h"
@@ -12,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using core::files::FileError;
+using core::files::FileErrorCause;
 using core::files::FileErrorKind;
 
 std::string AsText(const std::vector<std::uint8_t>& bytes) {
@@ -22,19 +29,65 @@ core::DatabaseLines Parse(std::string_view text, core::LineEnds ends) {
     return core::ParseDatabaseLines(text, ends, core::files::DecodeGb18030);
 }
 
-// The file as it is now; nothing, with error, when it cannot be read. A missing file reads as
-// unchanged: a save then writes the list anew.
-std::optional<std::string> ReadNow(const fs::path& path, const std::string& unchanged, FileError& error) {
+// The file as it is now: its bytes, or that it is missing, or why it cannot be read.
+struct Reading {
+    FileError Error;
+    std::optional<std::string> Text;  // nothing for a missing file
+};
+
+Reading ReadNow(const fs::path& path) {
     core::files::ReadResult read = core::files::ReadWholeFile(path, core::kDatabaseReadLimit);
-    if (read.Error.Kind == FileErrorKind::NotFound) return unchanged;
-    if (read.Error) {
-        error = std::move(read.Error);
-        return std::nullopt;
-    }
-    return AsText(read.Bytes);
+    if (read.Error.Kind == FileErrorKind::NotFound) return {};
+    if (read.Error) return {std::move(read.Error), {}};
+    return {{}, AsText(read.Bytes)};
 }
 
+// True when the file at path holds exactly expected (nothing: it is missing). Where the system
+// lets a file be replaced while it is open, the file is left open in held, so that what another
+// program appends to it after this check can still be read once it is replaced.
+bool Holds(const fs::path& path, const std::optional<std::string>& expected, std::unique_ptr<QFile>& held) {
+    auto file = std::make_unique<QFile>(core::files::ToQString(path));
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return !expected && !core::files::FileExists(path);
+    if (!expected) return false;
+    const QByteArray bytes = file->read(static_cast<qint64>(expected->size()) + 1);
+    if (bytes.size() != static_cast<qsizetype>(expected->size()) ||
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())) != *expected) {
+        return false;
+    }
+#ifdef _WIN32
+    (void)held;  // Windows refuses to replace a file that is open without delete sharing, as QFile opens it
+#else
+    held = std::move(file);
+#endif
+    return true;
+}
+
+SaveError Failed(SaveProblem problem, FileError error) {
+    SaveError failed;
+    static_cast<FileError&>(failed) = std::move(error);
+    failed.Problem = problem;
+    return failed;
+}
+
+// Taken around every read that must not see another program's save half-way, and around
+// every save. A folder that refuses to create the lock file (read-only, no permission) gives
+// no lock at all: those reads and saves go on without it, since refusing them would make
+// such a database unusable, and a save there still replaces only the bytes it merged.
+class DatabaseLock {
+public:
+    DatabaseLock(const fs::path& databaseFile, int timeoutMs) : lock_(ItemDatabase::LockPath(databaseFile), timeoutMs) {}
+    bool HeldElsewhere() const { return lock_.HeldElsewhere(); }
+
+private:
+    core::backup::FolderLock lock_;
+};
+
 }  // namespace
+
+fs::path ItemDatabase::LockPath(const fs::path& databaseFile) {
+    fs::path lock = databaseFile;
+    return lock += ".lock";
+}
 
 ItemDatabase::ItemDatabase(fs::path appDir, QObject* parent) : ItemDatabase(File{core::DatabasePath(appDir)}, parent) {}
 
@@ -45,18 +98,35 @@ ItemDatabase::ItemDatabase(File file, QObject* parent) : QObject(parent), path_(
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &ItemDatabase::OnFileChanged);
 }
 
+fs::path ItemDatabase::SpareOldCopy() const {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (folder.isEmpty()) return {};
+    const std::string name = core::backup::BackupFolderName(path_) + ".old";
+    return core::files::ToPath(folder) / fs::path(std::u8string(name.begin(), name.end()));
+}
+
 DatabaseOpening ItemDatabase::Open(const std::function<bool()>& readLfAsLines) {
-    DatabaseOpening opening;
+    DatabaseOpening& opening = opened_;
     if ((opening.CannotCreate = core::EnsureDatabaseFile(path_))) return opening;
-    core::files::ReadResult read = core::files::ReadWholeFile(Path(), core::kDatabaseReadLimit);
+    core::files::ReadResult read;
+    {
+        const DatabaseLock lock(path_, kLockTimeoutMilliseconds);
+        if (!lock.HeldElsewhere()) opening.Recovery = core::RecoverInterruptedWrite(path_, SpareOldCopy());
+        read = core::files::ReadWholeFile(Path(), core::kDatabaseReadLimit);
+    }
     if (read.Error) {
         opening.CannotRead = std::move(read.Error);
         moveAsideFirst_ = true;
         return opening;
     }
-    base_ = AsText(read.Bytes);
-    startUpBytes_ = base_;
-    if (core::HasOnlyLfLineEnds(base_) && readLfAsLines && readLfAsLines()) lineEnds_ = core::LineEnds::Lf;
+    startUpBytes_ = AsText(read.Bytes);
+    if (core::ReadsAsLines(*startUpBytes_)) {
+        base_ = *startUpBytes_;
+    } else {
+        // An empty base: once the file reads as lines again, everything in it counts as added.
+        opening.NotText = true;
+    }
+    if (core::HasLfLineEnds(base_) && readLfAsLines && !readLfAsLines()) lineEnds_ = core::LineEnds::CrLf;
     lines_ = Parse(base_, lineEnds_);
     opening.Gb18030Lines = lines_.Gb18030Lines;
     opening.UndecodableLines = lines_.UndecodableLines;
@@ -65,8 +135,8 @@ DatabaseOpening ItemDatabase::Open(const std::function<bool()>& readLfAsLines) {
     return opening;
 }
 
-core::DatabaseLines ItemDatabase::MergeWith(const std::string& now) {
-    const std::vector<std::string_view> base = core::SplitDatabaseLines(base_, lineEnds_);
+core::DatabaseLines ItemDatabase::Merge(std::string_view baseText, std::string_view now) {
+    const std::vector<std::string_view> base = core::SplitDatabaseLines(baseText, lineEnds_);
     const std::vector<std::string_view> theirs = core::SplitDatabaseLines(now, lineEnds_);
     std::vector<std::string_view> ours;
     ours.reserve(lines_.Lines.size());
@@ -85,13 +155,13 @@ core::DatabaseLines ItemDatabase::MergeWith(const std::string& now) {
     return merged;
 }
 
-FileError ItemDatabase::Add(const core::DatabaseEntry& entry) {
+SaveError ItemDatabase::Add(const core::DatabaseEntry& entry) {
     lines_.Lines.push_back(core::EntryLine(entry));
     ++unsavedNewEntries_;
     return Save();
 }
 
-FileError ItemDatabase::Remove(int entryIndex) {
+SaveError ItemDatabase::Remove(int entryIndex) {
     int seen = -1;
     for (auto line = lines_.Lines.begin(); line != lines_.Lines.end(); ++line) {
         if (line->LineKind == core::DatabaseLine::Kind::Entry && ++seen == entryIndex) {
@@ -102,47 +172,96 @@ FileError ItemDatabase::Remove(int entryIndex) {
     return {};
 }
 
-FileError ItemDatabase::Save() {
-    if (moveAsideFirst_) {
-        // The unreadable file goes aside whole; the list holds only what this run added.
-        const std::vector<core::DatabaseEntry> entries = lines_.Entries();
-        const core::DatabaseSave saved = core::SaveDatabase(path_, entries, {}, true);
-        if (saved.Error) return saved.Error;
-        moveAsideFirst_ = false;
-        base_ = core::FormatDatabaseText(entries);
-        unsavedNewEntries_ = 0;
-        Watch();
-        return {};
+SaveError ItemDatabase::Save() {
+    const DatabaseLock lock(path_, kLockTimeoutMilliseconds);
+    if (lock.HeldElsewhere()) {
+        return Failed(SaveProblem::Locked, FileError{FileErrorKind::OpenFailed, "locked", FileErrorCause::InUse});
     }
+    // Another program's save that a kill stopped in place is finished before this one reads.
+    core::RecoverInterruptedWrite(path_, SpareOldCopy());
+    return moveAsideFirst_ ? SaveMovingAside() : SaveLocked();
+}
 
-    FileError error;
-    const std::optional<std::string> now = ReadNow(Path(), base_, error);
-    if (!now) return error;
-    // Unchanged outside (the usual case), the list is written as it stands.
-    const bool changedOutside = *now != base_;
-    core::DatabaseLines merged;
-    if (changedOutside) merged = MergeWith(*now);
-    core::DatabaseLines& next = changedOutside ? merged : lines_;
-    std::string text = core::FormatDatabaseLines(next.Lines);
+SaveError ItemDatabase::SaveMovingAside() {
+    // The unreadable file goes aside whole; the list holds only what this run added.
+    const std::vector<core::DatabaseEntry> entries = lines_.Entries();
+    const core::DatabaseSave saved = core::SaveDatabase(path_, entries, {}, true);
+    if (saved.Error) return Failed(SaveProblem::FileError, saved.Error);
+    moveAsideFirst_ = false;
+    base_ = core::FormatDatabaseText(entries);
+    unsavedNewEntries_ = 0;
+    Watch();
+    return {};
+}
 
-    FileError written;
-    if (text != *now) {
-        written = core::WriteDatabaseFile(path_, text, startUpBytes_).Error;
-        if (!written) startUpBytes_.reset();
+SaveError ItemDatabase::SaveLocked() {
+    SaveError result;
+    bool merged = false;
+    for (int attempt = 1;; ++attempt) {
+        const Reading now = ReadNow(Path());
+        if (now.Error) {
+            result = Failed(SaveProblem::FileError, now.Error);
+            break;
+        }
+        if (now.Text && !core::ReadsAsLines(*now.Text)) {
+            result = Failed(SaveProblem::NotText, FileError{FileErrorKind::ReadFailed, "not text", FileErrorCause::Unknown});
+            break;
+        }
+        // A missing file reads as unchanged: the save writes the list anew.
+        const std::string& current = now.Text ? *now.Text : base_;
+        if (current != base_) {
+            // Taken in at once, as the watcher does: a retry merges from here.
+            lines_ = MergeWith(current);
+            base_ = current;
+            merged = true;
+        }
+        std::string text = core::FormatDatabaseLines(lines_.Lines);
+        if (text == current) {
+            unsavedNewEntries_ = 0;
+            break;
+        }
+
+        core::DatabaseWriteOptions options;
+        if (startUpBytes_) options.BackupFirst = *startUpBytes_;
+        options.OldBytes = current;
+        std::unique_ptr<QFile> replaced;
+        options.StillExpected = [&] { return Holds(Path(), now.Text, replaced); };
+        options.SpareOldCopy = SpareOldCopy();
+        const core::DatabaseWrite write = core::WriteDatabaseFile(path_, text, options);
+        if (write.Error.Kind == FileErrorKind::ChangedMeanwhile && attempt < kSaveAttempts) {
+            // Someone writing without the lock is in the middle of it: give them a moment.
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempt, 20)));
+            continue;
+        }
+        using Outcome = core::DatabaseWrite::Outcome;
+        if (write.Result == Outcome::Written) {
+            startUpBytes_.reset();
+            base_ = std::move(text);
+            unsavedNewEntries_ = 0;
+            Watch();  // an atomic replace ends the watch on the old file
+            if (write.Error) result = Failed(SaveProblem::NotSynced, write.Error);
+            // Lines appended to the replaced file after the check (its writer was quicker than the
+            // rename) are not in the new file: merge them in and write again.
+            const QByteArray late = replaced && !write.InPlace ? replaced->readAll() : QByteArray();
+            if (!late.isEmpty() && attempt < kSaveAttempts) {
+                lines_ = Merge(current, current + late.toStdString());
+                merged = true;
+                continue;
+            }
+            break;
+        }
+        const SaveProblem problem = write.Error.Kind == FileErrorKind::ChangedMeanwhile ? SaveProblem::ChangedMeanwhile
+                                    : write.Result == Outcome::NoOldCopy                ? SaveProblem::NoOldCopy
+                                    : write.Result == Outcome::PutBack                  ? SaveProblem::PutBack
+                                    : write.Result == Outcome::MayBeDamaged             ? SaveProblem::MayBeDamaged
+                                                                                        : SaveProblem::FileError;
+        result = Failed(problem, write.Error);
+        result.OldCopy = write.OldCopy;
+        break;
     }
-    if (!written) {
-        base_ = std::move(text);
-        unsavedNewEntries_ = 0;
-        Watch();  // an atomic replace ends the watch on the old file
-    }
-    if (changedOutside) {
-        // Shown even when the write failed: the list holds the merge either way, and the file
-        // as it is now becomes the base, as when the watcher brings a change in.
-        if (written) base_ = *now;
-        lines_ = std::move(merged);
-        emit this->changedOutside();
-    }
-    return written;
+    // Shown even when the write failed: the list holds the merge either way.
+    if (merged) emit changedOutside();
+    return result;
 }
 
 void ItemDatabase::Watch() {
@@ -158,12 +277,21 @@ void ItemDatabase::OnFileChanged() {
 void ItemDatabase::TakeOutsideChanges() {
     Watch();
     if (moveAsideFirst_) return;
-    FileError error;
-    const std::optional<std::string> now = ReadNow(Path(), base_, error);
-    if (!now || *now == base_) return;  // unreadable for the moment, or our own write
-    lines_ = MergeWith(*now);
+    Reading now;
+    {
+        // Another program's save is under way: read what it leaves, not the file half-way.
+        const DatabaseLock lock(path_, 0);
+        if (lock.HeldElsewhere()) {
+            settle_.start();
+            return;
+        }
+        now = ReadNow(Path());
+    }
+    // Unreadable or not lines for the moment, or our own write: the list stays as it is.
+    if (!now.Text || *now.Text == base_ || !core::ReadsAsLines(*now.Text)) return;
+    lines_ = MergeWith(*now.Text);
     // The file now stands as the base: what this list holds beyond it goes with the next save.
-    base_ = *now;
+    base_ = *now.Text;
     emit changedOutside();
 }
 

@@ -2,7 +2,10 @@
 // and undecodable lines, each in place) together with the text last read from or written to
 // the file. Every change is saved at once by rereading the file and writing a three-way merge
 // of that text, this list and the file as it is now, so that another copy of the tool or a text
-// editor loses nothing. A watcher brings outside changes into the list as they happen.
+// editor loses nothing. The save holds database.txt.lock (shared with every program of the
+// tool) from the read to the replace, and replaces only the bytes it merged: a program that
+// appends without the lock meanwhile makes it merge again. A watcher brings outside changes
+// into the list as they happen.
 #pragma once
 
 #include <QFileSystemWatcher>
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/database/database_file.h"
 #include "core/database/database_lines.h"
 #include "core/files/file_io.h"
 
@@ -26,6 +30,28 @@ struct DatabaseOpening {
     core::files::FileError CannotWrite;   // the file cannot be written: nothing of this run will be saved
     int Gb18030Lines = 0;
     int UndecodableLines = 0;
+    bool NotText = false;  // UTF-16 or the like: the list starts empty, saves wait for a text file
+    core::DatabaseRecovery Recovery;  // what became of a save that a kill stopped half-way
+};
+
+// Why a save wrote nothing, or what it left when a write over the file's own bytes failed.
+enum class SaveProblem {
+    None,
+    FileError,         // the file could not be read or written; it is as it was
+    Locked,            // another program held the lock too long
+    ChangedMeanwhile,  // other programs kept changing the file between the read and the replace
+    NotText,           // the file no longer reads as lines (UTF-16, ...)
+    NoOldCopy,         // an in-place write could not keep the old bytes first; nothing written
+    PutBack,           // an in-place write failed half-way; the old bytes are back
+    MayBeDamaged,      // ... and could not be put back: OldCopy holds them
+    NotSynced,         // written, but the system could not confirm it reached the disk
+};
+
+// A file error with what the save did about it. The FileError part is set for every problem,
+// so that a caller that only asks whether the save failed reads it right.
+struct SaveError : core::files::FileError {
+    SaveProblem Problem = SaveProblem::None;
+    std::filesystem::path OldCopy;  // for MayBeDamaged
 };
 
 class ItemDatabase final : public QObject {
@@ -40,25 +66,36 @@ public:
     explicit ItemDatabase(File file, QObject* parent = nullptr);
 
     // Creates the file with its seed entry when missing and reads it. readLfAsLines is asked
-    // when the file has LF line ends and no CR LF: true cuts it at every LF (and saves write CR
-    // LF from then on); false reads it as database.txt is defined, where only CR LF ends a line.
+    // when some of the file's lines end in a lone LF (core::HasLfLineEnds): true, or no
+    // question, reads every text of this run with the line ends it was written with (and saves
+    // write CR LF); false reads them as database.txt is defined, where only CR LF ends a line.
     DatabaseOpening Open(const std::function<bool()>& readLfAsLines);
 
     std::vector<core::DatabaseEntry> Entries() const { return lines_.Entries(); }
+    // What Open() found.
+    const DatabaseOpening& Opened() const { return opened_; }
     const std::filesystem::path& Path() const { return path_; }
 
-    // Each change is kept in the list even when its save fails; the error says why.
-    core::files::FileError Add(const core::DatabaseEntry& entry);
-    core::files::FileError Remove(int entryIndex);
+    // Each change is kept in the list even when its save fails; the error says why, and the
+    // next save writes it.
+    SaveError Add(const core::DatabaseEntry& entry);
+    SaveError Remove(int entryIndex);
 
     // Rereads the file, merges and writes when the merge differs from what the file holds.
-    core::files::FileError Save();
+    SaveError Save();
 
     // Entries added since the last successful save.
     int UnsavedNewEntries() const { return unsavedNewEntries_; }
 
     // How long the watcher waits for a burst of changes to end before reading the file.
     static constexpr int kSettleMilliseconds = 100;
+    // How long a save waits for another program's save to end.
+    static constexpr int kLockTimeoutMilliseconds = 10000;
+    // How often a save merges again when the file changed between its read and its replace.
+    static constexpr int kSaveAttempts = 50;
+
+    // database.txt.lock beside the file.
+    static std::filesystem::path LockPath(const std::filesystem::path& databaseFile);
 
 signals:
     // Another program changed the file and Entries() now holds the merged list.
@@ -68,12 +105,18 @@ private:
     void Watch();
     void OnFileChanged();
     void TakeOutsideChanges();
-    // The lines of Merge3(base_, lines_, now): lines of this list are taken over as they are,
+    // The lines of Merge3(base, lines_, now): lines of this list are taken over as they are,
     // lines from the file are read as the start-up reads them.
-    core::DatabaseLines MergeWith(const std::string& now);
+    core::DatabaseLines MergeWith(const std::string& now) { return Merge(base_, now); }
+    core::DatabaseLines Merge(std::string_view base, std::string_view now);
+    SaveError SaveLocked();
+    SaveError SaveMovingAside();
+    // The copy of the old bytes in the per-user data folder, for a file whose folder takes no new name.
+    std::filesystem::path SpareOldCopy() const;
 
     std::filesystem::path path_;
-    core::LineEnds lineEnds_ = core::LineEnds::CrLf;
+    DatabaseOpening opened_;
+    core::LineEnds lineEnds_ = core::LineEnds::AsWritten;
     core::DatabaseLines lines_;
     std::string base_;                          // the file's bytes as last read or written
     std::optional<std::string> startUpBytes_;   // for database.txt.bak, until the first write

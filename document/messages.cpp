@@ -1,8 +1,13 @@
 #include "document/messages.h"
 
+#include <algorithm>
 #include <array>
 
+#include <QDir>
+
+#include "core/files/qt_path.h"
 #include "core/stash/stash_file.h"
+#include "document/item_database.h"
 
 namespace document::messages {
 
@@ -40,6 +45,72 @@ QString CannotReadStash(const QString& path, const core::files::FileError& error
 
 QString CannotSaveDatabase(const QString& path, const core::files::FileError& error) {
     return QStringLiteral("无法保存物品数据库：%1\n%2\n原文件保持不变，本次的修改未能保存。").arg(path, Reason(error));
+}
+
+namespace {
+
+QString Shown(const std::filesystem::path& file) { return QDir::toNativeSeparators(core::files::ToQString(file)); }
+
+}  // namespace
+
+QString DatabaseSaveReason(const SaveError& error) {
+    switch (error.Problem) {
+        case SaveProblem::None: return {};
+        case SaveProblem::FileError:
+        case SaveProblem::NotSynced: return Reason(error);
+        case SaveProblem::Locked: return QStringLiteral("另一个程序正在保存数据库文件，等待超时");
+        case SaveProblem::ChangedMeanwhile: return QStringLiteral("其他程序一直在修改数据库文件");
+        case SaveProblem::NotText:
+            return QStringLiteral("数据库文件已不是能按行读取的文本（可能被其他程序存成了UTF-16编码）");
+        case SaveProblem::NoOldCopy:
+            return QStringLiteral("这个文件只能在原处改写（它有多个硬链接，或所在文件夹不允许新建文件），"
+                                  "但无法先保存原内容的副本：%1")
+                .arg(Reason(error));
+        case SaveProblem::PutBack:
+            return QStringLiteral("在原处改写时出错：%1。已写回原来的内容，文件与保存前相同").arg(Reason(error));
+        case SaveProblem::MayBeDamaged:
+            return QStringLiteral("在原处改写时出错：%1。原来的内容也未能写回，文件可能已损坏。原来的内容保存在：%2")
+                .arg(Reason(error), Shown(error.OldCopy));
+    }
+    return {};
+}
+
+QString CannotSaveDatabase(const QString& path, const SaveError& error) {
+    const QString reason = DatabaseSaveReason(error);
+    switch (error.Problem) {
+        case SaveProblem::None: return {};
+        case SaveProblem::FileError: return CannotSaveDatabase(path, static_cast<const core::files::FileError&>(error));
+        case SaveProblem::Locked:
+        case SaveProblem::ChangedMeanwhile:
+        case SaveProblem::NotText:
+        case SaveProblem::NoOldCopy:
+            return QStringLiteral("无法保存物品数据库：%1\n%2。\n原文件保持不变，本次的修改仍在列表中，下次保存时会再试。")
+                .arg(path, reason);
+        case SaveProblem::PutBack:
+            return QStringLiteral("无法保存物品数据库：%1\n%2。\n本次的修改仍在列表中，下次保存时会再试。").arg(path, reason);
+        case SaveProblem::MayBeDamaged: return QStringLiteral("无法保存物品数据库：%1\n%2").arg(path, reason);
+        case SaveProblem::NotSynced:
+            return QStringLiteral("物品数据库已写入：%1\n但系统未能确认已存到磁盘（%2），断电时可能丢失。").arg(path, reason);
+    }
+    return {};
+}
+
+QString DatabaseNotText(const QString& path) {
+    return QStringLiteral("无法读取物品数据库：%1\n文件不是能按行读取的文本（可能是UTF-16编码）。").arg(path);
+}
+
+QString InterruptedDatabaseSave(const QString& path, const core::DatabaseRecovery& recovery) {
+    const QString head = QStringLiteral("上次保存物品数据库时程序被中断：%1\n").arg(path);
+    switch (recovery.Result) {
+        case core::DatabaseRecovery::Outcome::Nothing: return {};
+        case core::DatabaseRecovery::Outcome::PutBack:
+            if (recovery.KeptAt.empty()) return head + QStringLiteral("已恢复为那次保存之前的内容。");
+            return head + QStringLiteral("已恢复为那次保存之前的内容；中断时文件里的内容另存为：%1").arg(Shown(recovery.KeptAt));
+        case core::DatabaseRecovery::Outcome::Failed:
+            return head + QStringLiteral("无法恢复（%1），文件可能已损坏。那次保存之前的内容保存在：%2")
+                              .arg(Reason(recovery.Error), Shown(recovery.OldCopy));
+    }
+    return {};
 }
 
 QString CommitFailed(const QString& action, const QString& path, const core::backup::CommitResult& result) {
@@ -111,6 +182,14 @@ std::optional<QString> UnstorableFieldMessage(const core::DatabaseEntry& entry, 
             const char* text = breaks == LineBreaks::CrLf ? "“%1”中含有回车换行，数据库文件无法保存。请修改后再保存。"
                                                           : "“%1”中含有换行，数据库文件无法保存。请修改后再保存。";
             return QString::fromUtf8(text).arg(QString::fromUtf8(field.label));
+        }
+        const bool control = std::ranges::any_of(*field.text, [](char c) {
+            const bool lineBreak = c == '\r' || c == '\n';  // refused above where they are not storable
+            return (static_cast<unsigned char>(c) < 0x20 && !lineBreak) || c == 0x7F;
+        });
+        if (control) {
+            return QStringLiteral("“%1”中含有制表符或其他控制字符，数据库文件无法保存。请修改后再保存。")
+                .arg(QString::fromUtf8(field.label));
         }
     }
     return std::nullopt;

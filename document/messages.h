@@ -7,9 +7,14 @@
 #include <optional>
 
 #include "core/backup/commit_stash.h"
+#include "core/database/database_file.h"
 #include "core/database/item_database.h"
 #include "core/files/file_io.h"
 #include "core/import/import_writer.h"
+
+namespace document {
+struct SaveError;
+}
 
 namespace document::messages {
 
@@ -28,6 +33,15 @@ QString Reason(const core::files::FileError& error);
 
 QString CannotReadStash(const QString& path, const core::files::FileError& error);
 QString CannotSaveDatabase(const QString& path, const core::files::FileError& error);
+// Why a save of the database failed and, where the file was touched, what became of it.
+QString DatabaseSaveReason(const SaveError& error);
+// What a failed save of the database did: the file as it was, its old bytes put back, or where
+// they are now; and that the change stays in the list for the next save.
+QString CannotSaveDatabase(const QString& path, const SaveError& error);
+// Start-up found database.txt in a form no line reader takes (UTF-16, ...).
+QString DatabaseNotText(const QString& path);
+// Start-up finished a save that a kill stopped half-way; empty when there was none.
+QString InterruptedDatabaseSave(const QString& path, const core::DatabaseRecovery& recovery);
 
 // What to tell the user about a change of the stash at path that was not written; empty when
 // nothing is to be said (written, or nothing to undo or redo). kFileMissing and kChangedOutside
@@ -43,8 +57,10 @@ std::optional<QString> RefusalMessage(core::ImportRefusal refusal);
 enum class LineBreaks { CrLf, AnyCrOrLf };
 
 // Why the database file could not store entry: the first field (name, size, description, data)
-// that holds "|" or a line break, which would split the entry's line. Nothing when every field
-// can be stored.
+// that holds "|" or a line break, which would split the entry's line, or another control
+// character (U+0000 to U+001F, U+007F: a TAB would split the tab-separated lists of qx7-stash).
+// With CrLf, a lone CR or LF is storable: the details window's boxes of several lines write
+// them. Nothing when every field can be stored.
 std::optional<QString> UnstorableFieldMessage(const core::DatabaseEntry& entry, LineBreaks breaks = LineBreaks::CrLf);
 
 }  // namespace document::messages

@@ -29,13 +29,107 @@ fs::path DatabaseBadCopyPath(const fs::path& databaseFile) { return WithSuffix(d
 
 fs::path DatabaseBackupPath(const fs::path& databaseFile) { return WithSuffix(databaseFile, ".bak"); }
 
-files::WriteResult WriteDatabaseFile(const fs::path& databaseFile, std::string_view text,
-                                     std::optional<std::string_view> backupFirst) {
-    if (backupFirst) {
-        files::FileError backup = files::ReplaceFile(DatabaseBackupPath(databaseFile), AsBytes(*backupFirst));
-        if (backup && files::CanCreateFilesIn(files::FolderOf(databaseFile))) return {std::move(backup), false};
+fs::path DatabaseOldCopyPath(const fs::path& databaseFile) { return WithSuffix(databaseFile, ".old"); }
+
+namespace {
+
+// path, else path.1, path.2, ...: the first name nothing stands at.
+fs::path FreeName(const fs::path& path) {
+    fs::path name = path;
+    files::FileError error;
+    for (int n = 1; files::AnythingAt(name, error) && n < 1000; ++n) name = WithSuffix(path, "." + std::to_string(n));
+    return name;
+}
+
+// Makes old durable in a copy beside the file, else at spare; copy says where.
+files::FileError KeepOldBytes(const fs::path& databaseFile, std::string_view old, const fs::path& spare, fs::path& copy) {
+    copy = DatabaseOldCopyPath(databaseFile);
+    files::FileError error = files::ReplaceFile(copy, AsBytes(old));
+    if (!error || spare.empty()) return error;
+    std::error_code ec;
+    fs::create_directories(spare.parent_path(), ec);
+    if (!files::ReplaceFile(spare, AsBytes(old))) {
+        copy = spare;
+        return {};
     }
-    return files::ReplaceFileOrWriteInPlace(databaseFile, AsBytes(text));
+    copy.clear();
+    return error;  // the reason beside the file, where the user looks
+}
+
+void RemoveCopy(const fs::path& copy) {
+    std::error_code ec;
+    if (!copy.empty()) fs::remove(copy, ec);
+}
+
+}  // namespace
+
+DatabaseWrite WriteDatabaseFile(const fs::path& databaseFile, std::string_view text, const DatabaseWriteOptions& options) {
+    DatabaseWrite result;
+    if (options.BackupFirst) {
+        files::FileError backup = files::ReplaceFile(DatabaseBackupPath(databaseFile), AsBytes(*options.BackupFirst));
+        if (backup && files::CanCreateFilesIn(files::FolderOf(databaseFile))) {
+            result.Error = std::move(backup);
+            return result;
+        }
+    }
+    fs::path copy;
+    bool noCopy = false;
+    files::ReplaceChecks checks;
+    checks.StillExpected = options.StillExpected;
+    checks.BeforeInPlace = [&] {
+        files::FileError error = KeepOldBytes(databaseFile, options.OldBytes, options.SpareOldCopy, copy);
+        noCopy = static_cast<bool>(error);
+        return error;
+    };
+    files::WriteResult write = files::ReplaceFileOrWriteInPlace(databaseFile, AsBytes(text), checks);
+    result.Error = std::move(write.Error);
+    result.InPlace = write.InPlace;
+    if (!result.Error || (write.Touched && !write.InPlace)) {
+        result.Result = DatabaseWrite::Outcome::Written;
+    } else if (noCopy) {
+        result.Result = DatabaseWrite::Outcome::NoOldCopy;
+    } else if (!write.Touched) {
+        result.Result = DatabaseWrite::Outcome::Untouched;
+    } else if (!files::WriteInPlace(databaseFile, AsBytes(options.OldBytes))) {
+        result.Result = DatabaseWrite::Outcome::PutBack;
+    } else {
+        result.Result = DatabaseWrite::Outcome::MayBeDamaged;
+        result.OldCopy = copy;
+        return result;  // the copy stays: it holds the only whole old bytes
+    }
+    RemoveCopy(copy);
+    return result;
+}
+
+DatabaseRecovery RecoverInterruptedWrite(const fs::path& databaseFile, const fs::path& spareOldCopy) {
+    DatabaseRecovery recovery;
+    for (const fs::path& copy : {DatabaseOldCopyPath(databaseFile), spareOldCopy}) {
+        if (copy.empty() || !files::FileExists(copy)) continue;
+        const auto fail = [&](files::FileError error) {
+            recovery.Result = DatabaseRecovery::Outcome::Failed;
+            recovery.OldCopy = copy;
+            recovery.Error = std::move(error);
+            return recovery;
+        };
+        files::ReadResult old = files::ReadWholeFile(copy, kDatabaseReadLimit);
+        if (old.Error) return fail(std::move(old.Error));
+        files::ReadResult now = files::ReadWholeFile(databaseFile, kDatabaseReadLimit);
+        if (now.Error.Kind == files::FileErrorKind::NotFound) {
+            if (files::FileError error = files::ReplaceFile(databaseFile, old.Bytes)) return fail(std::move(error));
+            recovery.Result = DatabaseRecovery::Outcome::PutBack;
+        } else if (now.Error) {
+            return fail(std::move(now.Error));
+        } else if (now.Bytes != old.Bytes) {
+            fs::path kept = copy;
+            kept = FreeName(kept.replace_extension(".interrupted"));
+            if (files::FileError error = files::ReplaceFile(kept, now.Bytes)) return fail(std::move(error));
+            if (files::FileError error = files::WriteInPlace(databaseFile, old.Bytes)) return fail(std::move(error));
+            recovery.Result = DatabaseRecovery::Outcome::PutBack;
+            recovery.KeptAt = std::move(kept);
+        }
+        RemoveCopy(copy);
+    }
+    return recovery;
 }
 
 files::FileError EnsureDatabaseFile(const fs::path& databaseFile) {

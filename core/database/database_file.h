@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <optional>
 #include <string>
@@ -32,13 +33,67 @@ std::filesystem::path DatabaseBadCopyPath(const std::filesystem::path& databaseF
 // database.txt.bak: the file as it was when the tool started, kept at the first save of a run.
 std::filesystem::path DatabaseBackupPath(const std::filesystem::path& databaseFile);
 
+// database.txt.old: while a save writes over the file's own bytes (a second hard link, a folder
+// that refuses new names), the bytes it writes over, durable before the write begins.
+std::filesystem::path DatabaseOldCopyPath(const std::filesystem::path& databaseFile);
+
+struct DatabaseWriteOptions {
+    // database.txt.bak is first replaced by these bytes (the first save of a run).
+    std::optional<std::string_view> BackupFirst;
+    // What the file holds now, as the caller read it and merged: the bytes an in-place write
+    // must be able to put back.
+    std::string_view OldBytes;
+    // Right before the file is replaced or written over: false writes nothing (ChangedMeanwhile).
+    std::function<bool()> StillExpected;
+    // Where the old bytes go when no copy can be made beside the file (a folder that refuses
+    // new names): a file in the per-user data folder. Empty: nowhere else.
+    std::filesystem::path SpareOldCopy;
+};
+
+struct DatabaseWrite {
+    enum class Outcome {
+        Written,       // the file holds the text; with Error set, its folder could not be synced
+        Untouched,     // nothing was written; Error says why
+        NoOldCopy,     // the write had to go in place, but the old bytes could not be kept first
+        PutBack,       // the in-place write failed half-way and the old bytes were written back
+        MayBeDamaged,  // ... and could not be written back: OldCopy holds them
+    };
+    Outcome Result = Outcome::Untouched;
+    files::FileError Error;
+    bool InPlace = false;
+    std::filesystem::path OldCopy;  // for MayBeDamaged
+};
+
 // Writes text as the whole of database.txt with files::ReplaceFileOrWriteInPlace, so a file
 // with other hard links or in a folder that refuses new names is written in place. With
-// backupFirst, database.txt.bak is first replaced atomically by those bytes; when that fails
+// BackupFirst, database.txt.bak is first replaced atomically by those bytes; when that fails
 // nothing more is written, unless the folder takes no new file at all (then the backup
-// cannot exist and the save goes ahead without it).
-files::WriteResult WriteDatabaseFile(const std::filesystem::path& databaseFile, std::string_view text,
-                                     std::optional<std::string_view> backupFirst);
+// cannot exist and the save goes ahead without it). An in-place write begins only once
+// OldBytes are durable in database.txt.old (or SpareOldCopy), which is removed when the write
+// is done or the old bytes are back; a copy left behind tells RecoverInterruptedWrite that a
+// kill stopped the write.
+DatabaseWrite WriteDatabaseFile(const std::filesystem::path& databaseFile, std::string_view text,
+                                const DatabaseWriteOptions& options);
+
+struct DatabaseRecovery {
+    enum class Outcome {
+        Nothing,   // no copy was left, or the file holds its bytes
+        PutBack,   // the file holds the old bytes again; what it held went to KeptAt
+        Failed,    // the old bytes could not be put back: OldCopy still holds them
+    };
+    Outcome Result = Outcome::Nothing;
+    std::filesystem::path KeptAt;
+    std::filesystem::path OldCopy;
+    files::FileError Error;
+};
+
+// Finishes an in-place save that a kill or a power cut stopped, found by the copy it left
+// (database.txt.old, else spareOldCopy). The write may have ended or not: when the file holds
+// other bytes than the copy, they are kept in database.txt.interrupted (or .interrupted.1, ...)
+// beside the copy, and the old bytes are written back in place, so that the file is again as
+// it was before that save and nothing it held is lost. Call it holding the database's lock.
+DatabaseRecovery RecoverInterruptedWrite(const std::filesystem::path& databaseFile,
+                                         const std::filesystem::path& spareOldCopy);
 
 // Writes kSeedDatabaseText, without a line end, when nothing at all stands at DatabasePath.
 // Anything there (an empty file, a folder) is left alone and gives no error.

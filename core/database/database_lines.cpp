@@ -8,6 +8,23 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kCrLf = "\r\n";
 
+// A line ended by CR LF that holds an LF and still reads as one entry: a field of several
+// lines, as the details window writes it. Only UTF-8 is judged so: the tool writes nothing
+// else, and a GB18030 trail byte can look like "|".
+bool IsEntryWithLineBreaks(std::string_view line) {
+    return std::ranges::count(line, '|') == 3 && IsValidUtf8(line);
+}
+
+// The lines of text, which holds no CR LF, cut at each LF. endedByCrLf: a CR LF follows text,
+// so that what stands after its last LF is a line even when empty.
+void AppendLfLines(std::string_view text, bool endedByCrLf, std::vector<std::string_view>& lines) {
+    std::size_t start = 0;
+    for (std::size_t stop; (stop = text.find('\n', start)) != std::string_view::npos; start = stop + 1) {
+        lines.push_back(text.substr(start, stop - start));
+    }
+    if (start < text.size() || endedByCrLf) lines.push_back(text.substr(start));
+}
+
 }  // namespace
 
 DatabaseEntry DatabaseLine::Entry() const {
@@ -26,18 +43,21 @@ std::vector<DatabaseEntry> DatabaseLines::Entries() const {
 
 std::vector<std::string_view> SplitDatabaseLines(std::string_view text, LineEnds ends) {
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-    const std::string_view end = ends == LineEnds::CrLf ? kCrLf : std::string_view("\n");
+    const std::string_view end = ends == LineEnds::Lf ? std::string_view("\n") : kCrLf;
     std::vector<std::string_view> lines;
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t stop = text.find(end, start);
-        if (stop == std::string_view::npos) {
-            lines.push_back(text.substr(start));  // the last line, without a line end
-            break;
+        const bool ended = stop != std::string_view::npos;
+        std::string_view line = text.substr(start, ended ? stop - start : std::string_view::npos);
+        if (ends == LineEnds::AsWritten && line.find('\n') != std::string_view::npos &&
+            !(ended && IsEntryWithLineBreaks(line))) {
+            AppendLfLines(line, ended, lines);
+        } else {
+            if (ends == LineEnds::Lf && ended && line.ends_with('\r')) line.remove_suffix(1);
+            lines.push_back(line);
         }
-        std::string_view line = text.substr(start, stop - start);
-        if (ends == LineEnds::Lf && line.ends_with('\r')) line.remove_suffix(1);
-        lines.push_back(line);
+        if (!ended) break;  // the last line, without a line end
         start = stop + end.size();
     }
     return lines;
@@ -100,8 +120,16 @@ std::string FormatDatabaseLines(std::span<const std::string_view> lines) {
     return text;
 }
 
-bool HasOnlyLfLineEnds(std::string_view text) {
-    return text.find('\n') != std::string_view::npos && text.find(kCrLf) == std::string_view::npos;
+bool HasLfLineEnds(std::string_view text) {
+    return text.find('\n') != std::string_view::npos &&
+           SplitDatabaseLines(text, LineEnds::AsWritten) != SplitDatabaseLines(text, LineEnds::CrLf);
+}
+
+bool ReadsAsLines(std::string_view text) {
+    using namespace std::string_view_literals;
+    const bool utf16or32 = text.starts_with("\xFF\xFE"sv) || text.starts_with("\xFE\xFF"sv) ||
+                           text.starts_with("\0\0\xFE\xFF"sv);
+    return !utf16or32 && text.find('\0') == std::string_view::npos;
 }
 
 }  // namespace core

@@ -15,8 +15,12 @@
 namespace core {
 
 // How a file's text is cut into lines. CrLf: only the pair CR LF ends a line, as the tool
-// writes them. Lf: every LF ends a line, and a CR just before it goes with it.
-enum class LineEnds { CrLf, Lf };
+// writes them. Lf: every LF ends a line, and a CR just before it goes with it. AsWritten: the
+// line ends each part of the file was written with, told apart line by line: CR LF ends a
+// line, and so does a lone LF (a line added with echo, a file saved by an editor with LF line
+// ends), except inside a line that ends in CR LF and reads as one entry, which is how the
+// details window writes a description of several lines.
+enum class LineEnds { CrLf, Lf, AsWritten };
 
 // The UTF-8 text of bytes in the GB18030 code page, or nothing when they are not valid there.
 using Gb18030Decoder = std::function<std::optional<std::string>(std::string_view bytes)>;
@@ -61,8 +65,12 @@ DatabaseLine EntryLine(const DatabaseEntry& entry);
 std::string FormatDatabaseLines(std::span<const DatabaseLine> lines);
 std::string FormatDatabaseLines(std::span<const std::string_view> lines);
 
-// True when text has LF line ends and not one CR LF: written by a program that does not end
-// lines as this tool does.
-bool HasOnlyLfLineEnds(std::string_view text);
+// True when AsWritten cuts text at a lone LF somewhere: a program that does not end lines as
+// this tool does wrote some of its lines.
+bool HasLfLineEnds(std::string_view text);
+
+// False for a text that no line reader can take apart: UTF-16 or UTF-32, told by their
+// byte-order marks or by a NUL byte, which no text of entries holds.
+bool ReadsAsLines(std::string_view text);
 
 }  // namespace core

@@ -23,10 +23,10 @@ TEST(DatabaseCommandsTest, ListsTheSeedAndAddsThroughTheMergingSave) {
     EXPECT_EQ(seeded.Out, "伊斯\t1X1\t6号符文\t1000A0000500F87CEF03\n");
 
     const Finished added = qx.Run({"db", "add", "--name", "盾 牌", "--size", "2x3", "--data", "1000a0000500f8",
-                                   "--description", "“引号”\t\\"});
+                                   "--description", "“引号” \\"});
     EXPECT_EQ(added.Code, 0) << added.Err;
     EXPECT_EQ(FileText(qx.Database()),
-              "伊斯|1X1|6号符文|1000A0000500F87CEF03\r\n盾 牌|2X3|“引号”\t\\|1000a0000500f8\r\n");
+              "伊斯|1X1|6号符文|1000A0000500F87CEF03\r\n盾 牌|2X3|“引号” \\|1000a0000500f8\r\n");
 
     const Finished json = qx.Run({"db", "list", "--json"});
     EXPECT_EQ(json.Code, 0) << json.Err;
@@ -35,7 +35,7 @@ TEST(DatabaseCommandsTest, ListsTheSeedAndAddsThroughTheMergingSave) {
     const QJsonObject shield = entries[1].toObject();
     EXPECT_EQ(shield["name"].toString(), QStringLiteral("盾 牌"));
     EXPECT_EQ(shield["size"].toString(), "2X3");
-    EXPECT_EQ(shield["description"].toString(), QStringLiteral("“引号”\t\\"));
+    EXPECT_EQ(shield["description"].toString(), QStringLiteral("“引号” \\"));
     EXPECT_EQ(shield["data"].toString(), "1000a0000500f8");
 }
 
@@ -63,6 +63,12 @@ TEST(DatabaseCommandsTest, RefusedEntriesWriteNothing) {
         {"line feed in the description",
          {"--name", "a", "--size", "1X1", "--data", "00", "--description", "x\ny"}, 4, "“描述”中含有换行"},
         {"carriage return in the data", {"--name", "a", "--size", "1X1", "--data", "00\r"}, 4, "“数据”中含有换行"},
+        // A TAB or any other control character would split the tab-separated lists.
+        {"tab in the description", {"--name", "a", "--size", "1X1", "--data", "00", "--description", "x\ty"}, 4,
+         "“描述”中含有制表符或其他控制字符"},
+        {"escape in the name", {"--name", "a\x1B[31m", "--size", "1X1", "--data", "00"}, 4,
+         "“名称”中含有制表符或其他控制字符"},
+        {"delete in the data", {"--name", "a", "--size", "1X1", "--data", "00\x7F"}, 4, "“数据”中含有制表符或其他控制字符"},
         {"unknown size", {"--name", "a", "--size", "3X3", "--data", "00"}, 4, "占位大小“3X3”"},
         {"odd data", {"--name", "a", "--size", "1X1", "--data", "ABC"}, 4, "偶数个十六进制"},
         {"data not hex", {"--name", "a", "--size", "1X1", "--data", "GG"}, 4, "偶数个十六进制"},

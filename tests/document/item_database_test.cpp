@@ -2,6 +2,7 @@
 // another program while the tool runs, the watcher, and the backup of the start-up file.
 #include <QSignalSpy>
 #include <QtTest>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ std::vector<std::string> Names(const std::vector<DatabaseEntry>& entries) {
     std::vector<std::string> names;
     for (const DatabaseEntry& entry : entries) names.push_back(entry.Name);
     return names;
+}
+
+QStringList ToQStrings(const std::vector<std::string>& texts) {
+    QStringList list;
+    for (const std::string& text : texts) list << QString::fromStdString(text);
+    return list;
 }
 
 bool NoQuestion() { return false; }
@@ -118,6 +125,71 @@ private slots:
         }
         QCOMPARE(Names(database.Entries()), (std::vector<std::string>{"甲", "乙", "丙", "丁", "戊"}));
         QCOMPARE(changed.count(), 2);
+    }
+
+    // Another program rewrites the file while the tool runs: its lines are read as it wrote them
+    // (LF line ends, a byte-order mark) at every save, and the save keeps every entry.
+    void outsideRewritesWithOtherLineEndsLoseNoEntry_data() {
+        QTest::addColumn<QByteArray>("outside");
+        QTest::addColumn<QStringList>("expected");  // the names in the list and in the file
+        const std::string d = "丁|1X1||DD";
+        QTest::addRow("two lines appended with echo")
+            << QByteArray::fromStdString(kTwoEntries + d + "\n戊|1X1||EE\n") << QStringList{"甲", "乙", "丁", "戊", "丙"};
+        QTest::addRow("one line appended without its line end")
+            << QByteArray::fromStdString(kTwoEntries + d) << QStringList{"甲", "乙", "丁", "丙"};
+        QTest::addRow("rewritten with LF line ends")
+            << QByteArray::fromStdString("甲|1X1|一|AA\n乙|2X2|二|BB\n" + d + "\n") << QStringList{"甲", "乙", "丁", "丙"};
+        QTest::addRow("rewritten with a byte-order mark")
+            << QByteArray::fromStdString("\xEF\xBB\xBF" + kTwoEntries + d + "\r\n") << QStringList{"甲", "乙", "丁", "丙"};
+    }
+
+    void outsideRewritesWithOtherLineEndsLoseNoEntry() {
+        QFETCH(QByteArray, outside);
+        QFETCH(QStringList, expected);
+        testing_support::ScratchDir dir;
+        dir.Write("database.txt", kTwoEntries);
+        ItemDatabase database(dir.Path());
+        database.Open(NoQuestion);
+        dir.Write("database.txt", outside.toStdString());
+
+        QVERIFY(!database.Add(Entry("丙")));
+
+        const std::string saved = FileText(database.Path());
+        QCOMPARE(std::ranges::count(saved, '\n'), std::ranges::count(saved, '\r'));  // CR LF line ends only
+        QCOMPARE(ToQStrings(Names(core::ParseDatabaseText(saved))), expected);
+        QCOMPARE(ToQStrings(Names(database.Entries())), expected);
+        // The command-line program and the next start read the same.
+        ItemDatabase next(dir.Path());
+        next.Open(NoQuestion);
+        QCOMPARE(ToQStrings(Names(next.Entries())), expected);
+    }
+
+    // A file another program saved as UTF-16 reads as no lines at all: the save writes nothing
+    // and keeps the change, the watcher leaves the list alone, and once the file is text again
+    // the next save merges into it.
+    void aFileThatNoLongerReadsAsLinesIsLeftAsItIs() {
+        testing_support::ScratchDir dir;
+        dir.Write("database.txt", kTwoEntries);
+        ItemDatabase database(dir.Path());
+        database.Open(NoQuestion);
+        QSignalSpy changed(&database, &ItemDatabase::changedOutside);
+        const QString utf16Text = QString::fromStdString(kTwoEntries + "丁|1X1||DD\r\n");
+        const QByteArray utf16 = QByteArray("\xFF\xFE", 2) +
+                                 QByteArray(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
+        dir.Write("database.txt", utf16.toStdString());
+        QTest::qWait(3 * ItemDatabase::kSettleMilliseconds);
+
+        const document::SaveError error = database.Add(Entry("丙"));
+
+        QCOMPARE(error.Problem, document::SaveProblem::NotText);
+        QCOMPARE(FileText(database.Path()), utf16.toStdString());
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(Names(database.Entries()), (std::vector<std::string>{"甲", "乙", "丙"}));
+        QCOMPARE(database.UnsavedNewEntries(), 1);
+
+        dir.Write("database.txt", kTwoEntries + "丁|1X1||DD\r\n");  // saved again as UTF-8
+        QVERIFY(!database.Save());
+        QCOMPARE(FileText(database.Path()), kTwoEntries + "丁|1X1||DD\r\n丙|1X1||00\r\n");
     }
 
     void theStartUpFileIsKeptAsBackupAtTheFirstSaveOfEachRun() {

@@ -59,7 +59,10 @@ bool WriteNextDatabase(const fs::path& folder) {
     const int k = static_cast<int>(load.Document.Entries.size());
     const int next = k >= crash_loop::kDatabaseCycle ? 0 : k + 1;
     const std::string old = core::FormatDatabaseText(load.Document.Entries);
-    return !core::WriteDatabaseFile(core::DatabasePath(folder), core::FormatDatabaseText(crash_loop::EntriesUpTo(next)), old).Error;
+    core::DatabaseWriteOptions options;
+    options.BackupFirst = old;
+    options.OldBytes = old;
+    return !core::WriteDatabaseFile(core::DatabasePath(folder), core::FormatDatabaseText(crash_loop::EntriesUpTo(next)), options).Error;
 }
 
 }  // namespace

@@ -25,8 +25,13 @@ QString CannotWriteDatabase(const core::files::FileError& error) {
     return QStringLiteral("数据库文件无法写入：%1。本次新增的条目将不会保存。").arg(Reason(error));
 }
 
-QString NewEntriesNotSaved(int count, const core::files::FileError& error) {
-    return QStringLiteral("有%1条新条目未能保存到数据库文件：%2").arg(count).arg(Reason(error));
+QString DatabaseNotText(const QString& path) {
+    return document::messages::DatabaseNotText(path) +
+           QStringLiteral("\n本次以空数据库启动，文件保持不变；新增的条目要等文件改存为UTF-8或GB18030编码后才能保存。");
+}
+
+QString NewEntriesNotSaved(int count, const document::SaveError& error) {
+    return QStringLiteral("有%1条新条目未能保存到数据库文件：%2").arg(count).arg(document::messages::DatabaseSaveReason(error));
 }
 
 }  // namespace ui::messages

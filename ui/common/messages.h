@@ -44,7 +44,11 @@ inline const QString kReadLfDatabase = QStringLiteral("数据库文件使用LF�
 QString Gb18030DatabaseLines(int count);
 QString UndecodableDatabaseLines(int count);
 QString CannotWriteDatabase(const core::files::FileError& error);
+// Start-up found database.txt in a form no line reader takes (UTF-16, ...).
+QString DatabaseNotText(const QString& path);
+// Start-up finished a save that a kill stopped half-way; empty when there was none.
+using document::messages::InterruptedDatabaseSave;
 // At exit, when the entries added in this run could not be saved.
-QString NewEntriesNotSaved(int count, const core::files::FileError& error);
+QString NewEntriesNotSaved(int count, const document::SaveError& error);
 
 }  // namespace ui::messages

@@ -115,10 +115,18 @@ void Form1::LoadDatabaseRows() {
         dialogs_.ShowMessage(this, messages::CannotCreateDatabase(databasePath, opening.CannotCreate), messages::kNoTitle);
         return;
     }
+    if (const QString interrupted = messages::InterruptedDatabaseSave(databasePath, opening.Recovery); !interrupted.isEmpty()) {
+        dialogs_.ShowMessage(this, interrupted, messages::kNoTitle);
+    }
     if (opening.CannotRead) {
         // The file stays where it is until the first save moves it aside: nothing is lost.
         dialogs_.ShowMessage(this, messages::CannotReadDatabase(databasePath, messages::Reason(opening.CannotRead)),
                              messages::kNoTitle);
+    }
+    if (opening.NotText) {
+        // Saves wait until the file is text again; then they merge into it.
+        dialogs_.ShowMessage(this, messages::DatabaseNotText(databasePath), messages::kNoTitle);
+        databaseFailureTold_ = true;
     }
     if (opening.Gb18030Lines > 0) {
         dialogs_.ShowMessage(this, messages::Gb18030DatabaseLines(opening.Gb18030Lines), messages::kNoTitle);
@@ -145,9 +153,14 @@ void Form1::ShowDatabaseChangedOutside() {
     }
 }
 
-void Form1::TellDatabaseSaveFailed(const core::files::FileError& error) {
-    if (!error || databaseFailureTold_) return;
-    databaseFailureTold_ = true;
+void Form1::TellDatabaseSaveFailed(const document::SaveError& error) {
+    using document::SaveProblem;
+    // A file that was written over is told every time; other failures once in a row, and
+    // again after a save that worked.
+    const bool touched = error.Problem == SaveProblem::PutBack || error.Problem == SaveProblem::MayBeDamaged;
+    const bool told = databaseFailureTold_;
+    databaseFailureTold_ = static_cast<bool>(error);
+    if (!error || (told && !touched)) return;
     dialogs_.ShowMessage(this, messages::CannotSaveDatabase(ToQString(database_.Path()), error), messages::kNoTitle);
 }
 
@@ -467,7 +480,7 @@ void Form1::closeEvent(QCloseEvent* event) {
 void Form1::Form_Unload() {
     if (unloaded_) return;
     unloaded_ = true;
-    const core::files::FileError error = database_.Save();
+    const document::SaveError error = database_.Save();
     if (!error) return;
     if (const int unsaved = database_.UnsavedNewEntries(); unsaved > 0) {
         dialogs_.ShowMessage(this, messages::NewEntriesNotSaved(unsaved, error), messages::kNoTitle);

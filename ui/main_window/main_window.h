@@ -119,7 +119,8 @@ private:
     void BuildStashActions();
     void LoadDatabaseRows();
     void ShowDatabaseChangedOutside();
-    void TellDatabaseSaveFailed(const core::files::FileError& error);
+    // Tells a failed save once in a row; a save that worked ends the row.
+    void TellDatabaseSaveFailed(const document::SaveError& error);
     enum class LoadShown { WithMessage, Quietly };
     // Shows a file just read in the list and on the grid. With its message, as the open command
     // and its reload path do; quietly, keeping the page and the selected record, when the file
@@ -149,7 +150,7 @@ private:
     StashTableModel stashModel_;
     DatabaseModel databaseModel_;
     document::ItemDatabase database_;
-    bool databaseFailureTold_ = false;  // a failed save is told once a run
+    bool databaseFailureTold_ = false;  // the last save failed and the user was told
     bool reopening_ = false;
     bool unloaded_ = false;
     core::TemplateIndex templateIndex_;  // rebuilt whenever the database list changes

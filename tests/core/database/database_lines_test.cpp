@@ -75,6 +75,26 @@ INSTANTIATE_TEST_SUITE_P(
                   {{Kind::Entry, "a|b|c|d"}, {Kind::Entry, "e|f|g|h"}}, "a|b|c|d\r\ne|f|g|h\r\n"},
         LinesCase{"lf_reading_takes_cr_lf_too", "a|b|c|d\r\nx\n", LineEnds::Lf,
                   {{Kind::Entry, "a|b|c|d"}, {Kind::Other, "x"}}, "a|b|c|d\r\nx\r\n"},
+        // As written: each part of the file cut at the line ends it was written with.
+        LinesCase{"as_written_cr_lf_file", "a|b|c|d\r\ne|f|g|h\r\n", LineEnds::AsWritten,
+                  {{Kind::Entry, "a|b|c|d"}, {Kind::Entry, "e|f|g|h"}}, "a|b|c|d\r\ne|f|g|h\r\n"},
+        LinesCase{"as_written_lines_appended_with_echo", "a|b|c|d\r\ne|f|g|h\nx\n", LineEnds::AsWritten,
+                  {{Kind::Entry, "a|b|c|d"}, {Kind::Entry, "e|f|g|h"}, {Kind::Other, "x"}},
+                  "a|b|c|d\r\ne|f|g|h\r\nx\r\n"},
+        LinesCase{"as_written_one_line_appended_without_its_end", "a|b|c|d\r\ne|f|g|h\ni|j|k|l", LineEnds::AsWritten,
+                  {{Kind::Entry, "a|b|c|d"}, {Kind::Entry, "e|f|g|h"}, {Kind::Entry, "i|j|k|l"}},
+                  "a|b|c|d\r\ne|f|g|h\r\ni|j|k|l\r\n"},
+        LinesCase{"as_written_lf_file", "a|b|c|d\ne|f|g|h\n", LineEnds::AsWritten,
+                  {{Kind::Entry, "a|b|c|d"}, {Kind::Entry, "e|f|g|h"}}, "a|b|c|d\r\ne|f|g|h\r\n"},
+        LinesCase{"as_written_keeps_a_description_of_several_lines", "a|b|一\n二\n|d\r\ne|f|g|h\r\n",
+                  LineEnds::AsWritten, {{Kind::Entry, "a|b|一\n二\n|d"}, {Kind::Entry, "e|f|g|h"}},
+                  "a|b|一\n二\n|d\r\ne|f|g|h\r\n"},
+        // An LF file that was saved to with CR LF while read as one line.
+        LinesCase{"as_written_lf_lines_before_cr_lf_lines", "a|b|c|d\ne|f|g|h\n\r\nn|1X1||AA\r\n", LineEnds::AsWritten,
+                  {{Kind::Entry, "a|b|c|d"}, {Kind::Entry, "e|f|g|h"}, {Kind::Other, ""}, {Kind::Entry, "n|1X1||AA"}},
+                  "a|b|c|d\r\ne|f|g|h\r\n\r\nn|1X1||AA\r\n"},
+        LinesCase{"as_written_lone_cr_stays_in_its_line", "a\rb|c|d|e\r\n", LineEnds::AsWritten,
+                  {{Kind::Entry, "a\rb|c|d|e"}}, "a\rb|c|d|e\r\n"},
         LinesCase{"gb18030_line_turns_utf8", "\xB0\xA1|1X1||AA\r\nb|1X1||BB\r\n", LineEnds::CrLf,
                   {{Kind::Entry, "啊|1X1||AA"}, {Kind::Entry, "b|1X1||BB"}}, "啊|1X1||AA\r\nb|1X1||BB\r\n"},
         LinesCase{"undecodable_line_kept_byte_for_byte", "a|b|c|d\r\n\xFF\xFE|x|y|z\r\ne|f|g|h", LineEnds::CrLf,
@@ -98,11 +118,27 @@ TEST(Lines, AnEntryLineWritesAsTheFormatDoes) {
     EXPECT_EQ(line.Bytes + "\r\n", core::FormatDatabaseText(std::vector<DatabaseEntry>{entry}));
 }
 
-TEST(Lines, OnlyLfLineEndsAreTold) {
-    EXPECT_TRUE(core::HasOnlyLfLineEnds("a\nb"));
-    EXPECT_FALSE(core::HasOnlyLfLineEnds("a\r\nb\n"));
-    EXPECT_FALSE(core::HasOnlyLfLineEnds("a|b|c|d"));
-    EXPECT_FALSE(core::HasOnlyLfLineEnds(""));
+TEST(Lines, LfLineEndsAreToldWhereALoneLfEndsALine) {
+    struct Case {
+        const char* text;
+        bool lf;
+    };
+    for (const Case& c : {Case{"a\nb", true}, Case{"a|b|c|d\r\ne|f|g|h\n", true}, Case{"x\n\r\na|b|c|d\r\n", true},
+                          Case{"a|b|一\n二|d\r\n", false}, Case{"a|b|c|d\r\n", false}, Case{"a|b|c|d", false},
+                          Case{"", false}}) {
+        EXPECT_EQ(core::HasLfLineEnds(c.text), c.lf) << testing::PrintToString(std::string(c.text));
+    }
+}
+
+TEST(Lines, TextsInUtf16OrUtf32DoNotReadAsLines) {
+    using namespace std::string_view_literals;
+    for (const std::string_view text : {"\xFF\xFE" "a\0|\0"sv, "\xFE\xFF" "\0a\0|"sv, "a\0|\0b\0|\0"sv,
+                                        "\xFF\xFE\0\0" "a\0\0\0"sv, "\0\0\xFE\xFF"sv}) {
+        EXPECT_FALSE(core::ReadsAsLines(text)) << testing::PrintToString(std::string(text));
+    }
+    for (const std::string_view text : {""sv, "\xEF\xBB\xBF" "a|b|c|d\r\n"sv, "\xB0\xA1|1X1||AA\r\n"sv, "a\nb"sv}) {
+        EXPECT_TRUE(core::ReadsAsLines(text)) << testing::PrintToString(std::string(text));
+    }
 }
 
 }  // namespace

@@ -107,6 +107,10 @@ private slots:
         QTest::addRow("CR LF in the description") << DatabaseEntry{"", "1X1", "一\r\n二", ""} << "描述";
         QTest::addRow("| in the data") << DatabaseEntry{"", "1X1", "", "10|00"} << "数据";
         QTest::addRow("CR LF in the data") << DatabaseEntry{"", "1X1", "", "10\r\n00"} << "数据";
+        // A TAB or another control character would split the tab-separated lists of qx7-stash.
+        QTest::addRow("TAB in the description") << DatabaseEntry{"", "1X1", "一\t二", ""} << "描述";
+        QTest::addRow("escape in the name") << DatabaseEntry{"a\x1B", "1X1", "", ""} << "名称";
+        QTest::addRow("DEL in the data") << DatabaseEntry{"", "1X1", "", "10\x7F"} << "数据";
         QTest::addRow("the first such field in window order is named")
             << DatabaseEntry{"", "1X1", "a|b", "c\r\nd"} << "描述";
     }

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -28,6 +29,8 @@ using testing_support::kTwoEntries;
 namespace {
 
 const QString kSeedHex = QStringLiteral("1000A0000500F87CEF03");
+
+std::vector<std::uint8_t> TextBytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 QList<QPoint> Marks(const ui::Form1& window) {
     return QList<QPoint>(window.Pic_stash->Marks().begin(), window.Pic_stash->Marks().end());
@@ -122,6 +125,14 @@ private slots:
             << QStringList{QStringLiteral("数据库文件中有1行不是UTF-8编码，已按GB18030读取，保存时将转为UTF-8。"),
                            QStringLiteral("数据库文件中有1行无法识别编码，已原样保留。")}
             << 1 << QByteArray("中|1X1||AA\r\n\xFF\r\n");
+        const QString utf16Text = QString::fromStdString(kTwoEntries);
+        const QByteArray utf16 =
+            QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
+        QTest::addRow("a UTF-16 file is left as it is")
+            << utf16
+            << QStringList{QStringLiteral("无法读取物品数据库：%1\n文件不是能按行读取的文本（可能是UTF-16编码）。\n本次以空数据库"
+                                          "启动，文件保持不变；新增的条目要等文件改存为UTF-8或GB18030编码后才能保存。")}
+            << 0 << utf16;
         QTest::addRow("comments and blank lines keep their place")
             << QByteArray("# mine\r\n\r\na|1X1||AA\r\nnot an entry\r\nb|1X1||BB\r\n") << QStringList{} << 2
             << QByteArray("# mine\r\n\r\na|1X1||AA\r\nnot an entry\r\nb|1X1||BB\r\n");
@@ -135,6 +146,9 @@ private slots:
         MainWindowFixture f(file.toStdString());
         QStringList shown;
         for (const auto& message : f.dialogs.messages) shown << message.text;
+        for (QString& message : messages) {
+            if (message.contains("%1")) message = message.arg(core::files::ToQString(f.dir.Path() / "database.txt"));
+        }
         QCOMPARE(shown, messages);
         QCOMPARE(f.DatabaseRowCount(), rows);
         QVERIFY(!std::filesystem::exists(f.dir.Path() / "database.txt.bad"));  // never moved aside for its bytes
@@ -172,6 +186,27 @@ private slots:
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(saved.data()), qsizetype(saved.size())), savedAtExit);
     }
 
+    // "No" holds for one run: entries saved meanwhile do not hide the LF lines from the next.
+    void anLfFileReadAsDefinedIsAskedAboutAgainAtTheNextStart() {
+        testing_support::ScratchDir dir;
+        dir.Write("database.txt", std::string("a|1X1||AA\nb|1X1||BB\n"));
+        testing_support::FakeDialogs dialogs;
+        testing_support::FakeLauncher launcher;
+        dialogs.yesNoAnswers = {false, true};
+        {
+            ui::Form1 w(dir.Path() / "", dialogs, launcher);
+            w.Form_Load();
+            w.AddDatabaseEntry({"丙", "1X2", "", "CC"});
+            QCOMPARE(w.DatabaseRows().rowCount(), 1);
+            w.close();
+        }
+        ui::Form1 next(dir.Path() / "", dialogs, launcher);
+        next.Form_Load();
+        QCOMPARE(dialogs.questions.size(), std::size_t(2));
+        QCOMPARE(next.DatabaseRows().rowCount(), 3);
+        QVERIFY(dialogs.messages.empty());
+    }
+
     void aDatabaseThatCannotBeWrittenIsToldAtStartUpOnce() {
         std::string whyNot;
         auto mount = testing_support::TmpfsMount::Create(whyNot);
@@ -199,6 +234,70 @@ private slots:
         QVERIFY2(dialogs.messages[1].text.startsWith(QStringLiteral("有1条新条目未能保存到数据库文件：")),
                  qPrintable(dialogs.messages[1].text));
         QCOMPARE(ReadBytes(mount->Path() / "database.txt"), std::vector<std::uint8_t>(kTwoEntries.begin(), kTwoEntries.end()));
+    }
+
+    // A save that fails after one that worked is told again; failures in a row once. The entry
+    // stays in the list and is saved by the next save that can write.
+    void aFailedSaveIsToldAgainAfterOneThatWorked() {
+        std::string whyNot;
+        auto mount = testing_support::TmpfsMount::Create(whyNot);
+        if (!mount) QSKIP(whyNot.c_str());
+        const QString folder = core::files::ToQString(mount->Path());
+        const auto remount = [&](const char* mode) {
+            QProcess mount;
+            mount.start("mount", {"-o", QStringLiteral("remount,%1").arg(mode), folder});
+            return mount.waitForFinished() && mount.exitCode() == 0;
+        };
+        std::ofstream(mount->Path() / "database.txt", std::ios::binary) << kTwoEntries;
+        QVERIFY(remount("ro"));
+        testing_support::FakeDialogs dialogs;
+        testing_support::FakeLauncher launcher;
+        ui::Form1 w(mount->Path() / "", dialogs, launcher);
+        w.Form_Load();
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));  // cannot be written: told at start-up
+        w.AddDatabaseEntry({"丙", "1X2", "", "CC"});
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
+
+        QVERIFY(remount("rw"));
+        w.AddDatabaseEntry({"丁", "1X2", "", "DD"});
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
+        QCOMPARE(ReadBytes(mount->Path() / "database.txt"), TextBytes(kTwoEntries + "丙|1X2||CC\r\n丁|1X2||DD\r\n"));
+
+        QVERIFY(remount("ro"));
+        w.AddDatabaseEntry({"戊", "1X2", "", "EE"});
+        QCOMPARE(dialogs.messages.size(), std::size_t(2));
+        QVERIFY2(dialogs.messages[1].text.startsWith(QStringLiteral("无法保存物品数据库：")), qPrintable(dialogs.messages[1].text));
+        w.AddDatabaseEntry({"己", "1X2", "", "FF"});
+        QCOMPARE(dialogs.messages.size(), std::size_t(2));  // not again in a row
+        QCOMPARE(w.DatabaseRows().rowCount(), 6);
+
+        QVERIFY(remount("rw"));
+        w.close();  // the save at exit writes what waited
+        QCOMPARE(dialogs.messages.size(), std::size_t(2));
+        QCOMPARE(ReadBytes(mount->Path() / "database.txt"),
+                 TextBytes(kTwoEntries + "丙|1X2||CC\r\n丁|1X2||DD\r\n戊|1X2||EE\r\n己|1X2||FF\r\n"));
+    }
+
+    // A kill stopped a save that wrote over the file's own bytes: the next start puts the old
+    // bytes back from database.txt.old and keeps what the file held.
+    void startUpFinishesASaveAKillStopped() {
+        testing_support::ScratchDir dir;
+        const std::string cut = "甲|1X1|一|AA\r\n乙|2X2|二|BB\r\n丙|1X";
+        dir.Write("database.txt", cut);
+        dir.Write("database.txt.old", kTwoEntries);
+        testing_support::FakeDialogs dialogs;
+        testing_support::FakeLauncher launcher;
+        ui::Form1 w(dir.Path() / "", dialogs, launcher);
+        w.Form_Load();
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
+        QCOMPARE(dialogs.messages[0].text,
+                 QStringLiteral("上次保存物品数据库时程序被中断：%1\n已恢复为那次保存之前的内容；中断时文件里的内容另存为：%2")
+                     .arg(core::files::ToQString(dir.Path() / "database.txt"),
+                          core::files::ToQString(dir.Path() / "database.txt.interrupted")));
+        QCOMPARE(w.DatabaseRows().rowCount(), 2);
+        QCOMPARE(ReadBytes(dir.Path() / "database.txt"), TextBytes(kTwoEntries));
+        QCOMPARE(ReadBytes(dir.Path() / "database.txt.interrupted"), TextBytes(cut));
+        QVERIFY(!std::filesystem::exists(dir.Path() / "database.txt.old"));
     }
 
     // Another program changes the file: the list follows quietly, the selection stays on its entry.
