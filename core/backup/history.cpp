@@ -97,21 +97,13 @@ void Reconcile(History& history, const std::string& currentHash) {
     if (!entries.empty()) {
         const std::size_t cursor = history.Cursor;
         const bool onlyInFile = entries[cursor].Backup.empty();
-        if (cursor > 0 && entries[cursor - 1].Hash == currentHash) {
-            if (onlyInFile) entries.resize(cursor);
+        entries.resize(cursor + 1);
+        if (onlyInFile) entries.pop_back();
+        // A step recorded whose bytes never reached the file: the file holds the state before it.
+        if (onlyInFile && cursor > 0 && entries.back().Hash == currentHash) {
             history.Cursor = cursor - 1;
             return;
         }
-        if (cursor + 1 < entries.size() && entries[cursor + 1].Hash == currentHash) {
-            if (onlyInFile) {
-                entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(cursor));
-            } else {
-                history.Cursor = cursor + 1;
-            }
-            return;
-        }
-        entries.resize(cursor + 1);
-        if (onlyInFile) entries.pop_back();
     }
     entries.push_back({currentHash, {}, std::string(kOutsideLabel)});
     history.Cursor = entries.size() - 1;

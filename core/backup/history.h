@@ -42,12 +42,11 @@ files::FileError SaveHistory(const StashPaths& paths, const History& history);
 
 inline constexpr char kOutsideLabel[] = "outside";
 
-// Makes the cursor stand for the state the file holds (currentHash). A file that holds the
-// state just before or after the cursor's was left by a change cut short (a crash between the
-// history's write and the file's): the cursor steps there, and a step whose bytes never reached
-// the file is dropped. Any other state was made by a program that does not use this path: it
-// becomes a step of its own after the cursor's ("outside", no backup yet); the cursor's state is
-// dropped with it when only the file held it.
+// Makes the cursor stand for the state the file holds (currentHash). Any other state than the
+// cursor's was made by a program that does not use this path: it becomes a step of its own after
+// the cursor's ("outside", no backup yet), and the cursor's state goes when only the file held
+// it. When that state is the one before the cursor's, the cursor's step was recorded by a change
+// cut short before it reached the file: the cursor just steps back.
 void Reconcile(History& history, const std::string& currentHash);
 
 }  // namespace core::backup

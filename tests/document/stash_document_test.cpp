@@ -186,6 +186,40 @@ private slots:
         QCOMPARE(doc_->Clear().Status, CommitStatus::Ok);  // now it was seen
         QCOMPARE(ReadBytes(stash_), kEmpty);
     }
+
+    // The game writes C over the tool's own state (by rename), then C' in place, then leaves a
+    // half-written file; the document shows each. Undo then walks back through every one of
+    // them to the tool's own state, and no state shown was lost.
+    void undoWalksBackThroughEveryOutsideStateShown() {
+        QCOMPARE(doc_->Clear().Status, CommitStatus::Ok);  // the tool's own state: empty
+        SaveByRename(kOneRecord);
+        QTRY_COMPARE(changes_->size(), 2);
+        dir_->Write("stash.qxs", kTwoRecords);
+        QTRY_COMPARE(changes_->size(), 3);
+        dir_->Write("stash.qxs", kHalfWritten);
+        QTRY_COMPARE_WITH_TIMEOUT(changes_->size(), 4, 5000);  // shown once it stays unloadable
+        QCOMPARE(BytesAt(3), kHalfWritten);
+
+        for (const Bytes& expected : {kTwoRecords, kOneRecord, kEmpty, kOneRecord}) {
+            QCOMPARE(doc_->Undo().Status, CommitStatus::Ok);
+            QCOMPARE(ReadBytes(stash_), expected);
+        }
+        QCOMPARE(doc_->Undo().Status, CommitStatus::NothingToUndo);
+    }
+
+    // A change made while no program of the tool ran is a step of the history at the next open.
+    void aChangeMadeWhileClosedIsAStepAtTheNextOpen() {
+        QCOMPARE(doc_->Clear().Status, CommitStatus::Ok);
+        doc_.reset();
+        dir_->Write("stash.qxs", kTwoRecords);
+        StashDocument reopened(dir_->Path() / "data");
+        QVERIFY(!reopened.Open(stash_));
+        QVERIFY(reopened.UndoState().CanUndo);
+        QCOMPARE(reopened.Undo().Status, CommitStatus::Ok);
+        QCOMPARE(ReadBytes(stash_), kOneRecord);  // the tool's empty state was only in the file
+        QCOMPARE(reopened.Redo().Status, CommitStatus::Ok);
+        QCOMPARE(ReadBytes(stash_), kTwoRecords);  // the outside state was backed up at the open
+    }
 };
 
 QTEST_GUILESS_MAIN(StashDocumentTest)

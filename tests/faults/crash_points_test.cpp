@@ -89,6 +89,20 @@ protected:
         return result.Ok() ? result.Bytes : Bytes{};
     }
 
+    // True when one undo, or else one redo, from the file's state writes target; each is tried
+    // on the history as it is now.
+    bool OneStepReaches(const Bytes& shown, const Bytes& target) {
+        const fs::path data = dir.Path() / "data";
+        const fs::path saved = dir.Path() / "data before the step";
+        fs::remove_all(saved);
+        fs::copy(data, saved, fs::copy_options::recursive);
+        if (UndoFrom(shown) == target) return true;
+        fs::remove_all(data);
+        fs::rename(saved, data);
+        dir.Write("stash.qxs", shown);
+        return RedoFrom(shown) == target;
+    }
+
     // The checks after one injected run; where describes it for the failure message.
     void Check(const testing_support::StracedRun& run, const std::string& where) {
         SCOPED_TRACE(where + " out: " + run.Out + " err: " + run.Err);
@@ -115,8 +129,7 @@ protected:
             ASSERT_EQ(testing_support::ReadBytes(backups.back().Path), before) << "the old bytes are not in the newest backup";
         }
         if (file == after) {
-            const bool wentBack = GetParam().operation == Operation::Undo;
-            ASSERT_EQ(wentBack ? RedoFrom(file) : UndoFrom(file), before) << "one step back does not reach the state before";
+            ASSERT_TRUE(OneStepReaches(file, before)) << "neither undo nor redo reaches the state before";
         } else if (file == before) {
             ASSERT_EQ(UndoFrom(file), StashWithCopies(BeforeBefore())) << "undo from the untouched file goes astray";
         } else {
