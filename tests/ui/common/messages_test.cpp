@@ -61,6 +61,13 @@ private slots:
                                        << QStringLiteral("无法清空共享仓库：路径\n无法保存备份：磁盘已满\n为免丢失数据，文件保持不变。");
         QTest::addRow("write failed") << CommitResult{CommitStatus::WriteFailed, full, {}}
                                       << QStringLiteral("无法清空共享仓库：路径\n磁盘已满\n文件保持不变。");
+        // A write in place that stopped half-way never claims the file unchanged.
+        QTest::addRow("write undone") << CommitResult{CommitStatus::WriteUndone, full, {}, "20261213-030052-123.qxs"}
+                                      << QStringLiteral("无法清空共享仓库：路径\n磁盘已满\n写入中途失败，已写回原来的内容，文件与修改前相同。");
+        QTest::addRow("maybe damaged")
+            << CommitResult{CommitStatus::MaybeDamaged, full, {}, "20261213-030052-123.qxs"}
+            << QStringLiteral("无法清空共享仓库：路径\n磁盘已满\n写入中途失败，文件可能已损坏。原来的内容保存在备份"
+                              "“20261213-030052-123.qxs”中，可以用“撤销”或“从备份恢复…”找回。");
         QTest::addRow("locked") << CommitResult{CommitStatus::LockFailed, {}, {}}
                                 << QStringLiteral("无法清空共享仓库：路径\n另一个程序正在修改此文件，请稍后再试。");
         QTest::addRow("no such backup") << CommitResult{CommitStatus::NoSuchBackup, {}, {}}

@@ -98,6 +98,9 @@ private slots:
         QTest::addRow("the write failed: path and reason")
             << ApplyImportResult{ImportRefusal::None, readOnly} << false
             << "无法导入到共享仓库：/s/a.qxs\n磁盘或文件夹是只读的\n文件保持不变。";
+        QTest::addRow("the write path knows more: told as it says")
+            << ApplyImportResult{ImportRefusal::None, readOnly, false, "写入中途失败，已写回原来的内容，文件与修改前相同。"}
+            << false << "写入中途失败，已写回原来的内容，文件与修改前相同。";
         QTest::addRow("odd length: silent") << ApplyImportResult{ImportRefusal::OddLength, {}} << false << "";
         for (const auto& [refusal, name] : kEveryRefusal) {
             const std::optional<QString> why = ui::RefusalMessage(refusal);
