@@ -5,52 +5,114 @@
 wine_prefix="$cache_root/wine-prefix"
 linux_reference_dir="$repo_root/build/linux-reference"
 
-# Wine reads file names and arguments in the locale's character set: UTF-8, for the Chinese ones.
-wine_env=(env WINEPREFIX="$wine_prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8)
-run_wine() { "${wine_env[@]}" wine "$@"; }
+# Wine reads file names and arguments in the locale's character set: UTF-8, for the Chinese
+# ones. Of its own messages only the loader's errors are kept: they say why a program did not
+# start (a DLL not found, and by whom it was needed).
+wine_env=(env WINEPREFIX="$wine_prefix" WINEDEBUG=-all,err+module WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8)
 windows_path() { "${wine_env[@]}" winepath -w "$1"; }
+
+# wine_attempt ERRORS PROGRAM ARGUMENT...: runs a Windows program under Wine after showing it,
+# its standard error into the file ERRORS; returns the program's status.
+wine_attempt() {
+    local errors=$1
+    shift
+    show_command wine "$@"
+    "${wine_env[@]}" wine "$@" 2>"$errors"
+}
+
+# What a failed program's status and standard error say.
+wine_failure_lines() {
+    local status=$1 errors=$2
+    if ((status == 53)); then
+        echo "Wine could not start the program (Wine's status 53). Wine said:"
+        grep -E ':err:|^wine: ' "$errors" || echo "(nothing)"
+    elif [ -s "$errors" ]; then
+        echo "its standard error ended:"
+        tail -n 20 "$errors"
+    fi
+}
+
+# Runs a Windows program under Wine; its standard error is passed on, and a failure is reported
+# in Wine's words.
+run_wine() {
+    local errors status=0
+    errors=$(mktemp)
+    wine_attempt "$errors" "$@" || status=$?
+    if ((status != 0)); then
+        local lines
+        mapfile -t lines < <(wine_failure_lines "$status" "$errors")
+        rm -f "$errors"
+        fail "$status" "wine $(quoted "$@")" "${lines[@]}"
+    fi
+    cat "$errors" >&2
+    rm -f "$errors"
+}
 
 # A Wine prefix, made once, with a CJK font standing in for the Chinese fonts the tool asks for.
 prepare_wine() {
-    if [ ! -f "$wine_prefix/.complete" ]; then
-        step "Making a Wine prefix"
-        "${wine_env[@]}" wineboot -i >/dev/null 2>&1
-        cp /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$wine_prefix/drive_c/windows/Fonts/"
-        local face
-        for face in "宋体" "SimSun" "新宋体" "NSimSun" "微软雅黑" "Microsoft YaHei" "MS Shell Dlg" "MS Shell Dlg 2" \
-            "Segoe UI" "Tahoma"; do
-            run_wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d "WenQuanYi Micro Hei" /f \
-                >/dev/null 2>&1
-        done
-        touch "$wine_prefix/.complete"
-    fi
+    if [ -f "$wine_prefix/.complete" ]; then return; fi
+    step "Making a Wine prefix in $wine_prefix"
+    mkdir -p "$cache_root"
+    run_logged "$cache_root/wineboot.log" "${wine_env[@]}" wineboot -i
+    run cp /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$wine_prefix/drive_c/windows/Fonts/"
+    local face
+    echo "  the Chinese and Windows UI fonts stand for WenQuanYi Micro Hei:"
+    for face in "宋体" "SimSun" "新宋体" "NSimSun" "微软雅黑" "Microsoft YaHei" "MS Shell Dlg" "MS Shell Dlg 2" \
+        "Segoe UI" "Tahoma"; do
+        run_logged "$cache_root/wine-reg.log" "${wine_env[@]}" wine reg add 'HKCU\Software\Wine\Fonts\Replacements' \
+            /v "$face" /t REG_SZ /d "WenQuanYi Micro Hei" /f
+    done
+    touch "$wine_prefix/.complete"
 }
 
 run_core_tests_under_wine() {
     step "Core tests under Wine"
-    local runtime="$(windows_path "$qt_prefix/bin");$(windows_path /usr/lib/gcc/x86_64-w64-mingw32/12-posix);$(windows_path /usr/x86_64-w64-mingw32/lib)"
-    local test failed=0
-    while read -r test; do
-        if WINEPATH="$runtime" run_wine "$test" --gtest_brief=1 >"$test.log" 2>&1; then
+    local runtime dir listing
+    runtime=$(windows_path "$qt_prefix/bin")
+    listing=$(mingw_runtime_dirs)
+    while read -r dir; do runtime+=";$(windows_path "$dir")"; done <<<"$listing"
+    echo "  with WINEPATH=$runtime"
+    listing=$(find "$windows_build_dir/tests" -name '*.exe' | sort)
+    if [ -z "$listing" ]; then fail 1 "find $(quoted "$windows_build_dir/tests") -name '*.exe'" "no core tests were built"; fi
+    local tests test status failed=()
+    mapfile -t tests <<<"$listing"
+    for test in "${tests[@]}"; do
+        status=0
+        WINEPATH="$runtime" wine_attempt "$test.errors" "$test" --gtest_brief=1 >"$test.log" || status=$?
+        if ((status == 0)); then
             printf '  passed  %s\n' "$(basename "$test")"
         else
-            printf '  FAILED  %s\n' "$(basename "$test")"
-            grep -E 'Failure|FAILED|error' "$test.log" | head -20
-            failed=1
+            printf '  FAILED  %s: exit status %d (its output: %s)\n' "$(basename "$test")" "$status" "$test.log"
+            { grep -E 'Failure|FAILED|error' "$test.log" "$test.errors" || true; } | head -20 | sed 's/^/    /'
+            wine_failure_lines "$status" "$test.errors" | sed 's/^/    /'
+            failed+=("$(basename "$test")")
         fi
-    done < <(find "$windows_build_dir/tests" -name '*.exe' | sort)
-    return $failed
+    done
+    if ((${#failed[@]} > 0)); then
+        fail 1 "the core tests under Wine (above)" "failed: ${failed[*]}"
+    fi
 }
 
 # The Linux qx7-stash, for comparing values.
 build_linux_reference() {
-    cmake -G Ninja -S "$repo_root" -B "$linux_reference_dir" -DCMAKE_BUILD_TYPE=Release -DQX_BUILD_UI=OFF \
-        -DBUILD_TESTING=OFF -DQX_BUILD_BENCH=OFF >/dev/null
-    cmake --build "$linux_reference_dir" --target qx7-stash >/dev/null
+    step "The Linux qx7-stash, to compare with"
+    run_logged "$linux_reference_dir.configure.log" cmake -G Ninja -S "$repo_root" -B "$linux_reference_dir" \
+        -DCMAKE_BUILD_TYPE=Release -DQX_BUILD_UI=OFF -DBUILD_TESTING=OFF -DQX_BUILD_BENCH=OFF
+    run_logged "$linux_reference_dir.build.log" cmake --build "$linux_reference_dir" --target qx7-stash
 }
 
-# Same values, key order and spacing aside.
-same_json() { python3 -c 'import json,sys; sys.exit(json.load(open(sys.argv[1])) != json.load(open(sys.argv[2])))' "$1" "$2"; }
+# Same values, key order and spacing aside; both shown when they differ.
+expect_same_json() {
+    local wine_json=$1 linux_json=$2 what=$3
+    show_command same_json "$wine_json" "$linux_json"
+    if ! python3 -c 'import json,sys; sys.exit(json.load(open(sys.argv[1])) != json.load(open(sys.argv[2])))' \
+        "$wine_json" "$linux_json"; then
+        local wine_text linux_text
+        wine_text=$(head -c 2000 "$wine_json") linux_text=$(head -c 2000 "$linux_json")
+        fail 1 "same_json $(quoted "$wine_json" "$linux_json")" "$what differs:" "under Wine: $wine_text" \
+            "on Linux: $linux_text"
+    fi
+}
 
 check_programs_under_wine() {
     local unpacked=$1 work=$2
@@ -64,21 +126,28 @@ check_programs_under_wine() {
         >"$database"
 
     step "qx7-stash.exe under Wine beside the Linux program"
-    run_wine "$wine_cli" list "$(windows_path "$stash")" --json --db "$(windows_path "$database")" >"$work/wine-list.json"
-    "$linux_cli" list "$stash" --json --db "$database" >"$work/linux-list.json"
-    same_json "$work/wine-list.json" "$work/linux-list.json" || { echo "list --json differs"; return 1; }
-    run_wine "$wine_cli" db list --json --db "$(windows_path "$database")" >"$work/wine-db.json"
-    "$linux_cli" db list --json --db "$database" >"$work/linux-db.json"
-    same_json "$work/wine-db.json" "$work/linux-db.json" || { echo "db list --json differs (GB18030 line)"; return 1; }
-    grep -q '"name": "符文"' "$work/wine-db.json" || { echo "the GB18030 line was not read as such"; return 1; }
+    local stash_w database_w
+    stash_w=$(windows_path "$stash") database_w=$(windows_path "$database")
+    run_wine "$wine_cli" list "$stash_w" --json --db "$database_w" >"$work/wine-list.json"
+    run "$linux_cli" list "$stash" --json --db "$database" >"$work/linux-list.json"
+    expect_same_json "$work/wine-list.json" "$work/linux-list.json" "list --json"
+    run_wine "$wine_cli" db list --json --db "$database_w" >"$work/wine-db.json"
+    run "$linux_cli" db list --json --db "$database" >"$work/linux-db.json"
+    expect_same_json "$work/wine-db.json" "$work/linux-db.json" "db list --json (with a GB18030 line)"
+    if ! grep -q '"name": "符文"' "$work/wine-db.json"; then
+        fail 1 "grep '\"name\": \"符文\"' wine-db.json" "the GB18030 line was not read as such"
+    fi
     echo "  list --json and db list --json (with a GB18030 line) give the same values"
 
     # A stash with a second hard link is written in place, so the other name sees the change.
-    ln "$stash" "$work/存档 文件/另一个名字.qxs"
-    run_wine "$wine_cli" clear "$(windows_path "$stash")" >/dev/null
-    cmp -s "$work/存档 文件/另一个名字.qxs" <(printf '\x4A\x4D\x00\x00') || { echo "the hard link did not see the clear"; return 1; }
-    run_wine "$wine_cli" undo "$(windows_path "$stash")" >/dev/null
-    "$linux_cli" list "$stash" >/dev/null || { echo "undo under Wine did not bring the records back"; return 1; }
+    local link="$work/存档 文件/另一个名字.qxs"
+    run ln "$stash" "$link"
+    run_wine "$wine_cli" clear "$stash_w" >/dev/null
+    if ! cmp -s "$link" <(printf '\x4A\x4D\x00\x00'); then
+        fail 1 "cmp $(quoted "$link") <empty stash>" "the hard link did not see the clear"
+    fi
+    run_wine "$wine_cli" undo "$stash_w" >/dev/null
+    run "$linux_cli" list "$stash" >/dev/null
     echo "  clear on a hard-linked stash reached both names; undo brought it back"
 }
 
@@ -92,6 +161,8 @@ check_tool_under_wine() {
     # A Wine server started without a display (by winepath, or the command-line program) would
     # give the tool no window driver: stop it, so that the tool starts one on Xvfb's display.
     "${wine_env[@]}" wineserver -k 2>/dev/null || true
+    show_command xvfb-run -a -s "-screen 0 1280x800x24" wine "$unpacked/qx7-stash-tool.exe" "$argument"
+    echo "  (until its main window and the count message show, at most 60 s)"
     xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
         "$@" &
         tool=$!
@@ -120,7 +191,10 @@ check_tool_under_wine() {
         kill $tool 2>/dev/null; wait $tool 2>/dev/null; true
     ' _ "${wine_env[@]}" wine "$unpacked/qx7-stash-tool.exe" "$argument" >"$log" 2>&1
     if [ ! -f "$work/windows.png" ]; then
-        echo "the tool's window and count message did not show"; cat "$log"; return 1
+        local lines
+        mapfile -t lines < <(tail -n 30 "$log")
+        fail 1 "xvfb-run … wine $(quoted "$unpacked/qx7-stash-tool.exe" "$argument")" \
+            "the tool's window and count message did not show within 60 s; Wine and the tool said:" "${lines[@]}"
     fi
     grep -E '"(QX7|QX7共享仓库工具)"' "$work/windows.txt" | sed 's/^ */  window: /' | head -4
     # Left in the build folder, so that a check never changes the checkout; docs/windows.png
@@ -137,7 +211,8 @@ check_under_wine() {
     local work
     work=$(mktemp -d)
     # Unpacked where a player might, into a folder whose name has Chinese and a space.
-    python3 -m zipfile -e "$zip_file" "$work/下载 文件"
+    step "Unpacking the zip into a folder named 下载 文件"
+    run python3 -m zipfile -e "$zip_file" "$work/下载 文件"
     local unpacked
     unpacked=$(find "$work/下载 文件" -maxdepth 1 -mindepth 1 -type d)
     check_programs_under_wine "$unpacked" "$work"

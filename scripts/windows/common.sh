@@ -31,6 +31,80 @@ qt_configure_options=(
 )
 qt_key="$(printf '%s\n' "$qt_version" "${qt_configure_options[@]}" | sha1sum | cut -c1-10)"
 qt_prefix="$cache_root/qt-$qt_version-win64-$qt_key"
+gtest_prefix="$cache_root/googletest-win64"
 toolchain_file="$repo_root/cmake/mingw-w64-x86_64.cmake"
 
-step() { printf '\n== %s\n' "$*"; }
+# The step under way, named again when something in it fails.
+current_step=""
+step() {
+    current_step="$*"
+    printf '\n== %s\n' "$*"
+}
+
+# Words as they could be typed again.
+quoted() {
+    local word shown=()
+    for word in "$@"; do
+        if [[ $word =~ ^[-A-Za-z0-9_./:=,+@%]+$ ]]; then
+            shown+=("$word")
+        else
+            shown+=("'${word//\'/\'\\\'\'}'")
+        fi
+    done
+    printf '%s' "${shown[*]}"
+}
+
+# Commands are shown on the output the build started with, even where a command's own
+# output goes to a file.
+show_command() { printf '  $ %s\n' "$(quoted "$@")" >&"${console:-1}"; }
+
+# From here on, any command that fails stops the build with a report of the step, the command
+# and its exit status, inside functions and command substitutions too. Only the innermost
+# failure is reported: a substitution that fails makes its command fail as well.
+report_failures() {
+    set -eE -o pipefail
+    shopt -s inherit_errexit
+    exec {console}>&1
+    failure_reported=$(mktemp)
+    trap 'rm -f "$failure_reported"' EXIT
+    trap 'fail $? "$BASH_COMMAND"' ERR
+}
+
+# fail STATUS COMMAND [LINE...]: reports the failure (once) and exits with STATUS.
+fail() {
+    local status=$1 command=$2
+    shift 2
+    trap - ERR
+    if [ ! -s "${failure_reported:-}" ]; then
+        {
+            printf '\nFAILED in step: %s\n' "${current_step:-(before the first step)}"
+            printf '  command: %s\n' "$command"
+            printf '  exit status: %s\n' "$status"
+            if (($# > 0)); then printf '  %s\n' "$@"; fi
+        } >&2
+        if [ -n "${failure_reported:-}" ]; then echo reported >"$failure_reported"; fi
+    fi
+    exit "$status"
+}
+
+# Runs a command after showing it; its failure is reported with the command as run.
+run() {
+    show_command "$@"
+    local status=0
+    "$@" || status=$?
+    if ((status != 0)); then fail "$status" "$(quoted "$@")"; fi
+}
+
+# The same, its output kept in LOG and shown (the end of it) only when it fails.
+run_logged() {
+    local log=$1
+    shift
+    show_command "$@"
+    local status=0
+    "$@" >"$log" 2>&1 || status=$?
+    if ((status != 0)); then
+        local last
+        mapfile -t last < <(tail -n 30 "$log")
+        fail "$status" "$(quoted "$@")" "its last lines (all in $log):" "${last[@]}"
+    fi
+}

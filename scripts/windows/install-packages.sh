@@ -15,7 +15,8 @@ as_root() {
 }
 
 install_windows_packages() {
-    "$repo_root/scripts/setup"
+    step "Packages: what the Linux build needs, then the Windows build's"
+    run "$repo_root/scripts/setup"
     local missing=() package
     for package in "${windows_packages[@]}"; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$'; then
@@ -24,8 +25,8 @@ install_windows_packages() {
     done
     if ((${#missing[@]} > 0)); then
         step "Installing: ${missing[*]}"
-        as_root apt-get update
-        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+        run as_root apt-get update
+        run as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
     fi
 }
 
@@ -42,6 +43,6 @@ enable_source_packages() {
     done
     if ((added)); then
         step "Added deb-src entries; updating the package lists"
-        as_root apt-get update
+        run as_root apt-get update
     fi
 }
