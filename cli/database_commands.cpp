@@ -87,7 +87,7 @@ ExitCode AddToDatabase(const Invocation& invocation, const Context& context, Str
     }
     const auto database = OpenEntries(invocation, context, streams, true);
     if (!database) return ExitCode::FileError;
-    if (const core::files::FileError error = database->Add(entry)) {
+    if (const document::SaveError error = database->Add(entry)) {
         return Fail(streams, ExitCode::FileError, messages::CannotSaveDatabase(Shown(database->Path()), error));
     }
     return ExitCode::Ok;

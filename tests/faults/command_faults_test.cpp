@@ -4,6 +4,8 @@
 // replaced it), and the window goes on working.
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include "core/files/qt_path.h"
@@ -218,6 +220,54 @@ private slots:
             }
         }
         QCOMPARE(window.DatabaseRows().rowCount(), 4);  // the new rows stay in the list
+    }
+
+    void databaseSavesOnAFullDisk_data() {
+        QTest::addColumn<Fault>("fault");
+        for (const Fault fault : testing_support::kFullDiskFaults) QTest::addRow("%s", testing_support::FaultName(fault)) << fault;
+    }
+
+    // A disk full of bytes or of files, with or without a second link: the save is told and the
+    // file stays byte for byte as it was; or, written in place in the room the file already has
+    // (its old bytes kept in the per-user data folder first, the folder taking no new file), it
+    // works without a word and both links see it. Nothing is left behind either way.
+    void databaseSavesOnAFullDisk() {
+        QFETCH(Fault, fault);
+        std::string whyNot;
+        const auto site = FaultSite::Create(whyNot);
+        if (!site) QSKIP(whyNot.c_str());
+        QStandardPaths::setTestModeEnabled(true);
+        const auto testMode = qScopeGuard([] { QStandardPaths::setTestModeEnabled(false); });
+        const fs::path path = site->Write("database.txt", AsBytes(kTwoEntries));
+        testing_support::FakeDialogs dialogs;
+        testing_support::FakeLauncher launcher;
+        ui::Form1 window(site->Folder() / "", dialogs, launcher);
+        window.Form_Load();
+        window.AddDatabaseEntry(kAddedEntry);  // the run's first save, with database.txt.bak, before the disk fills
+        const std::string before = kTwoEntries + "丙|1X2|三|CC\r\n";
+        QVERIFY2(site->Apply(fault, path, whyNot), whyNot.c_str());
+        const std::vector<fs::path> names = site->Names();
+
+        window.AddDatabaseEntry(kAddedEntry);
+        window.close();
+
+        QCOMPARE(window.DatabaseRows().rowCount(), 4);
+        QCOMPARE(site->Names(), names);
+        if (dialogs.messages.empty()) {
+            QVERIFY(testing_support::HasSecondLink(fault));
+            const auto saved = AsBytes(before + "丙|1X2|三|CC\r\n");
+            QCOMPARE(testing_support::ReadBytes(path), saved);
+            QCOMPARE(site->BytesThroughOtherLink(path), saved);
+            return;
+        }
+        QCOMPARE(dialogs.messages.size(), std::size_t(2));
+        QVERIFY2(SaysWhatFailed(dialogs.messages[0].text, QStringLiteral("无法保存物品数据库"), path),
+                 qPrintable(dialogs.messages[0].text));
+        QVERIFY2(dialogs.messages[0].text.contains(QStringLiteral("原文件保持不变")), qPrintable(dialogs.messages[0].text));
+        QVERIFY2(dialogs.messages[1].text.startsWith(QStringLiteral("有1条新条目未能保存到数据库文件：")),
+                 qPrintable(dialogs.messages[1].text));
+        QCOMPARE(PathState::Of(path), (PathState{PathState::File, AsBytes(before)}));
+        if (testing_support::HasSecondLink(fault)) QCOMPARE(site->BytesThroughOtherLink(path), AsBytes(before));
     }
 
     void databaseSavesWhereTheFileIsWritable_data() { AddWritableFileFaultRows(); }

@@ -305,4 +305,141 @@ TEST(FailedSave, EnsureOnAReadOnlyFolderReportsItAndCreatesNothing) {
     EXPECT_EQ(core::LoadDatabase(core::DatabasePath(mount->Path())).Problem, DatabaseLoadProblem::CannotRead);
 }
 
+// ---- writes over the file's own bytes ----
+
+const std::string kOld = "甲|1X1|一|AA\r\n乙|2X2|二|BB\r\n";
+const std::string kNew = kOld + "丙|1X1||CC\r\n";
+
+core::DatabaseWriteOptions InPlaceOptions() {
+    core::DatabaseWriteOptions options;
+    options.OldBytes = kOld;
+    return options;
+}
+
+TEST(InPlaceWrite, ThroughASecondLinkBothNamesSeeTheNewBytesAndNoCopyStays) {
+    testing_support::ScratchDir dir;
+    const fs::path path = dir.Write("database.txt", kOld);
+    fs::create_hard_link(path, dir.Path() / "link");
+
+    const core::DatabaseWrite write = core::WriteDatabaseFile(path, kNew, InPlaceOptions());
+
+    EXPECT_EQ(write.Result, core::DatabaseWrite::Outcome::Written);
+    EXPECT_TRUE(write.InPlace);
+    EXPECT_EQ(ReadText(dir.Path() / "link"), kNew);
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<fs::path>{"database.txt", "link"}));
+}
+
+// Nowhere to keep the old bytes (database.txt.old taken by a folder, no spare place): the
+// write does not begin.
+TEST(InPlaceWrite, WithoutACopyOfTheOldBytesNothingIsWritten) {
+    testing_support::ScratchDir dir;
+    const fs::path path = dir.Write("database.txt", kOld);
+    fs::create_hard_link(path, dir.Path() / "link");
+    fs::create_directory(dir.Path() / "database.txt.old");
+    dir.Write("database.txt.old/inside", std::string("x"));
+
+    const core::DatabaseWrite write = core::WriteDatabaseFile(path, kNew, InPlaceOptions());
+
+    EXPECT_EQ(write.Result, core::DatabaseWrite::Outcome::NoOldCopy);
+    EXPECT_TRUE(write.Error);
+    EXPECT_EQ(ReadText(path), kOld);
+
+    // A spare place takes the copy instead, and gives it up once the write is done.
+    testing_support::ScratchDir spare;
+    core::DatabaseWriteOptions options = InPlaceOptions();
+    options.SpareOldCopy = spare.Path() / "data" / "database-0.old";
+    EXPECT_EQ(core::WriteDatabaseFile(path, kNew, options).Result, core::DatabaseWrite::Outcome::Written);
+    EXPECT_EQ(ReadText(dir.Path() / "link"), kNew);
+    EXPECT_FALSE(fs::exists(options.SpareOldCopy));
+}
+
+TEST(InPlaceWrite, AChangeSeenRightBeforeTheWriteStopsIt) {
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "in place" : "atomic");
+        testing_support::ScratchDir dir;
+        const fs::path path = dir.Write("database.txt", kOld);
+        if (linked) fs::create_hard_link(path, dir.Path() / "link");
+        core::DatabaseWriteOptions options = InPlaceOptions();
+        options.StillExpected = [] { return false; };
+
+        const core::DatabaseWrite write = core::WriteDatabaseFile(path, kNew, options);
+
+        EXPECT_EQ(write.Result, core::DatabaseWrite::Outcome::Untouched);
+        EXPECT_EQ(write.Error.Kind, FileErrorKind::ChangedMeanwhile);
+        EXPECT_EQ(ReadText(path), kOld);
+        const std::vector<fs::path> names = linked ? std::vector<fs::path>{"database.txt", "link"}
+                                                   : std::vector<fs::path>{"database.txt"};
+        EXPECT_EQ(FilesIn(dir.Path()), names);
+    }
+}
+
+struct RecoveryCase {
+    const char* name;
+    std::optional<std::string> file;  // nothing: the file is missing
+    std::vector<std::string> before;  // other names in the folder beforehand
+    core::DatabaseRecovery::Outcome result;
+    const char* keptAs;               // where the file's bytes went; empty: nowhere
+    friend void PrintTo(const RecoveryCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Recovery : public testing::TestWithParam<RecoveryCase> {};
+
+// database.txt.old left by a save a kill stopped: the old bytes go back through the same inode,
+// what the file held instead is kept, and the copy goes.
+TEST_P(Recovery, PutsTheOldBytesBackAndKeepsWhatTheFileHeld) {
+    const RecoveryCase& c = GetParam();
+    testing_support::ScratchDir dir;
+    const fs::path path = core::DatabasePath(dir.Path());
+    dir.Write("database.txt.old", kOld);
+    for (const std::string& name : c.before) dir.Write(name, std::string("earlier"));
+    if (c.file) {
+        dir.Write("database.txt", *c.file);
+        fs::create_hard_link(path, dir.Path() / "link");
+    }
+
+    const core::DatabaseRecovery recovery = core::RecoverInterruptedWrite(path, {});
+
+    EXPECT_EQ(recovery.Result, c.result);
+    EXPECT_EQ(ReadText(path), kOld);
+    if (c.file) {
+        EXPECT_EQ(ReadText(dir.Path() / "link"), kOld);
+    }
+    EXPECT_FALSE(fs::exists(dir.Path() / "database.txt.old"));
+    EXPECT_EQ(recovery.KeptAt.filename().string(), c.keptAs);
+    if (*c.keptAs) {
+        EXPECT_EQ(ReadText(recovery.KeptAt), *c.file);
+    }
+    for (const std::string& name : c.before) EXPECT_EQ(ReadText(dir.Path() / name), "earlier");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Recovery,
+    testing::Values(RecoveryCase{"killed_before_the_write", kOld, {}, core::DatabaseRecovery::Outcome::Nothing, ""},
+                    RecoveryCase{"cut_short", kNew.substr(0, 20), {}, core::DatabaseRecovery::Outcome::PutBack,
+                                 "database.txt.interrupted"},
+                    RecoveryCase{"killed_after_the_write", kNew, {}, core::DatabaseRecovery::Outcome::PutBack,
+                                 "database.txt.interrupted"},
+                    RecoveryCase{"an_earlier_one_kept", kNew, {"database.txt.interrupted"},
+                                 core::DatabaseRecovery::Outcome::PutBack, "database.txt.interrupted.1"},
+                    RecoveryCase{"file_removed", std::nullopt, {}, core::DatabaseRecovery::Outcome::PutBack, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Recovery, WithoutACopyLeavesEverythingAsItIs) {
+    testing_support::ScratchDir dir;
+    const fs::path path = dir.Write("database.txt", kNew.substr(0, 20));
+    testing_support::ScratchDir spare;
+    EXPECT_EQ(core::RecoverInterruptedWrite(path, spare.Path() / "database-0.old").Result,
+              core::DatabaseRecovery::Outcome::Nothing);
+    EXPECT_EQ(ReadText(path), kNew.substr(0, 20));
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<fs::path>{"database.txt"});
+
+    // The copy in the spare place is found too.
+    spare.Write("database-0.old", kOld);
+    const core::DatabaseRecovery recovery = core::RecoverInterruptedWrite(path, spare.Path() / "database-0.old");
+    EXPECT_EQ(recovery.Result, core::DatabaseRecovery::Outcome::PutBack);
+    EXPECT_EQ(ReadText(path), kOld);
+    EXPECT_EQ(recovery.KeptAt, spare.Path() / "database-0.interrupted");
+    EXPECT_FALSE(fs::exists(spare.Path() / "database-0.old"));
+}
+
 }  // namespace

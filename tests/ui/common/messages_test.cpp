@@ -3,6 +3,9 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <QDir>
+
+#include "document/item_database.h"
 #include "ui/common/messages.h"
 
 using core::backup::CommitResult;
@@ -10,6 +13,7 @@ using core::backup::CommitStatus;
 using core::files::FileError;
 using core::files::FileErrorCause;
 using core::files::FileErrorKind;
+using document::SaveProblem;
 
 Q_DECLARE_METATYPE(FileError)
 Q_DECLARE_METATYPE(CommitResult)
@@ -77,6 +81,54 @@ private slots:
         QFETCH(CommitResult, result);
         QFETCH(QString, message);
         QCOMPARE(ui::messages::CommitFailed(ui::messages::kClearAction, QStringLiteral("路径"), result), message);
+    }
+
+    // Each way a database save can fail, in full: the file said to be unchanged exactly where it
+    // is, the old bytes put back or the copy that holds them named where it was written over.
+    void databaseSaveFailed_data() {
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("atExit");  // NewEntriesNotSaved(2, ...)
+        const QString kept = QStringLiteral("本次的修改仍在列表中，下次保存时会再试。");
+        const auto add = [&](const char* name, SaveProblem problem, const QString& message, const QString& reason) {
+            QTest::addRow("%s", name) << static_cast<int>(problem) << message
+                                      << QStringLiteral("有2条新条目未能保存到数据库文件：") + reason;
+        };
+        add("file error", SaveProblem::FileError, QStringLiteral("无法保存物品数据库：路径\n磁盘已满\n原文件保持不变，本次的修改未能保存。"),
+            QStringLiteral("磁盘已满"));
+        add("locked", SaveProblem::Locked,
+            QStringLiteral("无法保存物品数据库：路径\n另一个程序正在保存数据库文件，等待超时。\n原文件保持不变，") + kept,
+            QStringLiteral("另一个程序正在保存数据库文件，等待超时"));
+        add("changed meanwhile", SaveProblem::ChangedMeanwhile,
+            QStringLiteral("无法保存物品数据库：路径\n其他程序一直在修改数据库文件。\n原文件保持不变，") + kept,
+            QStringLiteral("其他程序一直在修改数据库文件"));
+        add("not text", SaveProblem::NotText,
+            QStringLiteral("无法保存物品数据库：路径\n数据库文件已不是能按行读取的文本（可能被其他程序存成了UTF-16编码）。\n"
+                           "原文件保持不变，") + kept,
+            QStringLiteral("数据库文件已不是能按行读取的文本（可能被其他程序存成了UTF-16编码）"));
+        const QString noCopy = QStringLiteral("这个文件只能在原处改写（它有多个硬链接，或所在文件夹不允许新建文件），"
+                                              "但无法先保存原内容的副本：磁盘已满");
+        add("no copy of the old bytes", SaveProblem::NoOldCopy,
+            QStringLiteral("无法保存物品数据库：路径\n") + noCopy + QStringLiteral("。\n原文件保持不变，") + kept, noCopy);
+        const QString putBack = QStringLiteral("在原处改写时出错：磁盘已满。已写回原来的内容，文件与保存前相同");
+        add("put back", SaveProblem::PutBack, QStringLiteral("无法保存物品数据库：路径\n") + putBack + QStringLiteral("。\n") + kept,
+            putBack);
+        const QString damaged = QStringLiteral("在原处改写时出错：磁盘已满。原来的内容也未能写回，文件可能已损坏。原来的内容保存在：") +
+                                QDir::toNativeSeparators(QStringLiteral("/数据/database.txt.old"));
+        add("may be damaged", SaveProblem::MayBeDamaged, QStringLiteral("无法保存物品数据库：路径\n") + damaged, damaged);
+        add("not synced", SaveProblem::NotSynced,
+            QStringLiteral("物品数据库已写入：路径\n但系统未能确认已存到磁盘（磁盘已满），断电时可能丢失。"), QStringLiteral("磁盘已满"));
+    }
+    void databaseSaveFailed() {
+        QFETCH(int, problem);
+        QFETCH(QString, message);
+        QFETCH(QString, atExit);
+        document::SaveError error;
+        static_cast<FileError&>(error) = FileError{FileErrorKind::WriteFailed, "No space left on device", FileErrorCause::DiskFull};
+        error.Problem = static_cast<SaveProblem>(problem);
+        error.OldCopy = std::filesystem::path(u8"/数据/database.txt.old");
+        QCOMPARE(ui::messages::CannotSaveDatabase(QStringLiteral("路径"), error), message);
+        QCOMPARE(ui::messages::NewEntriesNotSaved(2, error), atExit);
     }
 };
 

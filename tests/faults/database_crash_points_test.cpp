@@ -1,0 +1,167 @@
+// qx7-stash db add killed, or made to fail, at each file-changing system call it makes (strace),
+// atomic and in place through a second hard link. After each: database.txt holds every entry it
+// held before, plus the new one or not, each line whole; only a kill inside the in-place write
+// may leave it cut short, and then its old bytes are whole in database.txt.old, which the next
+// run puts back. A failure that was reported left the file as it was, unless the message says
+// it may be damaged and names the copy that holds the old bytes. The next run (db list) then
+// finds the old or the new file, and every old entry in it.
+#include <QCoreApplication>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "core/files/qt_path.h"
+#include "scratch_dir.h"
+#include "strace_points.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using core::files::ToQString;
+
+const std::string kBefore = "甲|1X1|一|AA\r\n乙|2X2|二|BB\r\n# 注释\r\n丙|1X2||CC\r\n";
+const std::string kAfter = kBefore + "新|1X1||00\r\n";
+
+std::string Text(const fs::path& path) {
+    const std::vector<std::uint8_t> bytes = testing_support::ReadBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+struct Case {
+    bool linked;  // a second hard link: the save writes in place
+    const char* name;
+};
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class DatabaseCrashPoints : public testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        if (const auto whyNot = testing_support::WhyStraceCannotRun()) GTEST_SKIP() << *whyNot;
+        environment_.insert("HOME", ToQString(home_.Path()));
+        environment_.insert("XDG_DATA_HOME", ToQString(home_.Path() / "data"));
+    }
+
+    // database.txt as it was before the command, alone in its folder (with its second link).
+    void Prepare() {
+        for (const auto& entry : fs::directory_iterator(dir_.Path())) fs::remove_all(entry.path());
+        dir_.Write("database.txt", kBefore);
+        if (GetParam().linked) fs::create_hard_link(file_, dir_.Path() / "second link");
+    }
+
+    QStringList Add() const {
+        return {"db", "add", "--db", ToQString(file_), "--name", "新", "--size", "1X1", "--data", "00"};
+    }
+    testing_support::StracePoints Points() const {
+        return testing_support::StracePoints(QStringLiteral(QX_CLI_PROGRAM), Add(), environment_);
+    }
+
+    // The checks after one injected run; where describes it for the failure message.
+    void Check(const testing_support::StracedRun& run, const std::string& where) {
+        SCOPED_TRACE(where + " err: " + run.Err);
+        const std::string file = Text(file_);
+        if (GetParam().linked) {
+            ASSERT_EQ(Text(dir_.Path() / "second link"), file) << "the links split";
+        }
+        const bool damagedAndSaid = run.Err.find("文件可能已损坏") != std::string::npos;
+        // The rename is done but the folder could not be synced: written, and said to be unsure.
+        const bool writtenAndSaid = run.Err.find("物品数据库已写入") != std::string::npos;
+        if (!run.Killed && (run.ExitCode == 0 || writtenAndSaid)) {
+            ASSERT_EQ(file, kAfter) << "success reported, yet the entry is not saved";
+        }
+        if (!run.Killed && run.ExitCode != 0) {
+            ASSERT_EQ(run.ExitCode, 1);
+            ASSERT_TRUE(writtenAndSaid || run.Err.find("无法保存物品数据库") != std::string::npos);
+            if (!damagedAndSaid && !writtenAndSaid) {
+                ASSERT_EQ(file, kBefore) << "a failure reported, yet the file changed";
+            }
+        }
+        if (file != kBefore && file != kAfter) {
+            ASSERT_TRUE(GetParam().linked && (run.Killed || damagedAndSaid))
+                << "only a write in place, killed or said to be damaged, may leave the file cut short";
+            ASSERT_EQ(Text(dir_.Path() / "database.txt.old"), kBefore) << "the old bytes are not whole in the copy";
+            if (damagedAndSaid) {
+                ASSERT_NE(run.Err.find(fs::path(dir_.Path() / "database.txt.old").string()), std::string::npos)
+                    << "the message does not name the copy";
+            }
+        }
+
+        // The next run finishes what the kill stopped and lists every entry.
+        QProcess list;
+        list.setProcessEnvironment(environment_);
+        list.start(QStringLiteral(QX_CLI_PROGRAM), {"db", "list", "--db", ToQString(file_)});
+        ASSERT_TRUE(list.waitForFinished(30000));
+        ASSERT_EQ(list.exitCode(), 0) << list.readAllStandardError().toStdString();
+        const std::string listed = list.readAllStandardOutput().toStdString();
+        const std::string next = Text(file_);
+        ASSERT_TRUE(next == kBefore || next == kAfter) << "the next run left: " << next;
+        ASSERT_FALSE(fs::exists(dir_.Path() / "database.txt.old"));
+        if (GetParam().linked) {
+            ASSERT_EQ(Text(dir_.Path() / "second link"), next) << "the links split";
+        }
+        const std::string entries = "甲\t1X1\t一\tAA\n乙\t2X2\t二\tBB\n丙\t1X2\t\tCC\n";
+        ASSERT_EQ(listed, next == kAfter ? entries + "新\t1X1\t\t00\n" : entries);
+    }
+
+    testing_support::ScratchDir dir_;
+    testing_support::ScratchDir home_;  // the per-user data folder, for a copy the folder refuses
+    fs::path file_ = dir_.Path() / "database.txt";
+    QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();
+};
+
+TEST_P(DatabaseCrashPoints, AKillOrAFailureAtEveryFileChangingCallLosesNoEntry) {
+    Prepare();
+    const std::vector<testing_support::StracePoints::Point> points = Points().Points();
+    ASSERT_FALSE(points.empty());
+    int killedRuns = 0, failedRuns = 0, cutShort = 0;
+    for (const auto& point : points) {
+        QStringList injections = {QString(), QStringLiteral("EIO")};
+        if (QStringList{"openat", "write", "pwrite64", "fallocate", "rename"}.contains(point.Syscall)) {
+            injections << QStringLiteral("ENOSPC");
+        }
+        for (const QString& error : injections) {
+            Prepare();
+            const testing_support::StracedRun run = Points().Run(point.Syscall, point.N, error);
+            cutShort += fs::exists(dir_.Path() / "database.txt.old") && Text(file_) != kBefore && Text(file_) != kAfter;
+            Check(run, point.Syscall.toStdString() + " #" + std::to_string(point.N) + " " +
+                           (error.isEmpty() ? std::string("kill") : error.toStdString()));
+            if (HasFatalFailure()) return;
+            killedRuns += run.Killed;
+            failedRuns += !run.Killed && run.ExitCode != 0;
+        }
+    }
+    std::cout << GetParam().name << ": " << points.size() << " file-changing calls, " << killedRuns << " runs killed ("
+              << cutShort << " cut short), " << failedRuns << " failures reported\n";
+    EXPECT_GT(killedRuns, 0);
+}
+
+// Every write to the file itself fails, the write of the old bytes back included: the message
+// says the file may be damaged and names database.txt.old, which the next run puts back.
+TEST_P(DatabaseCrashPoints, AnInPlaceWriteThatCannotBeUndoneNamesTheCopy) {
+    if (!GetParam().linked) GTEST_SKIP() << "only a write in place can fail half-way";
+    Prepare();
+    QProcess add;
+    add.setProcessEnvironment(environment_);
+    add.start("strace", QStringList{"-f", "-qq", "-o", "/dev/null", "-P", ToQString(file_), "-e", "trace=write,pwrite64",
+                                    "-e", "inject=write,pwrite64:error=EIO:when=1+", QStringLiteral(QX_CLI_PROGRAM)} +
+                            Add());
+    ASSERT_TRUE(add.waitForFinished(30000));
+    testing_support::StracedRun run;
+    run.ExitCode = add.exitCode();
+    run.Err = add.readAllStandardError().toStdString();
+    EXPECT_NE(run.Err.find("文件可能已损坏"), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Err.find("保持不变"), std::string::npos) << run.Err;
+    Check(run, "every write to the file fails");
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, DatabaseCrashPoints,
+                         testing::Values(Case{false, "atomic"}, Case{true, "in_place"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
