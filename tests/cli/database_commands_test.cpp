@@ -51,6 +51,40 @@ TEST(DatabaseCommandsTest, AnotherDatabaseFileGivenByPath) {
     EXPECT_EQ(FileText(other), "甲|1X2|说明|1000A0000500F8\r\n乙|2X2||1000A0000500F8\r\n丙|1X1||\r\n");
 }
 
+// Lines are read as they were written: LF lines appended to a CR LF file, and LF lines that an
+// earlier save ended with CR LF, are entries like the others.
+TEST(DatabaseCommandsTest, LinesWithOtherLineEndsAreListedAndKept) {
+    const CliProcess qx;
+    const fs::path mixed = qx.WriteFile("mixed.txt", "甲|1X1||AA\r\n乙|1X1||BB\n丙|1X1||CC\n");
+    const fs::path earlier = qx.WriteFile("earlier.txt", "甲|1X1||AA\n乙|1X1||BB\n\r\n丙|1X1||CC\r\n");
+    for (const fs::path& file : {mixed, earlier}) {
+        SCOPED_TRACE(file.filename().string());
+        const Finished listed = qx.Run({"db", "list", "--db", Arg(file)});
+        EXPECT_EQ(listed.Code, 0) << listed.Err;
+        EXPECT_EQ(listed.Out, "甲\t1X1\t\tAA\n乙\t1X1\t\tBB\n丙\t1X1\t\tCC\n");
+        EXPECT_EQ(qx.Run({"db", "add", "--db", Arg(file), "--name", "丁", "--size", "1X1", "--data", "DD"}).Code, 0);
+        const std::string saved = FileText(file);
+        EXPECT_NE(saved.find("甲|1X1||AA\r\n乙|1X1||BB\r\n"), std::string::npos) << saved;
+        EXPECT_TRUE(saved.ends_with("丙|1X1||CC\r\n丁|1X1||DD\r\n")) << saved;
+    }
+}
+
+// A database another program saved in UTF-16: nothing is listed as if it were empty, and
+// nothing is written over it.
+TEST(DatabaseCommandsTest, AFileInUtf16IsRefusedAndLeftAsItIs) {
+    const CliProcess qx;
+    const std::string utf16("\xFF\xFE" "a\0|\0" "1\0X\0" "1\0|\0|\0A\0A\0\r\0\n\0", 24);
+    const fs::path file = qx.WriteFile("utf16.txt", utf16);
+    for (const QStringList& command : {QStringList{"db", "list"}, QStringList{"db", "add", "--name", "b", "--size", "1X1", "--data", "00"}}) {
+        SCOPED_TRACE(command.join(' ').toStdString());
+        const Finished run = qx.Run(command + QStringList{"--db", Arg(file)});
+        EXPECT_EQ(run.Code, 1);
+        EXPECT_NE(run.Err.find("文件不是能按行读取的文本（可能是UTF-16编码）"), std::string::npos) << run.Err;
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(FileText(file), utf16);
+    }
+}
+
 TEST(DatabaseCommandsTest, RefusedEntriesWriteNothing) {
     struct Case {
         const char* name;
