@@ -65,6 +65,9 @@ prepare_wine() {
     touch "$wine_prefix/.complete"
 }
 
+# The core tests that failed; reported after the programs' checks, which do not depend on them.
+core_tests_failed=()
+
 run_core_tests_under_wine() {
     step "Core tests under Wine"
     local runtime dir listing
@@ -83,14 +86,12 @@ run_core_tests_under_wine() {
             printf '  passed  %s\n' "$(basename "$test")"
         else
             printf '  FAILED  %s: exit status %d (its output: %s)\n' "$(basename "$test")" "$status" "$test.log"
-            { grep -E 'Failure|FAILED|error' "$test.log" "$test.errors" || true; } | head -20 | sed 's/^/    /'
+            { grep -hE 'Failure|FAILED|error' "$test.log" "$test.errors" || true; } | head -20 | sed 's/^/    /'
             wine_failure_lines "$status" "$test.errors" | sed 's/^/    /'
             failed+=("$(basename "$test")")
         fi
     done
-    if ((${#failed[@]} > 0)); then
-        fail 1 "the core tests under Wine (above)" "failed: ${failed[*]}"
-    fi
+    core_tests_failed=("${failed[@]}")
 }
 
 # The Linux qx7-stash, for comparing values.
@@ -218,5 +219,9 @@ check_under_wine() {
     check_programs_under_wine "$unpacked" "$work"
     check_tool_under_wine "$unpacked" "$work"
     rm -rf "$work"
+    if ((${#core_tests_failed[@]} > 0)); then
+        current_step="Core tests under Wine"
+        fail 1 "the core tests under Wine (above)" "failed: ${core_tests_failed[*]}"
+    fi
     step "The Windows build runs under Wine"
 }
