@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -32,28 +33,39 @@ core::DatabaseLines Parse(std::string_view text, core::LineEnds ends) {
 // The file as it is now: its bytes, or that it is missing, or why it cannot be read.
 struct Reading {
     FileError Error;
-    std::optional<std::string> Text;  // nothing for a missing file
+    bool Missing = false;
+    std::vector<std::uint8_t> Bytes;
+
+    // The bytes as text, or nothing for a missing file (or one that could not be read).
+    std::optional<std::string_view> Text() const {
+        if (Missing || Error) return std::nullopt;
+        return std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size());
+    }
 };
 
 Reading ReadNow(const fs::path& path) {
     core::files::ReadResult read = core::files::ReadWholeFile(path, core::kDatabaseReadLimit);
-    if (read.Error.Kind == FileErrorKind::NotFound) return {};
-    if (read.Error) return {std::move(read.Error), {}};
-    return {{}, AsText(read.Bytes)};
+    const bool missing = read.Error.Kind == FileErrorKind::NotFound;
+    return {missing ? FileError{} : std::move(read.Error), missing, std::move(read.Bytes)};
 }
 
 // True when the file at path holds exactly expected (nothing: it is missing). Where the system
 // lets a file be replaced while it is open, the file is left open in held, so that what another
 // program appends to it after this check can still be read once it is replaced.
-bool Holds(const fs::path& path, const std::optional<std::string>& expected, std::unique_ptr<QFile>& held) {
+bool Holds(const fs::path& path, std::optional<std::string_view> expected, std::unique_ptr<QFile>& held) {
     auto file = std::make_unique<QFile>(core::files::ToQString(path));
     if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return !expected && !core::files::FileExists(path);
-    if (!expected) return false;
-    const QByteArray bytes = file->read(static_cast<qint64>(expected->size()) + 1);
-    if (bytes.size() != static_cast<qsizetype>(expected->size()) ||
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())) != *expected) {
-        return false;
+    if (!expected || file->size() != static_cast<qint64>(expected->size())) return false;
+    // Compared a piece at a time: a buffer of the file's size would cost more than the read.
+    std::array<char, 64 * 1024> piece;
+    std::size_t at = 0;
+    for (qint64 got; (got = file->read(piece.data(), piece.size())) != 0; at += static_cast<std::size_t>(got)) {
+        if (got < 0 || static_cast<std::size_t>(got) > expected->size() - at ||
+            std::string_view(piece.data(), static_cast<std::size_t>(got)) != expected->substr(at, static_cast<std::size_t>(got))) {
+            return false;
+        }
     }
+    if (at != expected->size()) return false;
 #ifdef _WIN32
     (void)held;  // Windows refuses to replace a file that is open without delete sharing, as QFile opens it
 #else
@@ -203,12 +215,12 @@ SaveError ItemDatabase::SaveLocked() {
             result = Failed(SaveProblem::FileError, now.Error);
             break;
         }
-        if (now.Text && !core::ReadsAsLines(*now.Text)) {
+        if (now.Text() && !core::ReadsAsLines(*now.Text())) {
             result = Failed(SaveProblem::NotText, FileError{FileErrorKind::ReadFailed, "not text", FileErrorCause::Unknown});
             break;
         }
         // A missing file reads as unchanged: the save writes the list anew.
-        const std::string& current = now.Text ? *now.Text : base_;
+        const std::string_view current = now.Text().value_or(base_);
         if (current != base_) {
             // Taken in at once, as the watcher does: a retry merges from here.
             lines_ = MergeWith(current);
@@ -225,7 +237,7 @@ SaveError ItemDatabase::SaveLocked() {
         if (startUpBytes_) options.BackupFirst = *startUpBytes_;
         options.OldBytes = current;
         std::unique_ptr<QFile> replaced;
-        options.StillExpected = [&] { return Holds(Path(), now.Text, replaced); };
+        options.StillExpected = [&] { return Holds(Path(), now.Text(), replaced); };
         options.SpareOldCopy = SpareOldCopy();
         const core::DatabaseWrite write = core::WriteDatabaseFile(path_, text, options);
         if (write.Error.Kind == FileErrorKind::ChangedMeanwhile && attempt < kSaveAttempts) {
@@ -244,7 +256,7 @@ SaveError ItemDatabase::SaveLocked() {
             // rename) are not in the new file: merge them in and write again.
             const QByteArray late = replaced && !write.InPlace ? replaced->readAll() : QByteArray();
             if (!late.isEmpty() && attempt < kSaveAttempts) {
-                lines_ = Merge(current, current + late.toStdString());
+                lines_ = Merge(current, std::string(current) + late.toStdString());
                 merged = true;
                 continue;
             }
@@ -288,10 +300,11 @@ void ItemDatabase::TakeOutsideChanges() {
         now = ReadNow(Path());
     }
     // Unreadable or not lines for the moment, or our own write: the list stays as it is.
-    if (!now.Text || *now.Text == base_ || !core::ReadsAsLines(*now.Text)) return;
-    lines_ = MergeWith(*now.Text);
+    const std::optional<std::string_view> text = now.Text();
+    if (!text || *text == base_ || !core::ReadsAsLines(*text)) return;
+    lines_ = MergeWith(*text);
     // The file now stands as the base: what this list holds beyond it goes with the next save.
-    base_ = *now.Text;
+    base_ = *text;
     emit changedOutside();
 }
 

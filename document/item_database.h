@@ -107,7 +107,7 @@ private:
     void TakeOutsideChanges();
     // The lines of Merge3(base, lines_, now): lines of this list are taken over as they are,
     // lines from the file are read as the start-up reads them.
-    core::DatabaseLines MergeWith(const std::string& now) { return Merge(base_, now); }
+    core::DatabaseLines MergeWith(std::string_view now) { return Merge(base_, now); }
     core::DatabaseLines Merge(std::string_view base, std::string_view now);
     SaveError SaveLocked();
     SaveError SaveMovingAside();
