@@ -40,6 +40,9 @@ protected:
         if (const auto whyNot = testing_support::WhyStraceCannotRun()) GTEST_SKIP() << *whyNot;
         environment_.insert("HOME", ToQString(home_.Path()));
         environment_.insert("XDG_DATA_HOME", ToQString(home_.Path() / "data"));
+        // LeakSanitizer cannot run under ptrace; the leak check belongs to the runs without strace.
+        const QString asan = environment_.value("ASAN_OPTIONS");
+        environment_.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
     }
 
     // database.txt as it was before the command, alone in its folder (with its second link).
@@ -122,6 +125,9 @@ TEST_P(DatabaseCrashPoints, AKillOrAFailureAtEveryFileChangingCallLosesNoEntry) 
         for (const QString& error : injections) {
             Prepare();
             const testing_support::StracedRun run = Points().Run(point.Syscall, point.N, error);
+            // Under the sanitizers the first calls are their runtime's own probes, which stop
+            // the program on an error before it begins: nothing of the program's to check.
+            if (run.Err.starts_with("SanitizerTool: CHECK failed")) continue;
             cutShort += fs::exists(dir_.Path() / "database.txt.old") && Text(file_) != kBefore && Text(file_) != kAfter;
             Check(run, point.Syscall.toStdString() + " #" + std::to_string(point.N) + " " +
                            (error.isEmpty() ? std::string("kill") : error.toStdString()));

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 using core::files::ToQString;
 
 constexpr int kRounds = 100;
-constexpr qint64 kTimeLimitMs = 45000;
+constexpr qint64 kTimeLimitMs = 150000;  // about 25 s in a release build, 90 s under the sanitizers
 
 // Runs qx7-stash db add for names prefix1 .. prefixN one after another, as a script's loop would.
 class ProgramLoop {
