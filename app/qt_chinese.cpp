@@ -33,6 +33,7 @@ void UseChineseSystemLocale() {
     }
     qputenv("LC_MESSAGES", chinese);
     qputenv("LC_TIME", chinese);
+    qputenv("LANGUAGE", "zh_CN");  // before LC_MESSAGES where it is set
 #endif
 }
 

@@ -74,28 +74,31 @@ TEST(BackupFolder, TheFolderOfOlderVersionsIsTheStemAndAHashOfTheCanonicalPath) 
 TEST(BackupFolder, IsFoundByTheFilesIdentityWhateverNameReachesIt) {
     testing_support::ScratchDir dir;
     const fs::path data = dir.Path() / "data";
-    fs::create_directories(dir.Path() / "存档");
+    const fs::path saves = dir.Path() / fs::path(u8"存档");
+    fs::create_directories(saves);
     const fs::path stash = dir.Write("存档/共享仓库.qxs", StateOf(1));
     const fs::path folder = core::backup::PathsFor(stash, data).BackupFolder;
     fs::create_directories(folder);  // as by a first change
 
-    EXPECT_EQ(core::backup::PathsFor(dir.Path() / "存档" / "." / "x" / ".." / "共享仓库.qxs", data).BackupFolder, folder);
+    EXPECT_EQ(core::backup::PathsFor(saves / "." / "x" / ".." / fs::path(u8"共享仓库.qxs"), data).BackupFolder, folder);
     EXPECT_NE(core::backup::PathsFor(dir.Write("存档/另一个.qxs", StateOf(1)), data).BackupFolder, folder);
 
     // The folder holding the file is moved: its path changed, the folder is the same folder.
-    fs::rename(dir.Path() / "存档", dir.Path() / "搬走的存档");
-    const fs::path moved = dir.Path() / "搬走的存档" / "共享仓库.qxs";
+    const fs::path movedSaves = dir.Path() / fs::path(u8"搬走的存档");
+    fs::rename(saves, movedSaves);
+    const fs::path moved = movedSaves / fs::path(u8"共享仓库.qxs");
     EXPECT_EQ(core::backup::PathsFor(moved, data).BackupFolder, folder);
 
     // A second hard link: the file's own identity, and its first name's keys, lead to one folder.
-    fs::create_hard_link(moved, dir.Path() / "第二个名字.qxs");
+    const fs::path secondName = dir.Path() / fs::path(u8"第二个名字.qxs");
+    fs::create_hard_link(moved, secondName);
     EXPECT_EQ(core::backup::PathsFor(moved, data).BackupFolder, folder);
-    EXPECT_EQ(core::backup::PathsFor(dir.Path() / "第二个名字.qxs", data).BackupFolder, folder);
+    EXPECT_EQ(core::backup::PathsFor(secondName, data).BackupFolder, folder);
 
     // Put back in a new folder under its old path (a disk mounted again): the path still finds it.
-    fs::remove(dir.Path() / "第二个名字.qxs");
-    fs::create_directories(dir.Path() / "存档");
-    fs::copy_file(moved, dir.Path() / "存档" / "共享仓库.qxs");
+    fs::remove(secondName);
+    fs::create_directories(saves);
+    fs::copy_file(moved, stash);
     EXPECT_EQ(core::backup::PathsFor(stash, data).BackupFolder, folder);
 
     // Opening a file never changed through the tool makes no folder for it.

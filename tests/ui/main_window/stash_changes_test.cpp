@@ -140,7 +140,11 @@ private slots:
         QCOMPARE(f.dialogs.messages.size(), messagesBefore);
         QCOMPARE(f.window->ShownPage(), ui::Page::Database);
         QCOMPARE(f.window->SelectedRow(ui::Page::Stash), std::optional<int>(1));
-        QVERIFY(!f.window->Act_undo->isEnabled());  // no change through the tool yet
+        // The state shown before is a step of the history now: undo goes back to it.
+        QVERIFY(f.window->Act_undo->isEnabled());
+        f.window->Act_undo_Click();
+        QCOMPARE(ReadBytes(f.dir.Path() / "stash.qxs"), kTwoRecords);
+        QCOMPARE(f.StashRowCount(), 2);
     }
 
     void anOutsideChangeThatStaysUnreadableIsTold() {
