@@ -141,10 +141,10 @@ TEST_P(DatabaseCrashPoints, AKillOrAFailureAtEveryFileChangingCallLosesNoEntry) 
     EXPECT_GT(killedRuns, 0);
 }
 
-// Every write to the file itself fails, the write of the old bytes back included: the message
-// says the file may be damaged and names database.txt.old, which the next run puts back.
-TEST_P(DatabaseCrashPoints, AnInPlaceWriteThatCannotBeUndoneNamesTheCopy) {
-    if (!GetParam().linked) GTEST_SKIP() << "only a write in place can fail half-way";
+// Every write to the file itself fails, the write of the old bytes back included. In place, the
+// message says the file may be damaged and names database.txt.old, which the next run puts
+// back; an atomic save never writes into the file itself, and succeeds.
+TEST_P(DatabaseCrashPoints, WritesIntoTheFileThatAllFailNameTheCopy) {
     Prepare();
     QProcess add;
     add.setProcessEnvironment(environment_);
@@ -155,8 +155,12 @@ TEST_P(DatabaseCrashPoints, AnInPlaceWriteThatCannotBeUndoneNamesTheCopy) {
     testing_support::StracedRun run;
     run.ExitCode = add.exitCode();
     run.Err = add.readAllStandardError().toStdString();
-    EXPECT_NE(run.Err.find("文件可能已损坏"), std::string::npos) << run.Err;
-    EXPECT_EQ(run.Err.find("保持不变"), std::string::npos) << run.Err;
+    if (GetParam().linked) {
+        EXPECT_NE(run.Err.find("文件可能已损坏"), std::string::npos) << run.Err;
+        EXPECT_EQ(run.Err.find("保持不变"), std::string::npos) << run.Err;
+    } else {
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    }
     Check(run, "every write to the file fails");
 }
 
