@@ -1,8 +1,9 @@
 // Kills a writer with SIGKILL at random moments, hundreds of times, and checks after each kill
 // that the file on disk is one complete state, the one before a write or the one after it,
 // never a mix of the two. A file with a second hard link is written in place: there the file
-// may also be cut short or mixed, but then its backup holds a whole state, which the test puts
-// back before the next run. Bounded in kills and in time.
+// may also be cut short or mixed, but then a whole state is kept elsewhere (the stash's newest
+// backup, which the test puts back; the database's database.txt.old, which the tool's own
+// recovery puts back) before the next run. Bounded in kills and in time.
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -128,18 +129,25 @@ TEST_P(CrashLoop, EveryKillLeavesTheOldOrTheNewContent) {
         ++kills;
 
         std::optional<int> k = state();
-        if (!k && GetParam().linked) {
+        if (!k && GetParam().linked && !stash) {
+            // Killed inside the in-place write: the old bytes must be whole in database.txt.old,
+            // and the recovery every program of the tool runs first puts them back through the
+            // same inode, so the second link stays one with the file.
+            const std::optional<int> old = DatabaseState(core::DatabaseOldCopyPath(file));
+            ASSERT_TRUE(old) << "after kill " << kills << " (seed " << seed << ") neither file nor copy is whole";
+            ASSERT_EQ(core::RecoverInterruptedWrite(file, {}).Result, core::DatabaseRecovery::Outcome::PutBack);
+            ++cutShort;
+            k = state();
+            ASSERT_EQ(k, old) << "after kill " << kills << " (seed " << seed << ") the old bytes did not come back";
+        }
+        if (!k && GetParam().linked && stash) {
             // Killed inside the in-place write: the old bytes must be whole in the backup. They
             // are put back through the same inode, so the second link stays one with the file.
-            const std::optional<int> old = stash ? NewestBackupState(dir.Path() / "data") : DatabaseState(backup);
+            const std::optional<int> old = NewestBackupState(dir.Path() / "data");
             ASSERT_TRUE(old) << "after kill " << kills << " (seed " << seed << ") neither file nor backup is whole";
             std::ofstream put(file, std::ios::binary | std::ios::trunc);
-            if (stash) {
-                const std::vector<std::uint8_t> bytes = crash_loop::StashWithCopies(*old);
-                put.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-            } else {
-                put << core::FormatDatabaseText(crash_loop::EntriesUpTo(*old));
-            }
+            const std::vector<std::uint8_t> bytes = crash_loop::StashWithCopies(*old);
+            put.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
             ++cutShort;
             k = old;
         }
@@ -153,7 +161,8 @@ TEST_P(CrashLoop, EveryKillLeavesTheOldOrTheNewContent) {
     std::size_t leftovers = 0;
     for (const auto& entry : fs::directory_iterator(dir.Path())) {
         const fs::path name = entry.path().filename();
-        leftovers += name != GetParam().fileName && name != backup.filename() && name != "second link" && name != "data";
+        leftovers += name != GetParam().fileName && name != backup.filename() && name != "second link" && name != "data" &&
+                     name != "database.txt.old" && name != "database.txt.interrupted";
     }
     std::cout << GetParam().mode << ": " << kills << " kills in " << seconds << " s, " << statesSeen.size()
               << " different states seen, " << cutShort << " cut short and put back from the backup, " << leftovers
