@@ -40,9 +40,6 @@ protected:
         if (const auto whyNot = testing_support::WhyStraceCannotRun()) GTEST_SKIP() << *whyNot;
         environment_.insert("HOME", ToQString(home_.Path()));
         environment_.insert("XDG_DATA_HOME", ToQString(home_.Path() / "data"));
-        // LeakSanitizer cannot run under ptrace; the leak check belongs to the runs without strace.
-        const QString asan = environment_.value("ASAN_OPTIONS");
-        environment_.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
     }
 
     // database.txt as it was before the command, alone in its folder (with its second link).

@@ -29,7 +29,11 @@ std::optional<std::string> WhyStraceCannotRun() {
 }
 
 StracePoints::StracePoints(QString program, QStringList arguments, QProcessEnvironment environment)
-    : program_(std::move(program)), arguments_(std::move(arguments)), environment_(std::move(environment)) {}
+    : program_(std::move(program)), arguments_(std::move(arguments)), environment_(std::move(environment)) {
+    // LeakSanitizer cannot run under ptrace; the leak check belongs to the runs without strace.
+    const QString asan = environment_.value(QStringLiteral("ASAN_OPTIONS"));
+    environment_.insert(QStringLiteral("ASAN_OPTIONS"), asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
+}
 
 StracedRun StracePoints::Start(const QStringList& straceOptions) const {
     QProcess process;

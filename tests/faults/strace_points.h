@@ -23,6 +23,7 @@ struct StracedRun {
     std::string Out, Err;
 };
 
+// The command runs without the leak check of a sanitizer build, which cannot work under ptrace.
 class StracePoints {
 public:
     StracePoints(QString program, QStringList arguments, QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
