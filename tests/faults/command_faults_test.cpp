@@ -135,6 +135,42 @@ private slots:
         QCOMPARE(site->BytesThroughOtherLink(path), kTwoRecords);
     }
 
+    void clearOnAFullDisk_data() {
+        QTest::addColumn<Fault>("fault");
+        for (const Fault fault : testing_support::kFullDiskFaults) QTest::addRow("%s", testing_support::FaultName(fault)) << fault;
+    }
+
+    // A disk full of bytes or of files: the clear is told and the stash stays byte for byte as it
+    // was; with a second link the empty stash fits in the room the file has and both names see it.
+    void clearOnAFullDisk() {
+        QFETCH(Fault, fault);
+        std::string whyNot;
+        const auto site = FaultSite::Create(whyNot);
+        if (!site) QSKIP(whyNot.c_str());
+        testing_support::MainWindowFixture f;
+        const fs::path path = site->Write("stash.qxs", kTwoRecords);
+        f.dialogs.answers.push_back(core::files::ToQString(path));
+        f.window->Cmd_open_Click();
+        QVERIFY2(site->Apply(fault, path, whyNot), whyNot.c_str());
+        const std::vector<fs::path> names = site->Names();
+
+        f.window->Cmd_clear_Click();
+
+        QCOMPARE(site->Names(), names);  // no temporary file left behind
+        if (testing_support::HasSecondLink(fault)) {
+            const std::vector<std::uint8_t> empty(core::kEmptyStash.begin(), core::kEmptyStash.end());
+            QCOMPARE(f.LastMessage(), QStringLiteral("共有0件物品"));
+            QCOMPARE(testing_support::ReadBytes(path), empty);
+            QCOMPARE(site->BytesThroughOtherLink(path), empty);
+            return;
+        }
+        QVERIFY2(SaysWhatFailed(f.LastMessage(), QStringLiteral("无法清空共享仓库"), path), qPrintable(f.LastMessage()));
+        QVERIFY2(f.LastMessage().contains(QStringLiteral("磁盘已满")), qPrintable(f.LastMessage()));
+        QVERIFY2(f.LastMessage().endsWith(QStringLiteral("文件保持不变。")), qPrintable(f.LastMessage()));
+        QCOMPARE(testing_support::ReadBytes(path), kTwoRecords);
+        QCOMPARE(f.StashRowCount(), 2);
+    }
+
     void importConfirm_data() {
         const QString cannotImport = QStringLiteral("无法导入到共享仓库");
         AddFaultRows({cannotImport, cannotImport, ui::messages::kFileMissing, cannotImport, cannotImport});
