@@ -156,6 +156,7 @@ TEST_P(CrashPoints, AKillOrAFailureAtEveryFileChangingCallLeavesAWholeStateAndAW
         for (const QString& error : injections) {
             // Laid out afresh each time, with backups of new names.
             const testing_support::StracedRun run = testing_support::StracePoints(driver, Prepare()).Run(point.Syscall, point.N, error);
+            if (run.InRuntimeProbe()) continue;
             Check(run, point.Syscall.toStdString() + " #" + std::to_string(point.N) + " " +
                            (error.isEmpty() ? std::string("kill") : error.toStdString()));
             if (HasFatalFailure()) return;

@@ -122,9 +122,7 @@ TEST_P(DatabaseCrashPoints, AKillOrAFailureAtEveryFileChangingCallLosesNoEntry) 
         for (const QString& error : injections) {
             Prepare();
             const testing_support::StracedRun run = Points().Run(point.Syscall, point.N, error);
-            // Under the sanitizers the first calls are their runtime's own probes, which stop
-            // the program on an error before it begins: nothing of the program's to check.
-            if (run.Err.starts_with("SanitizerTool: CHECK failed")) continue;
+            if (run.InRuntimeProbe()) continue;
             cutShort += fs::exists(dir_.Path() / "database.txt.old") && Text(file_) != kBefore && Text(file_) != kAfter;
             Check(run, point.Syscall.toStdString() + " #" + std::to_string(point.N) + " " +
                            (error.isEmpty() ? std::string("kill") : error.toStdString()));
@@ -144,7 +142,7 @@ TEST_P(DatabaseCrashPoints, AKillOrAFailureAtEveryFileChangingCallLosesNoEntry) 
 TEST_P(DatabaseCrashPoints, WritesIntoTheFileThatAllFailNameTheCopy) {
     Prepare();
     QProcess add;
-    add.setProcessEnvironment(environment_);
+    add.setProcessEnvironment(testing_support::ForStrace(environment_));
     add.start("strace", QStringList{"-f", "-qq", "-o", "/dev/null", "-P", ToQString(file_), "-e", "trace=write,pwrite64",
                                     "-e", "inject=write,pwrite64:error=EIO:when=1+", QStringLiteral(QX_CLI_PROGRAM)} +
                             Add());

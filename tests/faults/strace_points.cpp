@@ -28,12 +28,15 @@ std::optional<std::string> WhyStraceCannotRun() {
     return std::nullopt;
 }
 
-StracePoints::StracePoints(QString program, QStringList arguments, QProcessEnvironment environment)
-    : program_(std::move(program)), arguments_(std::move(arguments)), environment_(std::move(environment)) {
-    // LeakSanitizer cannot run under ptrace; the leak check belongs to the runs without strace.
-    const QString asan = environment_.value(QStringLiteral("ASAN_OPTIONS"));
-    environment_.insert(QStringLiteral("ASAN_OPTIONS"), asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
+QProcessEnvironment ForStrace(QProcessEnvironment environment) {
+    // The leak check belongs to the runs without strace.
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
+    return environment;
 }
+
+StracePoints::StracePoints(QString program, QStringList arguments, QProcessEnvironment environment)
+    : program_(std::move(program)), arguments_(std::move(arguments)), environment_(ForStrace(std::move(environment))) {}
 
 StracedRun StracePoints::Start(const QStringList& straceOptions) const {
     QProcess process;

@@ -17,13 +17,20 @@ const QStringList& FileChangingCalls();
 // Nothing when strace is installed and may trace here; else why not.
 std::optional<std::string> WhyStraceCannotRun();
 
+// environment without the leak check of a sanitizer build, which cannot work under ptrace.
+QProcessEnvironment ForStrace(QProcessEnvironment environment);
+
 struct StracedRun {
+    // The sanitizers' runtime probes the system with calls of its own before the program starts,
+    // and stops it when one of them fails: such a run did nothing of the program's.
+    bool InRuntimeProbe() const { return Err.starts_with("SanitizerTool: CHECK failed"); }
+
     bool Killed = false;
     int ExitCode = -1;      // when not killed
     std::string Out, Err;
 };
 
-// The command runs without the leak check of a sanitizer build, which cannot work under ptrace.
+// The command runs in ForStrace(environment).
 class StracePoints {
 public:
     StracePoints(QString program, QStringList arguments, QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
