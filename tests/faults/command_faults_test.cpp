@@ -47,14 +47,16 @@ void AddFaultRows(const std::array<QString, testing_support::kAllFaults.size()>&
     }
 }
 
+// One row per fault of faults.
+template <std::size_t N>
+void AddFaultRows(const std::array<Fault, N>& faults) {
+    QTest::addColumn<Fault>("fault");
+    for (const Fault fault : faults) QTest::addRow("%s", testing_support::FaultName(fault)) << fault;
+}
+
 // One row per fault of kWritableFileFaults: the folder or the links forbid the atomic replace
 // while the file itself can be written.
-void AddWritableFileFaultRows() {
-    QTest::addColumn<Fault>("fault");
-    for (const Fault fault : testing_support::kWritableFileFaults) {
-        QTest::addRow("%s", testing_support::FaultName(fault)) << fault;
-    }
-}
+void AddWritableFileFaultRows() { AddFaultRows(testing_support::kWritableFileFaults); }
 
 // The message names the operation and the file, unless it is the bare "文件不存在", and
 // apart from the path it is all Chinese: none of the system's English words.
@@ -135,10 +137,7 @@ private slots:
         QCOMPARE(site->BytesThroughOtherLink(path), kTwoRecords);
     }
 
-    void clearOnAFullDisk_data() {
-        QTest::addColumn<Fault>("fault");
-        for (const Fault fault : testing_support::kFullDiskFaults) QTest::addRow("%s", testing_support::FaultName(fault)) << fault;
-    }
+    void clearOnAFullDisk_data() { AddFaultRows(testing_support::kFullDiskFaults); }
 
     // A disk full of bytes or of files: the clear is told and the stash stays byte for byte as it
     // was; with a second link the empty stash fits in the room the file has and both names see it.
@@ -258,10 +257,7 @@ private slots:
         QCOMPARE(window.DatabaseRows().rowCount(), 4);  // the new rows stay in the list
     }
 
-    void databaseSavesOnAFullDisk_data() {
-        QTest::addColumn<Fault>("fault");
-        for (const Fault fault : testing_support::kFullDiskFaults) QTest::addRow("%s", testing_support::FaultName(fault)) << fault;
-    }
+    void databaseSavesOnAFullDisk_data() { AddFaultRows(testing_support::kFullDiskFaults); }
 
     // A disk full of bytes or of files, with or without a second link: the save is told and the
     // file stays byte for byte as it was; or, written in place in the room the file already has
