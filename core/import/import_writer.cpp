@@ -25,25 +25,30 @@ void WriteHeaderCount(std::vector<std::uint8_t>& stash, int count) {
 // True when ScanStash of result gives Loaded with the old stash's records, unchanged, followed
 // by one record per copy. Counting record starts is enough and spares building every record's
 // text. Appending makes the old stash's last six bytes testable as record starts for the first
-// time, so they are checked together with the copies.
+// time, so they are checked together with the copies. One walk over the record starts, as the
+// scan makes it: a search started afresh at each record would test every byte again.
 bool ReadsAsOldRecordsThenCopies(std::span<const std::uint8_t> result, std::size_t oldSize, int oldCount,
                                  std::size_t copySize, int count) {
     // The old stash's scan tested the offsets from 4 up to, not including, oldTestedEnd.
     const std::size_t oldTestedEnd = oldSize >= kHeaderSize + kSignatureSize ? oldSize - kSignatureSize + 1 : kHeaderSize;
-    int oldFound = 0;
-    std::size_t p = NextRecordStart(result, kHeaderSize);
-    for (; p < oldTestedEnd; p = NextRecordStart(result, p + 1)) {
-        if (oldFound == 0 && p != kHeaderSize) return false;  // the old stash's first record is misplaced
-        ++oldFound;
-    }
-    if (oldFound != oldCount) return false;  // the old stash does not hold what its header says
-
-    // From the old tail on, records start exactly where the copies do.
-    for (int copy = 0; copy < count; ++copy) {
-        if (p != oldSize + static_cast<std::size_t>(copy) * copySize) return false;
-        p = NextRecordStart(result, p + 1);
-    }
-    if (p != result.size()) return false;
+    const auto oldExpected = static_cast<std::size_t>(oldCount);
+    const auto copiesExpected = static_cast<std::size_t>(count);
+    std::size_t oldFound = 0;
+    std::size_t copiesFound = 0;
+    const bool walked = ForEachRecordStart(result, kHeaderSize, [&](std::size_t p) {
+        if (p < oldTestedEnd) {
+            // The old stash's first record must start right after the header, and it holds no
+            // more records than its header says.
+            if (oldFound == 0 && p != kHeaderSize) return false;
+            return ++oldFound <= oldExpected;
+        }
+        // From the old tail on, records start exactly where the copies do.
+        if (oldFound != oldExpected || copiesFound == copiesExpected) return false;
+        if (p != oldSize + copiesFound * copySize) return false;
+        ++copiesFound;
+        return true;
+    });
+    if (!walked || oldFound != oldExpected || copiesFound != copiesExpected) return false;
 
     // A stash without records may still hold bytes after its header; a first copy behind them
     // would not start right after the header.
