@@ -8,29 +8,15 @@
 #include "core/backup/commit_stash.h"
 #include "core/files/file_io.h"
 #include "core/files/platform.h"
+#include "disk_samples.h"
 #include "stash_samples.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A folder on the disk the stash would be on (not a memory file system), removed afterwards.
-struct DiskFolder {
-    fs::path Path = fs::temp_directory_path() / ("qx7-commit-bench-" + std::to_string(std::random_device{}()));
-    DiskFolder() { fs::create_directories(Path); }
-    ~DiskFolder() {
-        std::error_code ec;
-        fs::remove_all(Path, ec);
-    }
-};
-
-// Two states of the largest stash that differ in their last record's cell.
-std::vector<std::uint8_t> OtherState(std::vector<std::uint8_t> bytes) {
-    const core::ScanResult scan = core::ScanStash(bytes);
-    const core::StashItem& last = scan.Items.back();
-    core::EncodePosition(std::span(bytes).subspan(last.Offset, last.Size), (last.X + 1) % 10, last.Y);
-    return bytes;
-}
+using bench_samples::DiskFolder;
+using bench_samples::OtherState;
 
 void BM_CommitLargestStash(benchmark::State& state) {
     DiskFolder folder;

@@ -37,8 +37,6 @@ core::files::FileError StashDocument::Open(const fs::path& path) {
     retry_.stop();
     debounce_.stop();
     Watch();
-    // A change made while no program of the tool was looking becomes a step of the history.
-    core::backup::RecordOutsideState(paths_, read.Bytes, {}, kRecordLockTimeoutMs);
     Show(std::move(read.Bytes), ChangeOrigin::Opened);
     return {};
 }
@@ -76,7 +74,7 @@ CommitResult StashDocument::Restore(const std::string& backupName) {
 
 core::backup::UndoState StashDocument::UndoState() const {
     if (!snapshot_) return {};
-    return core::backup::UndoStateOf(paths_, snapshot_->Bytes);
+    return core::backup::UndoStateOf(paths_, shownState_);
 }
 
 std::vector<core::backup::BackupInfo> StashDocument::Backups() const {
@@ -98,11 +96,18 @@ CommitResult StashDocument::Took(CommitResult result) {
 }
 
 void StashDocument::Show(std::vector<std::uint8_t> bytes, ChangeOrigin origin) {
-    // Every state of another program's that the user is shown can be gone back to.
-    if (origin == ChangeOrigin::Outside && snapshot_) {
-        core::backup::RecordOutsideState(paths_, bytes, snapshot_->Bytes, kRecordLockTimeoutMs);
+    core::SnapshotPtr next = core::MakeSnapshot(std::move(bytes));
+    core::backup::StateHasher nextState(next->Bytes);
+    if (origin == ChangeOrigin::Opened) {
+        // A change made while no program of the tool was looking becomes a step of the history.
+        core::backup::RecordOutsideState(paths_, nextState, nullptr, kRecordLockTimeoutMs);
+    } else if (origin == ChangeOrigin::Outside && snapshot_) {
+        // Every state of another program's that the user is shown can be gone back to.
+        core::backup::RecordOutsideState(paths_, nextState, &shownState_, kRecordLockTimeoutMs);
     }
-    snapshot_ = core::MakeSnapshot(std::move(bytes));
+    // The hasher keeps the hash it computed, for the undo state asked for next.
+    snapshot_ = std::move(next);
+    shownState_ = std::move(nextState);
     emit snapshotChanged(snapshot_, origin);
 }
 

@@ -81,6 +81,7 @@ private:
     std::filesystem::path dataFolder_;
     core::backup::StashPaths paths_;
     core::SnapshotPtr snapshot_;
+    core::backup::StateHasher shownState_;  // of snapshot_'s bytes, hashed at most once
     QFileSystemWatcher watcher_;
     QTimer debounce_;
     QTimer retry_;

@@ -6,7 +6,7 @@
 
 #include "core/backup/folder_lock.h"
 #include "core/backup/history.h"
-#include "core/backup/sha1.h"
+#include "core/backup/state_hash.h"
 #include "core/files/error_cause.h"
 
 namespace core::backup {
@@ -82,7 +82,7 @@ CommitResult Apply(const StashPaths& paths, std::span<const std::uint8_t> expect
 
     const History loaded = LoadHistory(paths);
     History history = loaded;
-    Reconcile(history, Sha1Hex(current.Bytes));
+    Reconcile(history, StateHasher(current.Bytes));
     Decision decision = decide(history);
     if (decision.Refusal != CommitStatus::Ok) return Fail(decision.Refusal, decision.Error);
     if (!decision.MoveTo && std::ranges::equal(decision.Next, current.Bytes)) {
@@ -109,9 +109,12 @@ CommitResult Apply(const StashPaths& paths, std::span<const std::uint8_t> expect
     History moved = history;
     if (decision.MoveTo) {
         moved.Cursor = *decision.MoveTo;
+        // The bytes are at hand: a state recorded in the old form takes the current one.
+        std::string& reached = moved.Entries[moved.Cursor].Hash;
+        if (!IsCurrentForm(reached)) reached = StateHash(decision.Next);
     } else {
         moved.Entries.resize(moved.Cursor + 1);
-        moved.Entries.push_back({Sha1Hex(decision.Next), {}, std::move(decision.Label)});
+        moved.Entries.push_back({StateHash(decision.Next), {}, std::move(decision.Label)});
         moved.Cursor = moved.Entries.size() - 1;
     }
 
@@ -168,12 +171,33 @@ CommitResult RestoreStash(const StashPaths& paths, std::span<const std::uint8_t>
     });
 }
 
-void RecordOutsideState(const StashPaths& paths, std::span<const std::uint8_t> now,
-                        std::span<const std::uint8_t> previousShown, int lockTimeoutMs) {
+namespace {
+
+// Gives the cursor's state, recorded in the old form and named by now, the current form, so
+// that later opens hash the file once and quickly. Best effort, like recording.
+void UpgradeCursor(const StashPaths& paths, const StateHasher& now, int lockTimeoutMs) {
+    std::optional<FolderLock> lock;
+    if (Lock(paths, lock, lockTimeoutMs)) return;
     History history = LoadHistory(paths);
-    if (history.Entries.empty() && previousShown.empty()) return;  // never changed by the tool
-    const std::string nowHash = Sha1Hex(now);
-    if (!history.Entries.empty() && history.Entries[history.Cursor].Hash == nowHash) return;  // the usual case
+    if (history.Entries.empty()) return;
+    std::string& hash = history.Entries[history.Cursor].Hash;
+    if (IsCurrentForm(hash) || !now.Names(hash)) return;
+    hash = now.Hash();
+    SaveHistory(paths, history);
+}
+
+}  // namespace
+
+void RecordOutsideState(const StashPaths& paths, const StateHasher& now, const StateHasher* previousShown,
+                        int lockTimeoutMs) {
+    if (previousShown && previousShown->Bytes().empty()) previousShown = nullptr;
+    History history = LoadHistory(paths);
+    if (history.Entries.empty() && !previousShown) return;  // never changed by the tool
+    if (!history.Entries.empty() && now.Names(history.Entries[history.Cursor].Hash)) {
+        // The usual case.
+        if (!IsCurrentForm(history.Entries[history.Cursor].Hash)) UpgradeCursor(paths, now, lockTimeoutMs);
+        return;
+    }
 
     std::optional<FolderLock> lock;
     if (Lock(paths, lock, lockTimeoutMs)) return;
@@ -183,26 +207,37 @@ void RecordOutsideState(const StashPaths& paths, std::span<const std::uint8_t> n
         if (!stored.Error) backup = stored.Name;
         return !stored.Error;
     };
-    if (!previousShown.empty()) {
+    if (previousShown) {
         // The state shown before: the file held it alone, and the file has moved on.
-        const std::string previousHash = Sha1Hex(previousShown);
-        if (history.Entries.empty()) history.Entries.push_back({previousHash, {}, std::string(kOutsideLabel)});
+        if (history.Entries.empty()) history.Entries.push_back({previousShown->Hash(), {}, std::string(kOutsideLabel)});
         HistoryEntry& cursor = history.Entries[history.Cursor];
-        if (cursor.Hash == previousHash && cursor.Backup.empty() && !store(previousShown, cursor.Backup)) return;
+        if (previousShown->Names(cursor.Hash) && cursor.Backup.empty() && !store(previousShown->Bytes(), cursor.Backup)) {
+            return;
+        }
     }
-    Reconcile(history, nowHash);
+    Reconcile(history, now);
     HistoryEntry& reached = history.Entries[history.Cursor];
-    if (reached.Backup.empty() && !store(now, reached.Backup)) return;
+    if (reached.Backup.empty() && !store(now.Bytes(), reached.Backup)) return;
     SaveHistory(paths, history);
 }
 
-UndoState UndoStateOf(const StashPaths& paths, std::span<const std::uint8_t> current) {
+void RecordOutsideState(const StashPaths& paths, std::span<const std::uint8_t> now,
+                        std::span<const std::uint8_t> previousShown, int lockTimeoutMs) {
+    const StateHasher previous(previousShown);
+    RecordOutsideState(paths, StateHasher(now), &previous, lockTimeoutMs);
+}
+
+UndoState UndoStateOf(const StashPaths& paths, const StateHasher& current) {
     History history = LoadHistory(paths);
     // A stash never changed through the write path has nothing to undo or redo; sparing the
     // hash of its bytes keeps opening it as quick as reading it.
     if (history.Entries.empty()) return {};
-    Reconcile(history, Sha1Hex(current));
+    Reconcile(history, current);
     return {history.Cursor > 0, history.Cursor + 1 < history.Entries.size()};
+}
+
+UndoState UndoStateOf(const StashPaths& paths, std::span<const std::uint8_t> current) {
+    return UndoStateOf(paths, StateHasher(current));
 }
 
 }  // namespace core::backup

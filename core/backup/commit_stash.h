@@ -16,6 +16,7 @@
 
 #include "core/backup/backup_paths.h"
 #include "core/backup/backup_store.h"
+#include "core/backup/state_hash.h"
 #include "core/files/file_io.h"
 
 namespace core::backup {
@@ -64,6 +65,10 @@ CommitResult RestoreStash(const StashPaths& paths, std::span<const std::uint8_t>
 // which back up the state they stand for when only the file held it; empty when unknown (at
 // open). A file with no history yet gets one only when previousShown is known. Best effort:
 // gives up quietly when the lock is held for longer than lockTimeoutMs or nothing can be written.
+// The hashers carry each state's hash once computed: an open that records and then asks for the
+// undo state hashes the file once; previousShown is null (or empty) when unknown.
+void RecordOutsideState(const StashPaths& paths, const StateHasher& now, const StateHasher* previousShown,
+                        int lockTimeoutMs);
 void RecordOutsideState(const StashPaths& paths, std::span<const std::uint8_t> now,
                         std::span<const std::uint8_t> previousShown, int lockTimeoutMs);
 
@@ -73,6 +78,7 @@ struct UndoState {
 };
 
 // What undo and redo would do for a file that holds current.
+UndoState UndoStateOf(const StashPaths& paths, const StateHasher& current);
 UndoState UndoStateOf(const StashPaths& paths, std::span<const std::uint8_t> current);
 
 // For tests: runs right before the write path compares the file for the last time (another

@@ -8,15 +8,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kFirstLine = "qx7-history 1";
+// The first form held bare SHA-1 digests; the second says which hash each state has.
+constexpr std::string_view kFirstFormHeadLine = "qx7-history 1";
+constexpr std::string_view kHeadLine = "qx7-history 2";
 constexpr std::string_view kCursorWord = "cursor ";
 
-bool IsHash(std::string_view text) {
-    if (text.size() != 40) return false;
-    for (const char c : text) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    }
-    return true;
+// The state's hash as recorded now, from a word of the given form; empty when it is none.
+std::string HashOf(std::string_view word, bool firstForm) {
+    if (!firstForm) return IsStateHash(word) ? std::string(word) : std::string();
+    const std::string recorded = FromBareSha1(word);
+    return IsStateHash(recorded) ? recorded : std::string();
 }
 
 // Splits off the text up to the first space; the rest stays in line.
@@ -30,7 +31,7 @@ std::string_view TakeWord(std::string_view& line) {
 }  // namespace
 
 std::string FormatHistory(const History& history) {
-    std::string text(kFirstLine);
+    std::string text(kHeadLine);
     text += "\n";
     text += kCursorWord;
     text += std::to_string(history.Cursor) + "\n";
@@ -53,19 +54,22 @@ History ParseHistory(std::string_view text) {
         lines.push_back(text.substr(0, end));
         text.remove_prefix(end + 1);
     }
-    if (lines.size() < 2 || lines[0] != kFirstLine || !lines[1].starts_with(kCursorWord)) return {};
+    if (lines.size() < 2 || (lines[0] != kHeadLine && lines[0] != kFirstFormHeadLine) || !lines[1].starts_with(kCursorWord)) {
+        return {};
+    }
+    const bool firstForm = lines[0] == kFirstFormHeadLine;
     const std::string_view cursor = lines[1].substr(kCursorWord.size());
     const auto [end, error] = std::from_chars(cursor.data(), cursor.data() + cursor.size(), history.Cursor);
     if (error != std::errc{} || end != cursor.data() + cursor.size()) return {};
     for (std::size_t i = 2; i < lines.size(); ++i) {
         std::string_view line = lines[i];
-        const std::string_view hash = TakeWord(line);
+        std::string hash = HashOf(TakeWord(line), firstForm);
         const std::string_view backup = TakeWord(line);
-        if (!IsHash(hash) || backup.empty() || backup.find('/') != std::string_view::npos ||
+        if (hash.empty() || backup.empty() || backup.find('/') != std::string_view::npos ||
             backup.find('\\') != std::string_view::npos || backup.starts_with('.')) {
             return {};
         }
-        history.Entries.push_back({std::string(hash), backup == "-" ? std::string() : std::string(backup), std::string(line)});
+        history.Entries.push_back({std::move(hash), backup == "-" ? std::string() : std::string(backup), std::string(line)});
     }
     if (history.Entries.empty() ? history.Cursor != 0 : history.Cursor >= history.Entries.size()) return {};
     return history;
@@ -91,21 +95,25 @@ History LoadHistory(const StashPaths& paths) {
     return kept;
 }
 
-void Reconcile(History& history, const std::string& currentHash) {
+void Reconcile(History& history, const StateHasher& current) {
     std::vector<HistoryEntry>& entries = history.Entries;
-    if (!entries.empty() && entries[history.Cursor].Hash == currentHash) return;
+    if (!entries.empty() && current.Names(entries[history.Cursor].Hash)) {
+        entries[history.Cursor].Hash = current.Hash();
+        return;
+    }
     if (!entries.empty()) {
         const std::size_t cursor = history.Cursor;
         const bool onlyInFile = entries[cursor].Backup.empty();
         entries.resize(cursor + 1);
         if (onlyInFile) entries.pop_back();
         // A step recorded whose bytes never reached the file: the file holds the state before it.
-        if (onlyInFile && cursor > 0 && entries.back().Hash == currentHash) {
+        if (onlyInFile && cursor > 0 && current.Names(entries.back().Hash)) {
+            entries.back().Hash = current.Hash();
             history.Cursor = cursor - 1;
             return;
         }
     }
-    entries.push_back({currentHash, {}, std::string(kOutsideLabel)});
+    entries.push_back({current.Hash(), {}, std::string(kOutsideLabel)});
     history.Cursor = entries.size() - 1;
 }
 

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "core/backup/backup_paths.h"
+#include "core/backup/state_hash.h"
 #include "core/files/file_io.h"
 
 namespace core::backup {
 
 struct HistoryEntry {
-    std::string Hash;    // Sha1Hex of the state's bytes
+    std::string Hash;    // of the state's bytes, in either form of state_hash.h
     std::string Backup;  // the backup that holds them; empty while only the file does
     std::string Label;   // what made this state ("清空", "导入", ...)
     friend bool operator==(const HistoryEntry&, const HistoryEntry&) = default;
@@ -31,6 +32,7 @@ inline constexpr char kHistoryFileName[] = "history.txt";
 std::string FormatHistory(const History& history);
 
 // The history in text; an empty history for anything that is not one whole history text.
+// Reads the first form too, whose states are bare SHA-1 digests.
 History ParseHistory(std::string_view text);
 
 // The history of the stash, without the states whose backups are gone (pruned or removed by
@@ -42,11 +44,12 @@ files::FileError SaveHistory(const StashPaths& paths, const History& history);
 
 inline constexpr char kOutsideLabel[] = "outside";
 
-// Makes the cursor stand for the state the file holds (currentHash). Any other state than the
+// Makes the cursor stand for the state the file holds (current). Any other state than the
 // cursor's was made by a program that does not use this path: it becomes a step of its own after
 // the cursor's ("outside", no backup yet), and the cursor's state goes when only the file held
 // it. When that state is the one before the cursor's, the cursor's step was recorded by a change
-// cut short before it reached the file: the cursor just steps back.
-void Reconcile(History& history, const std::string& currentHash);
+// cut short before it reached the file: the cursor just steps back. A cursor's state recorded in
+// the old form takes the current one.
+void Reconcile(History& history, const StateHasher& current);
 
 }  // namespace core::backup

@@ -9,6 +9,7 @@
 #include "core/files/qt_path.h"
 #include "core/backup/history.h"
 #include "core/backup/sha1.h"
+#include "core/backup/state_hash.h"
 #include "hex_bytes.h"
 #include "scratch_dir.h"
 
@@ -27,7 +28,7 @@ Bytes State(int n) {
     return bytes;
 }
 
-std::string Hash(const Bytes& bytes) { return core::backup::Sha1Hex(bytes); }
+std::string Hash(const Bytes& bytes) { return core::backup::StateHash(bytes); }
 
 TEST(HistoryText, ReadsBackWhatItWrote) {
     const History history{{{Hash(State(0)), "20260101-000000-000.qxs", "outside"},
@@ -52,6 +53,59 @@ TEST(HistoryText, AnythingElseIsAnEmptyHistory) {
     }
 }
 
+// The form every history is written in from now on is fixed: a change of byte order or of
+// digits would make every recorded state unknown.
+TEST(StateHash, IsXxh3Of128BitsInHexAfterItsName) {
+    const std::string abc = "abc";
+    EXPECT_EQ(core::backup::StateHash({}), "xxh3:99aa06d3014798d86001c324468d497f");
+    EXPECT_EQ(core::backup::StateHash({reinterpret_cast<const std::uint8_t*>(abc.data()), abc.size()}),
+              "xxh3:06b05ab6733a618578af5f94892f3950");
+    EXPECT_TRUE(core::backup::IsCurrentForm(Hash(State(3))));
+    EXPECT_FALSE(core::backup::IsCurrentForm(core::backup::FromBareSha1(core::backup::Sha1Hex(State(3)))));
+}
+
+TEST(StateHash, AHasherNamesItsBytesInEitherFormAndNoOtherState) {
+    const Bytes bytes = State(2);
+    const core::backup::StateHasher hasher(bytes);
+    EXPECT_EQ(hasher.Hash(), Hash(State(2)));
+    EXPECT_TRUE(hasher.Names(Hash(State(2))));
+    EXPECT_TRUE(hasher.Names("sha1:" + core::backup::Sha1Hex(State(2))));
+    EXPECT_FALSE(hasher.Names(Hash(State(1))));
+    EXPECT_FALSE(hasher.Names("sha1:" + core::backup::Sha1Hex(State(1))));
+    EXPECT_FALSE(hasher.Names(core::backup::Sha1Hex(State(2)))) << "a bare digest is no recorded hash";
+}
+
+TEST(HistoryText, ReadsTheFirstFormWithItsSha1States) {
+    const std::string sha0 = core::backup::Sha1Hex(State(0));
+    const std::string sha1 = core::backup::Sha1Hex(State(1));
+    const History read = core::backup::ParseHistory("qx7-history 1\ncursor 1\n" + sha0 + " 20260101-000000-000.qxs outside\n" +
+                                                    sha1 + " - 导入\n");
+    const History expected{{{"sha1:" + sha0, "20260101-000000-000.qxs", "outside"}, {"sha1:" + sha1, "", "导入"}}, 1};
+    EXPECT_EQ(read, expected);
+    // Written again in the second form, the old states keep their hash and say which it is.
+    const std::string text = core::backup::FormatHistory(read);
+    EXPECT_TRUE(text.starts_with("qx7-history 2\ncursor 1\nsha1:" + sha0 + " ")) << text;
+    EXPECT_EQ(core::backup::ParseHistory(text), expected);
+}
+
+TEST(HistoryText, EachFormTakesOnlyItsOwnHashes) {
+    const std::string sha = core::backup::Sha1Hex(State(0));
+    const std::string xxh = Hash(State(0)).substr(5);
+    std::string upper = sha;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& text : std::vector<std::string>{
+             "qx7-history 2\ncursor 0\n" + sha + " - x\n",            // bare SHA-1 in the second form
+             "qx7-history 1\ncursor 0\nsha1:" + sha + " - x\n",       // named in the first
+             "qx7-history 1\ncursor 0\n" + xxh + " - x\n",
+             "qx7-history 2\ncursor 0\nxxh3:" + sha + " - x\n",       // 40 digits for XXH3
+             "qx7-history 2\ncursor 0\nsha1:" + xxh + " - x\n",       // 32 for SHA-1
+             "qx7-history 2\ncursor 0\nsha1:" + upper + " - x\n",
+             "qx7-history 2\ncursor 0\nmd5:" + xxh + " - x\n",
+             "qx7-history 3\ncursor 0\nxxh3:" + xxh + " - x\n"}) {
+        EXPECT_EQ(core::backup::ParseHistory(text), History{}) << text;
+    }
+}
+
 class StashHistory : public testing::Test {
 protected:
     testing_support::ScratchDir dir;
@@ -63,6 +117,19 @@ protected:
         const auto result = core::backup::CommitStash(paths, ReadBytes(stash), next, "step");
         ASSERT_EQ(result.Status, CommitStatus::Ok) << result.Error.Detail;
         ASSERT_EQ(result.Bytes, next);
+    }
+    // The history as the first versions wrote it: each state by its bare SHA-1.
+    void WriteFirstForm(const History& history, const std::vector<Bytes>& states) {
+        std::string text = "qx7-history 1\ncursor " + std::to_string(history.Cursor) + "\n";
+        for (std::size_t i = 0; i < history.Entries.size(); ++i) {
+            const auto& entry = history.Entries[i];
+            text += core::backup::Sha1Hex(states[i]) + " " + (entry.Backup.empty() ? "-" : entry.Backup) + " " + entry.Label + "\n";
+        }
+        dir.Write("data/backups/" + paths.BackupFolder.filename().string() + "/history.txt", text);
+    }
+    std::string HistoryText() const {
+        const Bytes bytes = ReadBytes(paths.BackupFolder / core::backup::kHistoryFileName);
+        return {bytes.begin(), bytes.end()};
     }
     CommitStatus Undo() { return core::backup::UndoStash(paths, ReadBytes(stash)).Status; }
     CommitStatus Redo() { return core::backup::RedoStash(paths, ReadBytes(stash)).Status; }
@@ -313,6 +380,80 @@ TEST_F(StashHistory, AnOutsideStateFoundAtOpenIsAStepWithItsBackup) {
     EXPECT_EQ(Undo(), CommitStatus::Ok);
     EXPECT_EQ(ReadBytes(stash), State(0)) << "state 1 was only in the file when the game wrote over it";
     EXPECT_EQ(Undo(), CommitStatus::NothingToUndo);
+}
+
+}  // namespace
+
+namespace {
+
+// A history written by the versions that hashed with SHA-1 works on: its states are recognised,
+// the file's own at the next open, and each takes the current form once its bytes are hashed.
+TEST_F(StashHistory, AHistoryOfTheFirstFormIsRecognisedAndTakesTheNewForm) {
+    // States 0, 1, 2 made, then one undo: the file holds state 1, with state 2 to redo.
+    Commit(State(1));
+    Commit(State(2));
+    ASSERT_EQ(Undo(), CommitStatus::Ok);
+    const History made = core::backup::LoadHistory(paths);
+    ASSERT_EQ(made.Entries.size(), 3u);
+    WriteFirstForm(made, {State(0), State(1), State(2)});
+    const std::size_t backups = BackupCount();
+
+    // The file's state is the cursor's: the redo stays, and the open adds no step.
+    const core::backup::UndoState seen = core::backup::UndoStateOf(paths, State(1));
+    EXPECT_TRUE(seen.CanUndo);
+    EXPECT_TRUE(seen.CanRedo) << "an unrecognised state would have dropped the redo";
+    core::backup::RecordOutsideState(paths, State(1), {}, 1000);
+    EXPECT_EQ(BackupCount(), backups) << "the file's own state is no outside step";
+    EXPECT_TRUE(core::backup::UndoStateOf(paths, State(1)).CanRedo);
+    const History upgraded = core::backup::LoadHistory(paths);
+    ASSERT_EQ(upgraded.Entries.size(), 3u);
+    EXPECT_EQ(upgraded.Cursor, 1u);
+    EXPECT_EQ(upgraded.Entries[1].Hash, Hash(State(1))) << "the open gave the file's state the current form";
+    EXPECT_EQ(upgraded.Entries[2].Hash, "sha1:" + core::backup::Sha1Hex(State(2))) << "the others keep theirs";
+    EXPECT_TRUE(HistoryText().starts_with("qx7-history 2\n"));
+
+    // The old states are still reached, and each one reached is recorded in the current form.
+    EXPECT_EQ(Redo(), CommitStatus::Ok);
+    EXPECT_EQ(ReadBytes(stash), State(2));
+    EXPECT_EQ(Undo(), CommitStatus::Ok);
+    EXPECT_EQ(Undo(), CommitStatus::Ok);
+    EXPECT_EQ(ReadBytes(stash), State(0));
+    EXPECT_EQ(Undo(), CommitStatus::NothingToUndo);
+    const History walked = core::backup::LoadHistory(paths);
+    ASSERT_EQ(walked.Entries.size(), 3u);
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(walked.Entries[n].Hash, Hash(State(n))) << n;
+    EXPECT_EQ(HistoryText().find("sha1:"), std::string::npos) << HistoryText();
+}
+
+// Every way the file is compared with a recorded state meets an old-form state the same as a
+// new one: the file's state found at open, a step cut short before it reached the file, and a
+// state another program left.
+TEST_F(StashHistory, TheFirstFormsStatesAreComparedAsTheirOwnHashesAre) {
+    struct Case {
+        const char* name;
+        int fileHolds;
+        int afterUndo;  // what one undo reaches from there
+    };
+    const std::vector<Case> cases = {
+        {"the cursor's state", 2, 1},
+        {"the state before a step cut short", 1, 0},
+        {"another program's state", 7, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(paths.BackupFolder);
+        dir.Write("stash.qxs", State(0));
+        Commit(State(1));
+        Commit(State(2));
+        WriteFirstForm(core::backup::LoadHistory(paths), {State(0), State(1), State(2)});
+        dir.Write("stash.qxs", State(c.fileHolds));
+
+        core::backup::RecordOutsideState(paths, State(c.fileHolds), {}, 1000);
+        EXPECT_EQ(Undo(), CommitStatus::Ok);
+        EXPECT_EQ(ReadBytes(stash), State(c.afterUndo));
+        EXPECT_EQ(Redo(), CommitStatus::Ok);
+        EXPECT_EQ(ReadBytes(stash), State(c.fileHolds));
+    }
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+#include "core/backup/state_hash.h"
+
+#include "core/backup/sha1.h"
+
+// Header-only: no library to link, on Windows either.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+namespace core::backup {
+
+namespace {
+
+constexpr std::string_view kXxh3Word = "xxh3:";
+constexpr std::string_view kSha1Word = "sha1:";
+constexpr std::size_t kXxh3Digits = 32;
+constexpr std::size_t kSha1Digits = 40;
+
+bool IsLowerHex(std::string_view text, std::size_t digits) {
+    if (text.size() != digits) return false;
+    for (const char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+bool HasForm(std::string_view recorded, std::string_view word, std::size_t digits) {
+    return recorded.starts_with(word) && IsLowerHex(recorded.substr(word.size()), digits);
+}
+
+}  // namespace
+
+std::string StateHash(std::span<const std::uint8_t> bytes) {
+    XXH128_canonical_t canonical;
+    XXH128_canonicalFromHash(&canonical, XXH3_128bits(bytes.data(), bytes.size()));
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string text(kXxh3Word);
+    for (const unsigned char byte : canonical.digest) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0xF];
+    }
+    return text;
+}
+
+bool IsStateHash(std::string_view recorded) {
+    return HasForm(recorded, kXxh3Word, kXxh3Digits) || HasForm(recorded, kSha1Word, kSha1Digits);
+}
+
+bool IsCurrentForm(std::string_view recorded) { return HasForm(recorded, kXxh3Word, kXxh3Digits); }
+
+std::string FromBareSha1(std::string_view hex) { return std::string(kSha1Word) + std::string(hex); }
+
+const std::string& StateHasher::Hash() const {
+    if (hash_.empty()) hash_ = StateHash(bytes_);
+    return hash_;
+}
+
+bool StateHasher::Names(std::string_view recorded) const {
+    if (recorded.starts_with(kSha1Word)) {
+        if (sha1_.empty()) sha1_ = FromBareSha1(Sha1Hex(bytes_));
+        return recorded == sha1_;
+    }
+    return recorded == Hash();
+}
+
+}  // namespace core::backup
