@@ -1,23 +1,49 @@
 // What opening the largest stash costs when it has a history, the way the tool opens it
 // (StashDocument::Open, then the undo state the window asks for), beside a plain scan of the
 // same bytes: the history's part (its folder found, read, the file's state recognised) should
-// stay small beside the scan.
+// stay small beside the scan. The parts of the open are timed apart too.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 
 #include "bench_main.h"
 #include "core/backup/commit_stash.h"
+#include "core/backup/history.h"
+#include "core/backup/sha1.h"
 #include "core/files/file_io.h"
-#include "document/stash_document.h"
 #include "disk_samples.h"
+#include "document/stash_document.h"
 #include "stash_samples.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using bench_samples::DiskFolder;
+// The largest stash on the disk, with a history of a few steps made by the tool and the file on
+// the newest, as a player's would be; made once for all the benchmarks here.
+struct StashWithHistory {
+    bench_samples::DiskFolder Folder;
+    fs::path Stash = Folder.Path / "stash.qxs";
+    fs::path Data = Folder.Path / "data";
+    std::vector<std::uint8_t> Bytes = bench_samples::RealisticLargestStash();
+    bool Made = false;
+
+    StashWithHistory() {
+        const std::vector<std::uint8_t> states[2] = {Bytes, bench_samples::OtherState(Bytes)};
+        if (core::files::ReplaceFile(Stash, Bytes)) return;
+        const core::backup::StashPaths paths = core::backup::PathsFor(Stash, Data);
+        for (int step = 0; step < 4; ++step) {
+            if (!core::backup::CommitStash(paths, states[step % 2], states[1 - step % 2], "step").Ok()) return;
+        }
+        Made = true;
+    }
+};
+
+const StashWithHistory& Sample(benchmark::State& state) {
+    static const StashWithHistory sample;
+    if (!sample.Made) state.SkipWithError("the history could not be made");
+    return sample;
+}
 
 void OpenLargestStashWithHistory(benchmark::State& state) {
     // The document's file watcher needs an application object.
@@ -25,23 +51,10 @@ void OpenLargestStashWithHistory(benchmark::State& state) {
     static char name[] = "bench_open_history";
     static char* argv[] = {name, nullptr};
     static QCoreApplication application(argc, argv);
-    DiskFolder folder;
-    const fs::path stash = folder.Path / "stash.qxs";
-    const fs::path data = folder.Path / "data";
-    const std::vector<std::uint8_t> states[2] = {bench_samples::RealisticLargestStash(),
-                                                 bench_samples::OtherState(bench_samples::RealisticLargestStash())};
-    core::files::ReplaceFile(stash, states[0]);
-    // A few steps made by the tool, the file on the newest: a history as a player's would be.
-    const core::backup::StashPaths paths = core::backup::PathsFor(stash, data);
-    for (int step = 0; step < 4; ++step) {
-        if (!core::backup::CommitStash(paths, states[step % 2], states[1 - step % 2], "step").Ok()) {
-            state.SkipWithError("the history could not be made");
-            return;
-        }
-    }
-    document::StashDocument document(data);
+    const StashWithHistory& sample = Sample(state);
+    document::StashDocument document(sample.Data);
     for (auto _ : state) {
-        if (document.Open(stash)) state.SkipWithError("the open failed");
+        if (document.Open(sample.Stash)) state.SkipWithError("the open failed");
         benchmark::DoNotOptimize(document.UndoState());
     }
     if (!document.UndoState().CanUndo) state.SkipWithError("the history was not found");
@@ -53,6 +66,39 @@ void ScanLargestStash(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(core::ScanStash(bytes));
 }
 BENCHMARK(ScanLargestStash)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The parts of the open besides the scan.
+void ReadLargestStash(benchmark::State& state) {
+    const StashWithHistory& sample = Sample(state);
+    for (auto _ : state) benchmark::DoNotOptimize(core::files::ReadWholeFile(sample.Stash));
+}
+BENCHMARK(ReadLargestStash)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void FindHistoryFolder(benchmark::State& state) {
+    const StashWithHistory& sample = Sample(state);
+    for (auto _ : state) benchmark::DoNotOptimize(core::backup::PathsFor(sample.Stash, sample.Data));
+}
+BENCHMARK(FindHistoryFolder)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void ReadHistory(benchmark::State& state) {
+    const StashWithHistory& sample = Sample(state);
+    const core::backup::StashPaths paths = core::backup::PathsFor(sample.Stash, sample.Data);
+    for (auto _ : state) benchmark::DoNotOptimize(core::backup::LoadHistory(paths));
+}
+BENCHMARK(ReadHistory)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void StateHashLargestStash(benchmark::State& state) {
+    const std::vector<std::uint8_t> bytes = bench_samples::RealisticLargestStash();
+    for (auto _ : state) benchmark::DoNotOptimize(core::backup::StateHash(bytes));
+}
+BENCHMARK(StateHashLargestStash)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// What each open hashed before, once or twice.
+void Sha1LargestStash(benchmark::State& state) {
+    const std::vector<std::uint8_t> bytes = bench_samples::RealisticLargestStash();
+    for (auto _ : state) benchmark::DoNotOptimize(core::backup::Sha1Hex(bytes));
+}
+BENCHMARK(Sha1LargestStash)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 const bool kRatios = [] {
     bench_support::ReportRatio("OpenLargestStashWithHistory", "ScanLargestStash", 1.5);

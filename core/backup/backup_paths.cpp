@@ -30,8 +30,9 @@ fs::path Canonical(const fs::path& stash) {
     return ec ? absolute.lexically_normal() : canonical;
 }
 
-std::string PathKey(const fs::path& stash) {
-    std::string key = Utf8(Canonical(stash));
+// canonical: Canonical(stash), which costs a look-up per folder of the path: made once.
+std::string PathKeyOf(const fs::path& canonical) {
+    std::string key = Utf8(canonical);
 #ifdef _WIN32
     for (char& c : key) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -84,29 +85,33 @@ std::vector<std::string> KeysOf(const fs::path& folder) {
     return lines;
 }
 
+struct KnownFolder {
+    fs::path Path;                  // empty when none
+    std::vector<std::string> Keys;  // its keys.txt lines, as read on the way
+};
+
 // The folder under root that already belongs to a stash known by any of keys, or named for the
-// identity key (its first change made it, and no open has given it its keys yet); empty when none.
-fs::path FolderKnowing(const fs::path& root, const std::vector<std::string>& keys, const std::string& identitySuffix) {
+// identity key (its first change made it, and no open has given it its keys yet).
+KnownFolder FolderKnowing(const fs::path& root, const std::vector<std::string>& keys, const std::string& identitySuffix) {
     std::error_code ec;
-    fs::path named;
+    KnownFolder named;
     for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
         if (!it->is_directory(typeError)) continue;
-        const std::vector<std::string> known = KeysOf(it->path());
+        std::vector<std::string> known = KeysOf(it->path());
         for (const std::string& key : keys) {
-            if (std::ranges::find(known, key) != known.end()) return it->path();
+            if (std::ranges::find(known, key) != known.end()) return {it->path(), std::move(known)};
         }
-        if (!identitySuffix.empty() && Utf8(it->path().filename()).ends_with(identitySuffix)) named = it->path();
+        if (!identitySuffix.empty() && Utf8(it->path().filename()).ends_with(identitySuffix)) {
+            named = {it->path(), std::move(known)};
+        }
     }
     return named;
 }
 
-// Adds the keys an existing folder does not hold yet; best effort (a read-only data folder
-// keeps none). A stash never changed through the tool gets no folder just for being opened.
-void Remember(const fs::path& folder, const std::vector<std::string>& keys) {
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return;
-    std::vector<std::string> known = KeysOf(folder);
+// Adds to an existing folder, whose keys.txt holds known, the keys it does not hold yet; best
+// effort (a read-only data folder keeps none).
+void AddKeys(const fs::path& folder, std::vector<std::string> known, const std::vector<std::string>& keys) {
     bool added = false;
     for (const std::string& key : keys) {
         if (std::ranges::find(known, key) != known.end()) continue;
@@ -119,14 +124,18 @@ void Remember(const fs::path& folder, const std::vector<std::string>& keys) {
     files::ReplaceFile(folder / kKeysFileName, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
-}  // namespace
+// The same for a folder whose keys are not read yet. A stash never changed through the tool
+// gets no folder just for being opened.
+void Remember(const fs::path& folder, const std::vector<std::string>& keys) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return;
+    AddKeys(folder, KeysOf(folder), keys);
+}
 
-std::string BackupFolderName(const fs::path& stash) { return Utf8(stash.stem()) + "-" + Hash8(PathKey(stash)); }
-
-std::string StashIdentityKey(const fs::path& stash) {
+// StashIdentityKey, with Canonical(stash) made already.
+std::string IdentityKeyOf(const fs::path& stash, const fs::path& canonical) {
     const std::optional<files::FileIdentity> file = files::IdentityOf(stash);
     if (file && file->Links > 1) return "file " + Numbers(*file);
-    const fs::path canonical = Canonical(stash);
     const std::optional<files::FileIdentity> folder = files::IdentityOf(files::FolderOf(canonical));
     if (!folder) return {};
     const std::string name = file ? NameInFolder(files::FolderOf(canonical), canonical.filename(), *file)
@@ -134,27 +143,41 @@ std::string StashIdentityKey(const fs::path& stash) {
     return "folder " + Numbers(*folder) + " " + name;
 }
 
+std::string FolderNameOf(const fs::path& stash, const fs::path& canonical) {
+    return Utf8(stash.stem()) + "-" + Hash8(PathKeyOf(canonical));
+}
+
+}  // namespace
+
+std::string BackupFolderName(const fs::path& stash) { return FolderNameOf(stash, Canonical(stash)); }
+
+std::string StashIdentityKey(const fs::path& stash) { return IdentityKeyOf(stash, Canonical(stash)); }
+
 StashPaths PathsFor(const fs::path& stash, const fs::path& dataFolder) {
     StashPaths paths;
     paths.Stash = stash;
     paths.BackupsRoot = dataFolder / "backups";
-    const std::string identity = StashIdentityKey(stash);
+    const fs::path canonical = Canonical(stash);
+    const std::string identity = IdentityKeyOf(stash, canonical);
     std::vector<std::string> keys;
     if (!identity.empty()) keys.push_back(std::string(kIdentityWord) + identity);
-    keys.push_back(std::string(kPathWord) + PathKey(stash));
+    keys.push_back(std::string(kPathWord) + PathKeyOf(canonical));
 
     const std::string identityName = "-" + Hash8(identity);
-    fs::path folder = FolderKnowing(paths.BackupsRoot, keys, identity.empty() ? std::string() : identityName);
-    std::error_code ec;
-    if (folder.empty() && fs::is_directory(paths.BackupsRoot / FromUtf8(BackupFolderName(stash)), ec)) {
-        folder = paths.BackupsRoot / FromUtf8(BackupFolderName(stash));
-    }
-    if (folder.empty()) {
-        folder = identity.empty() ? paths.BackupsRoot / FromUtf8(BackupFolderName(stash))
-                                  : paths.BackupsRoot / FromUtf8(Utf8(stash.stem()) + identityName);
-    }
-    paths.BackupFolder = folder;
+    KnownFolder known = FolderKnowing(paths.BackupsRoot, keys, identity.empty() ? std::string() : identityName);
     paths.Keys = std::move(keys);
+    if (!known.Path.empty()) {
+        paths.BackupFolder = std::move(known.Path);
+        AddKeys(paths.BackupFolder, std::move(known.Keys), paths.Keys);
+        return paths;
+    }
+    const fs::path older = paths.BackupsRoot / FromUtf8(FolderNameOf(stash, canonical));
+    std::error_code ec;
+    if (fs::is_directory(older, ec) || identity.empty()) {
+        paths.BackupFolder = older;
+    } else {
+        paths.BackupFolder = paths.BackupsRoot / FromUtf8(Utf8(stash.stem()) + identityName);
+    }
     RememberKeys(paths);
     return paths;
 }

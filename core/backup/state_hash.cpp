@@ -1,12 +1,38 @@
 #include "core/backup/state_hash.h"
 
+#include <array>
+
 #include "core/backup/sha1.h"
+#include "core/backup/xxh3_digest.h"
 
 // Header-only: no library to link, on Windows either.
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
 namespace core::backup {
+
+namespace detail {
+
+void Xxh3Portable(const void* data, std::size_t size, unsigned char* digest) {
+    XXH128_canonical_t canonical;
+    XXH128_canonicalFromHash(&canonical, XXH3_128bits(data, size));
+    for (std::size_t i = 0; i < sizeof canonical.digest; ++i) digest[i] = canonical.digest[i];
+}
+
+#ifdef QX_XXH3_AVX2
+bool Xxh3Avx2Available() {
+    static const bool available = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return available;
+}
+#else
+bool Xxh3Avx2Available() { return false; }
+void Xxh3Avx2(const void* data, std::size_t size, unsigned char* digest) { Xxh3Portable(data, size, digest); }
+#endif
+
+}  // namespace detail
 
 namespace {
 
@@ -30,11 +56,15 @@ bool HasForm(std::string_view recorded, std::string_view word, std::size_t digit
 }  // namespace
 
 std::string StateHash(std::span<const std::uint8_t> bytes) {
-    XXH128_canonical_t canonical;
-    XXH128_canonicalFromHash(&canonical, XXH3_128bits(bytes.data(), bytes.size()));
+    std::array<unsigned char, 16> digest;
+    if (detail::Xxh3Avx2Available()) {
+        detail::Xxh3Avx2(bytes.data(), bytes.size(), digest.data());
+    } else {
+        detail::Xxh3Portable(bytes.data(), bytes.size(), digest.data());
+    }
     constexpr char kDigits[] = "0123456789abcdef";
     std::string text(kXxh3Word);
-    for (const unsigned char byte : canonical.digest) {
+    for (const unsigned char byte : digest) {
         text += kDigits[byte >> 4];
         text += kDigits[byte & 0xF];
     }

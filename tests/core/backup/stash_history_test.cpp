@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <random>
 
 #include "core/backup/commit_stash.h"
 #include "core/backup/folder_lock.h"
@@ -10,6 +11,7 @@
 #include "core/backup/history.h"
 #include "core/backup/sha1.h"
 #include "core/backup/state_hash.h"
+#include "core/backup/xxh3_digest.h"
 #include "hex_bytes.h"
 #include "scratch_dir.h"
 
@@ -62,6 +64,24 @@ TEST(StateHash, IsXxh3Of128BitsInHexAfterItsName) {
               "xxh3:06b05ab6733a618578af5f94892f3950");
     EXPECT_TRUE(core::backup::IsCurrentForm(Hash(State(3))));
     EXPECT_FALSE(core::backup::IsCurrentForm(core::backup::FromBareSha1(core::backup::Sha1Hex(State(3)))));
+}
+
+// The processor decides which build of the hash runs: both must write the same states, at every
+// length where XXH3 takes another way (up to 16, 128 and 240 bytes, then blocks of 1,024 with
+// stripes of 64 and a last part).
+TEST(StateHash, TheAvx2BuildHashesAsThePortableOne) {
+    if (!core::backup::detail::Xxh3Avx2Available()) GTEST_SKIP() << "no AVX2 here, or not built in";
+    std::mt19937 random(7);
+    for (const std::size_t size : {0, 1, 3, 4, 8, 9, 16, 17, 128, 129, 240, 241, 255, 256, 1023, 1024, 1025, 4096,
+                                   65'537, 1'300'000}) {
+        Bytes bytes(size);
+        for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(random());
+        unsigned char portable[16];
+        unsigned char avx2[16];
+        core::backup::detail::Xxh3Portable(bytes.data(), bytes.size(), portable);
+        core::backup::detail::Xxh3Avx2(bytes.data(), bytes.size(), avx2);
+        EXPECT_TRUE(std::equal(portable, portable + 16, avx2)) << size;
+    }
 }
 
 TEST(StateHash, AHasherNamesItsBytesInEitherFormAndNoOtherState) {
