@@ -15,9 +15,10 @@ struct Streams {
     std::string Out;
     std::string Err;
     // Where Out goes once it has grown to a chunk; none keeps everything in Out. Writing in
-    // chunks keeps a large listing from touching more fresh memory than one chunk.
+    // chunks keeps a large listing from touching more fresh memory than one chunk, which is
+    // costly on first touch: one pipe's worth on Linux.
     std::FILE* OutFile = nullptr;
-    static constexpr std::size_t kChunk = 256 * 1024;
+    static constexpr std::size_t kChunk = 64 * 1024;
 
     void FlushWhenLarge() {
         if (OutFile && Out.size() >= kChunk) Flush();

@@ -1,12 +1,15 @@
 // qx7-stash list: the scan of a stash file, as tab-separated text or as JSON, each record
 // named through the database as the tool's list names it.
+#include <array>
 #include <string_view>
 
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/json_text.h"
+#include "cli/stash_pieces.h"
 #include "core/identify/template_index.h"
 #include "core/stash/stash_file.h"
+#include "document/messages.h"
 
 namespace cli {
 namespace {
@@ -21,12 +24,6 @@ std::string_view OutcomeName(core::ScanOutcome outcome) {
     return "";
 }
 
-// The records a script gets: those the scan found, for the outcomes that have them.
-std::span<const core::StashItem> ListedItems(const core::ScanResult& scan) {
-    const bool found = scan.Outcome == core::ScanOutcome::Loaded || scan.Outcome == core::ScanOutcome::CountMismatch;
-    return found ? std::span<const core::StashItem>(scan.Items) : std::span<const core::StashItem>();
-}
-
 // The record's template (MakeItemTemplate of its hex), written as its hex is.
 void AppendTemplateHex(std::span<const std::uint8_t> record, std::string& out) {
     const std::size_t start = out.size();
@@ -37,90 +34,99 @@ void AppendTemplateHex(std::span<const std::uint8_t> record, std::string& out) {
     out[start + 13] = '8';
 }
 
-struct Naming {
-    const core::TemplateIndex& Index;
-    const std::vector<core::DatabaseEntry>& Entries;
+class Naming {
+public:
+    Naming(const core::TemplateIndex& index, const std::vector<core::DatabaseEntry>& entries)
+        : index_(index), entries_(entries) {
+        // An entry's template is as long as its data's bytes: records of other lengths need no
+        // hash, which spares most of them when the database knows few items.
+        for (const core::DatabaseEntry& entry : entries) {
+            if (entry.Data.size() % 2 != 0) continue;
+            const std::size_t length = entry.Data.size() / 2;
+            if (length >= lengths_.size()) lengths_.resize(length + 1);
+            lengths_[length] = true;
+        }
+    }
 
     const core::DatabaseEntry* EntryOf(std::span<const std::uint8_t> record) const {
-        const std::optional<std::size_t> found = Index.Find(record);
-        return found ? &Entries[*found] : nullptr;
+        if (record.size() >= lengths_.size() || !lengths_[record.size()]) return nullptr;
+        const std::optional<std::size_t> found = index_.Find(record);
+        return found ? &entries_[*found] : nullptr;
     }
+
+private:
+    const core::TemplateIndex& index_;
+    const std::vector<core::DatabaseEntry>& entries_;
+    std::vector<bool> lengths_;  // true at the byte length of some entry's data
 };
 
-void AppendText(const core::StashSnapshot& stash, const Naming& naming, Streams& streams) {
-    std::string& out = streams.Out;
-    const core::ScanResult& scan = stash.Scan;
-    out += OutcomeName(scan.Outcome);
+void AppendTextHead(const StashWalk& walk, std::string& out) {
+    out += OutcomeName(walk.Outcome);
     out += '\t';
-    if (scan.Outcome != core::ScanOutcome::BadMark) AppendNumber(out, scan.HeaderCount);
+    if (walk.Outcome != core::ScanOutcome::BadMark) AppendNumber(out, walk.HeaderCount);
     out += '\t';
-    AppendNumber(out, static_cast<std::int64_t>(scan.FoundCount));
+    AppendNumber(out, static_cast<std::int64_t>(walk.FoundCount));
     out += '\n';
-    for (const core::StashItem& item : ListedItems(scan)) {
-        const std::span<const std::uint8_t> record = core::ItemBytes(stash.Bytes, item);
-        AppendNumber(out, item.X);
-        out += '\t';
-        AppendNumber(out, item.Y);
-        out += '\t';
-        AppendNumber(out, static_cast<std::int64_t>(item.Offset));
-        out += '\t';
-        AppendNumber(out, static_cast<std::int64_t>(item.Size));
-        out += '\t';
-        core::AppendHex(record, out);
-        out += '\t';
-        if (const core::DatabaseEntry* entry = naming.EntryOf(record)) out += entry->Name;
-        out += '\n';
-        streams.FlushWhenLarge();
-    }
 }
 
-void AppendJson(const core::StashSnapshot& stash, const Naming& naming, Streams& streams) {
-    std::string& out = streams.Out;
-    const core::ScanResult& scan = stash.Scan;
+// The fields both formats share, each after its label: cell, offset, size and hex.
+using PlaceLabels = std::array<std::string_view, 5>;
+constexpr PlaceLabels kTextLabels = {"", "\t", "\t", "\t", "\t"};
+constexpr PlaceLabels kJsonLabels = {"{\"x\": ", ", \"y\": ", ", \"offset\": ", ", \"size\": ", ", \"hex\": \""};
+
+void AppendPlace(const core::StashItem& item, std::span<const std::uint8_t> record, const PlaceLabels& labels,
+                 std::string& out) {
+    const std::int64_t numbers[] = {item.X, item.Y, static_cast<std::int64_t>(item.Offset),
+                                    static_cast<std::int64_t>(item.Size)};
+    for (std::size_t i = 0; i < std::size(numbers); ++i) {
+        out += labels[i];
+        AppendNumber(out, numbers[i]);
+    }
+    out += labels[4];
+    core::AppendHex(record, out);
+}
+
+void AppendTextRecord(const core::StashItem& item, std::span<const std::uint8_t> record, const Naming& naming,
+                      std::string& out) {
+    AppendPlace(item, record, kTextLabels, out);
+    out += '\t';
+    if (const core::DatabaseEntry* entry = naming.EntryOf(record)) out += entry->Name;
+    out += '\n';
+}
+
+void AppendJsonHead(const StashWalk& walk, std::string& out) {
     out += "{\"outcome\": \"";
-    out += OutcomeName(scan.Outcome);
+    out += OutcomeName(walk.Outcome);
     out += "\", \"header_count\": ";
-    if (scan.Outcome == core::ScanOutcome::BadMark) {
+    if (walk.Outcome == core::ScanOutcome::BadMark) {
         out += "null";
     } else {
-        AppendNumber(out, scan.HeaderCount);
+        AppendNumber(out, walk.HeaderCount);
     }
     out += ", \"found_count\": ";
-    AppendNumber(out, static_cast<std::int64_t>(scan.FoundCount));
+    AppendNumber(out, static_cast<std::int64_t>(walk.FoundCount));
     out += ", \"records\": [";
-    bool first = true;
-    for (const core::StashItem& item : ListedItems(scan)) {
-        const std::span<const std::uint8_t> record = core::ItemBytes(stash.Bytes, item);
-        const core::DatabaseEntry* entry = naming.EntryOf(record);
-        out += first ? "\n" : ",\n";
-        first = false;
-        out += "{\"x\": ";
-        AppendNumber(out, item.X);
-        out += ", \"y\": ";
-        AppendNumber(out, item.Y);
-        out += ", \"offset\": ";
-        AppendNumber(out, static_cast<std::int64_t>(item.Offset));
-        out += ", \"size\": ";
-        AppendNumber(out, static_cast<std::int64_t>(item.Size));
-        out += ", \"hex\": \"";
-        core::AppendHex(record, out);
-        out += "\", \"template\": \"";
-        AppendTemplateHex(record, out);
-        out += "\", \"name\": ";
-        AppendJsonStringOrNull(out, entry ? std::optional<std::string_view>(entry->Name) : std::nullopt);
-        out += ", \"footprint\": ";
-        AppendJsonStringOrNull(out, entry ? std::optional<std::string_view>(entry->Size) : std::nullopt);
-        out += '}';
-        streams.FlushWhenLarge();
-    }
-    out += first ? "]}\n" : "\n]}\n";
+}
+
+void AppendJsonRecord(const core::StashItem& item, std::span<const std::uint8_t> record, const Naming& naming,
+                      bool first, std::string& out) {
+    const core::DatabaseEntry* entry = naming.EntryOf(record);
+    out += first ? "\n" : ",\n";
+    AppendPlace(item, record, kJsonLabels, out);
+    out += "\", \"template\": \"";
+    AppendTemplateHex(record, out);
+    out += "\", \"name\": ";
+    AppendJsonStringOrNull(out, entry ? std::optional<std::string_view>(entry->Name) : std::nullopt);
+    out += ", \"footprint\": ";
+    AppendJsonStringOrNull(out, entry ? std::optional<std::string_view>(entry->Size) : std::nullopt);
+    out += '}';
 }
 
 // Why a file that is no loadable stash was not loaded, as the window says it, with the detail a
 // script's user needs to tell the outcomes apart.
-QString WhyNotLoaded(const core::ScanResult& scan, const std::filesystem::path& path) {
+QString WhyNotLoaded(const StashWalk& walk, const std::filesystem::path& path) {
     const QString file = Shown(path);
-    switch (scan.Outcome) {
+    switch (walk.Outcome) {
         case core::ScanOutcome::Loaded: break;
         case core::ScanOutcome::BadMark:
             return QStringLiteral("格式错误：%1\n文件头不是“JM”，这不是共享仓库文件。").arg(file);
@@ -129,8 +135,8 @@ QString WhyNotLoaded(const core::ScanResult& scan, const std::filesystem::path& 
         case core::ScanOutcome::CountMismatch:
             return QStringLiteral("格式错误：%1\n文件头记录有%2件物品，实际找到%3件。")
                 .arg(file)
-                .arg(scan.HeaderCount)
-                .arg(static_cast<qulonglong>(scan.FoundCount));
+                .arg(walk.HeaderCount)
+                .arg(static_cast<qulonglong>(walk.FoundCount));
     }
     return {};
 }
@@ -138,22 +144,49 @@ QString WhyNotLoaded(const core::ScanResult& scan, const std::filesystem::path& 
 }  // namespace
 
 ExitCode ListStash(const Invocation& invocation, const Context& context, Streams& streams) {
-    const auto stash = OpenStash(invocation, context, streams);
-    if (!stash) return ExitCode::FileError;
+    // The file is read a piece at a time, twice (see StashPieces): no copy of it is kept, and
+    // unlike the window a listing records nothing in the history.
+    const std::filesystem::path path = PathOf(invocation.Operands.at(0));
+    core::files::FileError error;
+    StashPieces stash = StashPieces::Open(path, error);
+    if (error) return Fail(streams, ExitCode::FileError, document::messages::CannotReadStash(Shown(path), error));
     const auto database = OpenDatabase(invocation, context, streams, false);
     if (!database) return ExitCode::FileError;
 
     const std::vector<core::DatabaseEntry> entries = database->Entries();
     const core::TemplateIndex index = core::TemplateIndex::Build(entries);
-    const core::StashSnapshot& snapshot = *stash->Snapshot();
-    if (invocation.Flags.contains("--json")) {
-        AppendJson(snapshot, Naming{index, entries}, streams);
+    const Naming naming(index, entries);
+    const StashWalk& walk = stash.First();
+    const bool json = invocation.Flags.contains("--json");
+    std::string& out = streams.Out;
+    if (json) {
+        AppendJsonHead(walk, out);
     } else {
-        AppendText(snapshot, Naming{index, entries}, streams);
+        AppendTextHead(walk, out);
     }
-    if (snapshot.Scan.Outcome == core::ScanOutcome::Loaded) return ExitCode::Ok;
+    // The records a script gets: those the scan found, for the outcomes that have them.
+    bool readAsFirst = true;
+    bool first = true;
+    if (walk.Outcome == core::ScanOutcome::Loaded || walk.Outcome == core::ScanOutcome::CountMismatch) {
+        readAsFirst = stash.WalkAgain([&](const core::StashItem& item, std::span<const std::uint8_t> record) {
+            if (json) {
+                AppendJsonRecord(item, record, naming, first, out);
+            } else {
+                AppendTextRecord(item, record, naming, out);
+            }
+            first = false;
+            streams.FlushWhenLarge();
+        });
+    }
+    if (json) out += first ? "]}\n" : "\n]}\n";
+    if (!readAsFirst) {
+        return Fail(streams, ExitCode::FileError,
+                    QStringLiteral("无法读取文件：%1\n读取中途出错，或文件正被其他程序修改：上面列出的内容可能不完整或前后不一致，请再运行一次。")
+                        .arg(Shown(path)));
+    }
+    if (walk.Outcome == core::ScanOutcome::Loaded) return ExitCode::Ok;
     // What was found is printed all the same, for a script that wants to look closer.
-    return Fail(streams, ExitCode::NotLoadable, WhyNotLoaded(snapshot.Scan, stash->Path()));
+    return Fail(streams, ExitCode::NotLoadable, WhyNotLoaded(walk, path));
 }
 
 }  // namespace cli

@@ -115,6 +115,42 @@ TEST(ListCommandTest, EveryOutcomeButLoadedExitsThreeAndStillPrintsWhatWasFound)
     }
 }
 
+// The listing reads the file a piece at a time: records on either side of every piece's end
+// come out as the scan of the whole file finds them.
+TEST(ListCommandTest, AStashOfManyPiecesListsEveryRecordAsTheScanFindsIt) {
+    std::vector<std::uint8_t> bytes = Bytes("4A 4D 00 00");
+    for (int i = 0; i < 6000; ++i) {
+        // Lengths 10 to 22 (never 10 for a multiple of 13: those are the seed entry, named).
+        std::vector<std::uint8_t> record = Bytes(kSeedRecordHex);
+        record.resize(10 + static_cast<std::size_t>(i % 13), static_cast<std::uint8_t>(i));
+        for (std::size_t k = 10; k < record.size(); ++k) record[k] = record[k] == 0x10 ? 0x11 : record[k];
+        core::EncodePosition(record, i % 10, (i / 10) % 10);
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    bytes[2] = 6000 & 0xFF;
+    bytes[3] = 6000 >> 8;
+    const core::ScanResult scan = core::ScanStash(bytes);
+    ASSERT_EQ(scan.Outcome, core::ScanOutcome::Loaded);
+    std::string expected = "Loaded\t6000\t6000\n";
+    for (std::size_t i = 0; i < scan.Items.size(); ++i) {
+        const core::StashItem& item = scan.Items[i];
+        expected += std::to_string(item.X) + '\t' + std::to_string(item.Y) + '\t' + std::to_string(item.Offset) + '\t' +
+                    std::to_string(item.Size) + '\t' + core::ItemHex(bytes, item) + '\t' + (i % 13 == 0 ? "伊斯" : "") + '\n';
+    }
+    ASSERT_GT(bytes.size(), 64u * 1024);
+
+    const CliProcess qx;
+    const fs::path stash = qx.WriteFile("多.qxs", Text(bytes));
+    const Finished text = qx.Run({"list", Arg(stash)});
+    EXPECT_EQ(text.Code, 0) << text.Err;
+    EXPECT_TRUE(text.Out == expected) << "the listing differs from the scan's records";
+    const Finished json = qx.Run({"list", Arg(stash), "--json"});
+    const QJsonArray records = JsonObject(json.Out)["records"].toArray();
+    ASSERT_EQ(records.size(), 6000);
+    EXPECT_EQ(records[5999].toObject()["offset"].toInteger(), static_cast<qint64>(scan.Items[5999].Offset));
+    EXPECT_EQ(records[13].toObject()["name"].toString(), "伊斯");
+}
+
 TEST(ListCommandTest, ReadFailuresExitOne) {
     const CliProcess qx;
     const Finished missing = qx.Run({"list", Arg(qx.Folder() / "不存在.qxs")});
