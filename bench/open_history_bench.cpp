@@ -19,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The largest stash on the disk, with a history of a few steps made by the tool and the file on
-// the newest, as a player's would be; made once for all the benchmarks here.
+// The largest stash on the disk with a history of steps made by the tool, the file on the
+// newest; made once for all the benchmarks here.
 struct StashWithHistory {
     bench_samples::DiskFolder Folder;
     fs::path Stash = Folder.Path / "stash.qxs";
@@ -28,30 +28,37 @@ struct StashWithHistory {
     std::vector<std::uint8_t> Bytes = bench_samples::RealisticLargestStash();
     bool Made = false;
 
-    StashWithHistory() {
+    explicit StashWithHistory(int steps) {
         const std::vector<std::uint8_t> states[2] = {Bytes, bench_samples::OtherState(Bytes)};
         if (core::files::ReplaceFile(Stash, Bytes)) return;
         const core::backup::StashPaths paths = core::backup::PathsFor(Stash, Data);
-        for (int step = 0; step < 4; ++step) {
+        for (int step = 0; step < steps; ++step) {
             if (!core::backup::CommitStash(paths, states[step % 2], states[1 - step % 2], "step").Ok()) return;
         }
         Made = true;
     }
 };
 
+// A few steps, as after a session or two.
 const StashWithHistory& Sample(benchmark::State& state) {
-    static const StashWithHistory sample;
+    static const StashWithHistory sample(4);
     if (!sample.Made) state.SkipWithError("the history could not be made");
     return sample;
 }
 
-void OpenLargestStashWithHistory(benchmark::State& state) {
+// As many steps as backups are kept for one stash: a player's after long use.
+const StashWithHistory& FullSample(benchmark::State& state) {
+    static const StashWithHistory sample(core::backup::BackupLimits{}.PerStash);
+    if (!sample.Made) state.SkipWithError("the history could not be made");
+    return sample;
+}
+
+void OpenAsTheToolDoes(benchmark::State& state, const StashWithHistory& sample) {
     // The document's file watcher needs an application object.
     static int argc = 1;
     static char name[] = "bench_open_history";
     static char* argv[] = {name, nullptr};
     static QCoreApplication application(argc, argv);
-    const StashWithHistory& sample = Sample(state);
     document::StashDocument document(sample.Data);
     for (auto _ : state) {
         if (document.Open(sample.Stash)) state.SkipWithError("the open failed");
@@ -59,7 +66,12 @@ void OpenLargestStashWithHistory(benchmark::State& state) {
     }
     if (!document.UndoState().CanUndo) state.SkipWithError("the history was not found");
 }
+
+void OpenLargestStashWithHistory(benchmark::State& state) { OpenAsTheToolDoes(state, Sample(state)); }
 BENCHMARK(OpenLargestStashWithHistory)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void OpenLargestStashWithFullHistory(benchmark::State& state) { OpenAsTheToolDoes(state, FullSample(state)); }
+BENCHMARK(OpenLargestStashWithFullHistory)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void ScanLargestStash(benchmark::State& state) {
     const std::vector<std::uint8_t> bytes = bench_samples::RealisticLargestStash();
@@ -80,12 +92,14 @@ void FindHistoryFolder(benchmark::State& state) {
 }
 BENCHMARK(FindHistoryFolder)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void ReadHistory(benchmark::State& state) {
-    const StashWithHistory& sample = Sample(state);
+void ReadHistoryOf(benchmark::State& state, const StashWithHistory& sample) {
     const core::backup::StashPaths paths = core::backup::PathsFor(sample.Stash, sample.Data);
     for (auto _ : state) benchmark::DoNotOptimize(core::backup::LoadHistory(paths));
 }
+void ReadHistory(benchmark::State& state) { ReadHistoryOf(state, Sample(state)); }
 BENCHMARK(ReadHistory)->Unit(benchmark::kMicrosecond)->UseRealTime();
+void ReadFullHistory(benchmark::State& state) { ReadHistoryOf(state, FullSample(state)); }
+BENCHMARK(ReadFullHistory)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void StateHashLargestStash(benchmark::State& state) {
     const std::vector<std::uint8_t> bytes = bench_samples::RealisticLargestStash();
@@ -102,6 +116,7 @@ BENCHMARK(Sha1LargestStash)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 const bool kRatios = [] {
     bench_support::ReportRatio("OpenLargestStashWithHistory", "ScanLargestStash", 1.5);
+    bench_support::ReportRatio("OpenLargestStashWithFullHistory", "ScanLargestStash", 1.5);
     return true;
 }();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <ranges>
 
 #include "core/backup/folder_lock.h"
 #include "core/backup/history.h"
@@ -191,7 +192,9 @@ void UpgradeCursor(const StashPaths& paths, const StateHasher& now, int lockTime
 void RecordOutsideState(const StashPaths& paths, const StateHasher& now, const StateHasher* previousShown,
                         int lockTimeoutMs) {
     if (previousShown && previousShown->Bytes().empty()) previousShown = nullptr;
-    History history = LoadHistory(paths);
+    // Loading would drop the states whose backups are gone, never the cursor's: the usual case
+    // needs only the history as written.
+    History history = ReadHistoryAsWritten(paths);
     if (history.Entries.empty() && !previousShown) return;  // never changed by the tool
     if (!history.Entries.empty() && now.Names(history.Entries[history.Cursor].Hash)) {
         // The usual case.
@@ -228,10 +231,20 @@ void RecordOutsideState(const StashPaths& paths, std::span<const std::uint8_t> n
 }
 
 UndoState UndoStateOf(const StashPaths& paths, const StateHasher& current) {
-    History history = LoadHistory(paths);
+    const History written = ReadHistoryAsWritten(paths);
     // A stash never changed through the write path has nothing to undo or redo; sparing the
     // hash of its bytes keeps opening it as quick as reading it.
-    if (history.Entries.empty()) return {};
+    if (written.Entries.empty()) return {};
+    const auto& entries = written.Entries;
+    if (current.Names(entries[written.Cursor].Hash)) {
+        // The usual case: the file holds the cursor's state, and a step either way can be taken
+        // when a state there still has its backup; the nearest ones are looked at first.
+        const auto reachable = [&](const HistoryEntry& entry) { return Reachable(paths, entry); };
+        const auto before = entries | std::views::take(written.Cursor) | std::views::reverse;
+        const auto after = entries | std::views::drop(written.Cursor + 1);
+        return {std::ranges::any_of(before, reachable), std::ranges::any_of(after, reachable)};
+    }
+    History history = LoadHistory(paths);
     Reconcile(history, current);
     return {history.Cursor > 0, history.Cursor + 1 < history.Entries.size()};
 }

@@ -1,5 +1,6 @@
 #include "core/backup/history.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace core::backup {
@@ -26,6 +27,21 @@ std::string_view TakeWord(std::string_view& line) {
     const std::string_view word = line.substr(0, space);
     line = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
     return word;
+}
+
+// The names of the regular files in folder, sorted: one listing, where a look-up per state of a
+// long history cost more than the rest of an open.
+std::vector<std::string> FilesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        const std::u8string name = it->path().filename().u8string();
+        names.emplace_back(name.begin(), name.end());
+    }
+    std::ranges::sort(names);
+    return names;
 }
 
 }  // namespace
@@ -75,15 +91,24 @@ History ParseHistory(std::string_view text) {
     return history;
 }
 
-History LoadHistory(const StashPaths& paths) {
+History ReadHistoryAsWritten(const StashPaths& paths) {
     const files::ReadResult read = files::ReadWholeFile(paths.BackupFolder / kHistoryFileName);
     if (read.Error) return {};
-    History history = ParseHistory(std::string_view(reinterpret_cast<const char*>(read.Bytes.data()), read.Bytes.size()));
+    return ParseHistory(std::string_view(reinterpret_cast<const char*>(read.Bytes.data()), read.Bytes.size()));
+}
+
+bool Reachable(const StashPaths& paths, const HistoryEntry& entry) {
+    std::error_code ec;
+    return !entry.Backup.empty() && fs::is_regular_file(paths.BackupFolder / entry.Backup, ec);
+}
+
+History LoadHistory(const StashPaths& paths) {
+    History history = ReadHistoryAsWritten(paths);
+    const std::vector<std::string> files = history.Entries.empty() ? std::vector<std::string>() : FilesIn(paths.BackupFolder);
     History kept;
     for (std::size_t i = 0; i < history.Entries.size(); ++i) {
         HistoryEntry& entry = history.Entries[i];
-        std::error_code ec;
-        const bool reachable = !entry.Backup.empty() && fs::is_regular_file(paths.BackupFolder / entry.Backup, ec);
+        const bool reachable = !entry.Backup.empty() && std::ranges::binary_search(files, entry.Backup);
         if (i == history.Cursor) {
             kept.Cursor = kept.Entries.size();
             if (!reachable) entry.Backup.clear();

@@ -39,6 +39,13 @@ History ParseHistory(std::string_view text);
 // hand): those can no longer be reached.
 History LoadHistory(const StashPaths& paths);
 
+// The history as written, its backups not looked at: enough for a question about the cursor's
+// state, whose entry LoadHistory keeps whatever else it drops.
+History ReadHistoryAsWritten(const StashPaths& paths);
+
+// Whether the backup that holds entry's state is still there.
+bool Reachable(const StashPaths& paths, const HistoryEntry& entry);
+
 // Writes the history atomically.
 files::FileError SaveHistory(const StashPaths& paths, const History& history);
 

@@ -477,3 +477,42 @@ TEST_F(StashHistory, TheFirstFormsStatesAreComparedAsTheirOwnHashesAre) {
 }
 
 }  // namespace
+
+namespace {
+
+// What undo and redo are said to do, for a file on the cursor's state, follows the backups that
+// are still there, the nearest gone or all of them on one side.
+TEST_F(StashHistory, TheUndoStateCountsOnlyStatesWhoseBackupsAreThere) {
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> removed;  // the states whose backups go
+        bool canUndo;
+        bool canRedo;
+    };
+    const std::vector<Case> cases = {
+        {"all there", {}, true, true},
+        {"the one before gone", {1}, true, true},
+        {"all before gone", {0, 1}, false, true},
+        {"the one after gone", {3}, true, true},
+        {"all after gone", {3, 4}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(paths.BackupFolder);
+        dir.Write("stash.qxs", State(0));
+        for (int n = 1; n <= 4; ++n) Commit(State(n));
+        ASSERT_EQ(Undo(), CommitStatus::Ok);
+        ASSERT_EQ(Undo(), CommitStatus::Ok);
+        const History history = core::backup::LoadHistory(paths);
+        ASSERT_EQ(history.Entries.size(), 5u);
+        ASSERT_EQ(history.Cursor, 2u);
+        for (const std::size_t i : c.removed) fs::remove(paths.BackupFolder / history.Entries[i].Backup);
+
+        const core::backup::UndoState state = core::backup::UndoStateOf(paths, State(2));
+        EXPECT_EQ(state.CanUndo, c.canUndo);
+        EXPECT_EQ(state.CanRedo, c.canRedo);
+        EXPECT_EQ(Undo() == CommitStatus::Ok, c.canUndo) << "the undo state says what undo does";
+    }
+}
+
+}  // namespace
