@@ -71,7 +71,7 @@ void CliListJsonNamed(benchmark::State& state) {
 void XxdPlain(benchmark::State& state) { RunToEnd(state, "xxd", {"-p", TheSetting().stash}, 0); }
 
 const bool kRatios = [] {
-    bench_support::ReportRatio("CliListJson_median", "XxdPlain_median", 2.0);
+    bench_support::ReportRatio("CliListJson_median", "XxdPlain_median", 1.3);
     return true;
 }();
 

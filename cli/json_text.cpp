@@ -38,6 +38,10 @@ void AppendJsonStringOrNull(std::string& out, const std::optional<std::string_vi
 }
 
 void AppendNumber(std::string& out, std::int64_t number) {
+    if (number >= 0 && number < 10) {  // a cell's coordinates, most of a listing's numbers
+        out += static_cast<char>('0' + number);
+        return;
+    }
     char digits[24];
     const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
     out.append(digits, end);

@@ -24,11 +24,12 @@ std::string_view OutcomeName(core::ScanOutcome outcome) {
     return "";
 }
 
-// The record's template (MakeItemTemplate of its hex), written as its hex is.
-void AppendTemplateHex(std::span<const std::uint8_t> record, std::string& out) {
+// The record's template (MakeItemTemplate of its hex), from its hex already in out at hexStart:
+// a copy of the text with the position neutralised, cheaper than encoding the bytes again.
+void AppendTemplateOfHex(std::size_t hexStart, std::size_t hexSize, std::string& out) {
     const std::size_t start = out.size();
-    core::AppendHex(record, out);
-    if (out.size() - start < 14) return;  // no record is this short; nothing to neutralise
+    out.append(out, hexStart, hexSize);
+    if (hexSize < 14) return;  // no record is this short; nothing to neutralise
     out[start + 10] = '0';
     out[start + 11] = '0';
     out[start + 13] = '8';
@@ -113,8 +114,10 @@ void AppendJsonRecord(const core::StashItem& item, std::span<const std::uint8_t>
     const core::DatabaseEntry* entry = naming.EntryOf(record);
     out += first ? "\n" : ",\n";
     AppendPlace(item, record, kJsonLabels, out);
+    const std::size_t hexSize = 2 * record.size();
+    const std::size_t hexStart = out.size() - hexSize;
     out += "\", \"template\": \"";
-    AppendTemplateHex(record, out);
+    AppendTemplateOfHex(hexStart, hexSize, out);
     out += "\", \"name\": ";
     AppendJsonStringOrNull(out, entry ? std::optional<std::string_view>(entry->Name) : std::nullopt);
     out += ", \"footprint\": ";
