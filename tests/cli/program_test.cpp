@@ -23,6 +23,8 @@ TEST(ProgramTest, HelpVersionAndWrongUsage) {
         {{"--help"}, 0, "用法：qx7-stash 命令", ""},
         {{"list", "x.qxs", "-h"}, 0, "用法：qx7-stash 命令", ""},
         {{"--version"}, 0, "qx7-stash 1.", ""},
+        // After "--" a "--help" is a file's name, for the command line read from argv as from Qt.
+        {{"list", "--", "--help"}, 1, "", "文件不存在"},
         {{}, 2, "", "用法错误：缺少命令。"},
         {{"erase", "x.qxs"}, 2, "", "未知的命令：“erase”"},
         {{"list", "x.qxs", "--all"}, 2, "", "没有选项“--all”"},
