@@ -11,6 +11,18 @@ namespace cli {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+#ifdef _WIN32
+// Windows refuses to replace a file that QFile holds open (it opens without delete sharing): a
+// listing whose reader is slow must not keep the game from saving, so the file is read whole.
+constexpr bool kKeepOpen = false;
+#else
+constexpr bool kKeepOpen = true;
+#endif
+
+}  // namespace
+
 StashWalk WalkStash(const PieceSource& source, const OnRecord& onRecord, std::size_t pieceSize) {
     StashWalk walk;
     std::size_t capacity = std::max<std::size_t>(pieceSize, 1);
@@ -140,7 +152,7 @@ StashPieces StashPieces::Open(const fs::path& path, core::files::FileError& erro
     // Only a regular file is opened here, so that a pipe never blocks; anything else is left to
     // the whole read, which says what stands there.
     std::error_code ec;
-    if (fs::is_regular_file(path, ec)) {
+    if (kKeepOpen && fs::is_regular_file(path, ec)) {
         reader.File = std::make_unique<QFile>(core::files::ToQString(path));
         if (reader.File->open(QIODevice::ReadOnly | QIODevice::Unbuffered) &&
             static_cast<std::uint64_t>(reader.File->size()) <= core::files::kDefaultReadLimit) {

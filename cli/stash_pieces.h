@@ -43,7 +43,8 @@ StashWalk WalkStash(const PieceSource& source, const OnRecord& onRecord, std::si
 
 // A stash file read twice over the same open file: a first walk for the outcome and the counts
 // a listing starts with, a second one for its records. A file renamed over it meanwhile (a save)
-// is not seen; one written in place shows as a second walk that differs from the first.
+// is not seen; one written in place shows as a second walk that differs from the first. On
+// Windows, where an open file cannot be replaced, it is read whole at once and walked in memory.
 class StashPieces {
 public:
     // Opens the file; on anything out of the ordinary (not a regular file, an open or read that
