@@ -29,11 +29,14 @@ build_gtest_for_windows() {
 }
 
 # with_tests: 1 builds the core tests too. -O2, as the Linux builds: GCC 12's -O3 warns
-# falsely (-Wrestrict) inside libstdc++'s string concatenation.
+# falsely (-Wrestrict) inside libstdc++'s string concatenation. xxhash is used header-only:
+# its one header (from libxxhash-dev, which scripts/setup installs) is copied into a folder of
+# its own, since the host's /usr/include must not reach the cross-compiler.
 build_project_for_windows() {
     local with_tests=$1
     step "Cross-building the tool and qx7-stash$( ((with_tests)) && echo " and the core tests") for Windows"
-    mkdir -p "$windows_build_dir"
+    mkdir -p "$windows_build_dir/xxhash"
+    run cp -p /usr/include/xxhash.h "$windows_build_dir/xxhash/"
     run_logged "$windows_build_dir/configure.log" cmake -G Ninja -S "$repo_root" -B "$windows_build_dir" \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain_file" \
         -DCMAKE_BUILD_TYPE=Release \
@@ -41,6 +44,7 @@ build_project_for_windows() {
         -DCMAKE_FIND_ROOT_PATH="$qt_prefix;$gtest_prefix" \
         -DQT_HOST_PATH=/usr \
         -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        -DQX_XXHASH_INCLUDE_DIR="$windows_build_dir/xxhash" \
         -DQX_WERROR=ON -DQX_BUILD_BENCH=OFF -DBUILD_TESTING="$( ((with_tests)) && echo ON || echo OFF)"
     run cmake --build "$windows_build_dir"
 }
