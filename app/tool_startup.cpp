@@ -9,7 +9,7 @@
 
 namespace app {
 
-std::unique_ptr<RunningTool> StartTool(const QString& fileToOpen) {
+std::unique_ptr<RunningTool> StartTool(const QString& fileToOpen, std::filesystem::path appDir) {
     core::files::NameTheTool();  // names the per-user data folder
     // Ties the window to its menu entry, for the desktop's icon and name.
     QGuiApplication::setDesktopFileName(QStringLiteral("qx7-stash-tool"));
@@ -18,8 +18,9 @@ std::unique_ptr<RunningTool> StartTool(const QString& fileToOpen) {
     InstallQtChinese(*QCoreApplication::instance());
 
     auto tool = std::make_unique<RunningTool>();
-    tool->window = std::make_unique<ui::Form1>(core::files::AppDir().Dir, tool->dialogs, tool->launcher);
-    tool->window->Form_Load();
+    if (appDir.empty()) appDir = core::files::AppDir().Dir;
+    tool->window = std::make_unique<ui::Form1>(std::move(appDir), tool->dialogs, tool->launcher);
+    tool->window->Form_LoadInBackground();
     tool->window->show();
     if (!fileToOpen.isEmpty()) {
         ui::Form1* window = tool->window.get();

@@ -3,6 +3,7 @@
 
 #include <QIcon>
 #include <QString>
+#include <filesystem>
 #include <memory>
 
 #include "ui/common/user_dialogs.h"
@@ -18,9 +19,11 @@ struct RunningTool {
 };
 
 // Names the application, installs the font stand-ins, the window icon and Qt's Chinese texts,
-// then creates, loads and shows the main window. A file given is opened once the event loop
-// runs, through the open command as if it had been chosen in its dialog. Needs the QApplication.
-std::unique_ptr<RunningTool> StartTool(const QString& fileToOpen = {});
+// then creates and shows the main window, its item database read meanwhile on another thread.
+// A file given is opened once the event loop runs, through the open command as if it had been
+// chosen in its dialog. appDir: the folder of database.txt, when not the tool's own. Needs the
+// QApplication.
+std::unique_ptr<RunningTool> StartTool(const QString& fileToOpen = {}, std::filesystem::path appDir = {});
 
 // The tool's icon from the program's own resources, so that it shows without an installed theme.
 QIcon ToolIcon();

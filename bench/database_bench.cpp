@@ -1,6 +1,7 @@
-// Load and save of a database of 32,766 entries, and the pure steps inside them. The whole
-// load or save is held to a frame's time, 16 ms. A change saved as the tool saves it (reread,
-// merge with the base, write) is held to 20 ms, with and without a change made outside.
+// Load and save of a database of 32,766 entries, and the pure steps inside them. A load, the
+// tool's own or LoadDatabase's, is held to half a frame, 8 ms; a whole save to a frame, 16 ms.
+// A change saved as the tool saves it (reread, merge with the base, write) is held to 10 ms,
+// with and without a change made outside.
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "bench_main.h"
+#include "database_samples.h"
 #include "core/database/database_file.h"
 #include "core/database/item_database.h"
 #include "core/database/merge3.h"
@@ -20,46 +22,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kEntries = 32766;
-
-// 2 to 40 characters, each a CJK ideograph or a printable ASCII character other than "|".
-std::string RandomField(std::mt19937& random) {
-    std::uniform_int_distribution<int> length(2, 40);
-    std::uniform_int_distribution<int> chinese(0x4E00, 0x9FA5);
-    std::uniform_int_distribution<int> ascii(0x20, 0x7E);
-    std::bernoulli_distribution isChinese(0.5);
-    std::string field;
-    for (int n = length(random); n > 0; --n) {
-        if (isChinese(random)) {
-            const int code = chinese(random);
-            field += static_cast<char>(0xE0 | (code >> 12));
-            field += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            field += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            const int c = ascii(random);
-            field += static_cast<char>(c == '|' ? '!' : c);
-        }
-    }
-    return field;
+// The database's file watcher needs an application object.
+void MakeApplication() {
+    static int argc = 1;
+    static char name[] = "bench_database";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
 }
 
-const std::vector<core::DatabaseEntry>& Entries() {
-    static const auto entries = [] {
-        std::mt19937 random(20261213);
-        std::vector<core::DatabaseEntry> list;
-        list.reserve(kEntries);
-        for (int i = 0; i < kEntries; ++i) {
-            list.push_back({RandomField(random), RandomField(random), RandomField(random), RandomField(random)});
-        }
-        return list;
-    }();
-    return entries;
-}
-
-const std::string& Text() {
-    static const std::string text = core::FormatDatabaseText(Entries());
-    return text;
-}
+const std::vector<core::DatabaseEntry>& Entries() { return bench_samples::LargeDatabaseEntries(); }
+const std::string& Text() { return bench_samples::LargeDatabaseText(); }
 
 // A folder of its own under the system's temporary folder, removed at exit.
 class BenchFolder {
@@ -121,6 +93,22 @@ void LoadDatabase32766(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Text().size()));
 }
 
+// The tool's own load: ItemDatabase::Open, as the window's start-up runs it, and the list's entries.
+void OpenDatabase32766(benchmark::State& state) {
+    MakeApplication();
+    if (core::SaveDatabase(core::DatabasePath(Folder()), Entries(), {}, false).Error) state.SkipWithError("cannot write the sample");
+    for (auto _ : state) {
+        document::ItemDatabase database(Folder());
+        database.Open([] { return false; });
+        const core::EntryTable table = database.Table();
+        benchmark::DoNotOptimize(table.size());
+        state.PauseTiming();
+        if (table.size() != Entries().size()) state.SkipWithError("wrong entry count");
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Text().size()));
+}
+
 void SaveDatabase32766(benchmark::State& state) {
     for (auto _ : state) {
         const core::DatabaseSave save = core::SaveDatabase(core::DatabasePath(Folder()), Entries(), {}, false);
@@ -132,16 +120,12 @@ void SaveDatabase32766(benchmark::State& state) {
 // One change a time (an entry added, then removed again, so that the size stays), each saved
 // by ItemDatabase: reread, compare with the base, merge when the file changed, write.
 void SaveChange32766(benchmark::State& state, bool changedOutside) {
-    // The database's file watcher needs an application object.
-    static int argc = 1;
-    static char name[] = "bench_database";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
+    MakeApplication();
     const fs::path path = core::DatabasePath(Folder());
     if (core::SaveDatabase(core::DatabasePath(Folder()), Entries(), {}, false).Error) state.SkipWithError("cannot write the sample");
     document::ItemDatabase database(Folder());
     database.Open([] { return false; });
-    if (database.Entries().size() != Entries().size()) state.SkipWithError("wrong entry count");
+    if (database.Table().size() != Entries().size()) state.SkipWithError("wrong entry count");
     const core::DatabaseEntry added{"新条目", "1X1", "基准", "1000A0000500F87CEF03"};
     bool add = true;
     for (auto _ : state) {
@@ -177,6 +161,7 @@ BENCHMARK(FormatDatabaseText32766)->Unit(benchmark::kMillisecond);
 BENCHMARK(IsValidUtf8Database32766)->Unit(benchmark::kMillisecond);
 // The limits are checked against the median of five runs, which a busy machine disturbs less.
 BENCHMARK(LoadDatabase32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(OpenDatabase32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(SaveDatabase32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(Merge3Database32766)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveChange32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -184,10 +169,11 @@ BENCHMARK(SaveChangeMergingOutsideChange32766)->Unit(benchmark::kMillisecond)->R
 
 namespace {
 const bool kLimits = [] {
-    bench_support::ReportLimit("LoadDatabase32766_median", 16.0);
+    bench_support::ReportLimit("LoadDatabase32766_median", 8.0);
+    bench_support::ReportLimit("OpenDatabase32766_median", 8.0);
     bench_support::ReportLimit("SaveDatabase32766_median", 16.0);
-    bench_support::ReportLimit("SaveChange32766_median", 20.0);
-    bench_support::ReportLimit("SaveChangeMergingOutsideChange32766_median", 20.0);
+    bench_support::ReportLimit("SaveChange32766_median", 10.0);
+    bench_support::ReportLimit("SaveChangeMergingOutsideChange32766_median", 10.0);
     return true;
 }();
 }  // namespace

@@ -10,21 +10,13 @@
 #include <cstdio>
 
 #include "core/files/qt_path.h"
+#include "process_memory.h"
 #include "silent_dialogs.h"
 #include "ui/main_window/main_window.h"
 
 namespace {
 
-// VmHWM of /proc/self/status: the most resident memory the process has held, in KiB.
-long PeakResidentKib() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLong();
-    }
-    return -1;
-}
-
+long PeakResidentKib() { return bench_support::StatusKib("VmHWM:"); }
 
 }  // namespace
 

@@ -22,31 +22,34 @@ using core::files::FileError;
 using core::files::FileErrorCause;
 using core::files::FileErrorKind;
 
-std::string AsText(const std::vector<std::uint8_t>& bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-core::DatabaseLines Parse(std::string_view text, core::LineEnds ends) {
-    return core::ParseDatabaseLines(text, ends, core::files::DecodeGb18030);
+core::DatabaseLines Parse(core::SharedText text, core::LineEnds ends) {
+    return core::ParseDatabaseLines(std::move(text), ends, core::files::DecodeGb18030);
 }
 
 // The file as it is now: its bytes, or that it is missing, or why it cannot be read.
 struct Reading {
     FileError Error;
     bool Missing = false;
-    std::vector<std::uint8_t> Bytes;
+    core::SharedText Bytes;
 
     // The bytes as text, or nothing for a missing file (or one that could not be read).
     std::optional<std::string_view> Text() const {
         if (Missing || Error) return std::nullopt;
-        return std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size());
+        return Bytes.View();
     }
 };
 
+std::optional<FileStamp> StampOf(const fs::path& path) {
+    std::error_code sizeError, timeError;
+    FileStamp stamp{core::files::IdentityOf(path), fs::file_size(path, sizeError), fs::last_write_time(path, timeError)};
+    if (!stamp.Identity || sizeError || timeError) return std::nullopt;
+    return stamp;
+}
+
 Reading ReadNow(const fs::path& path) {
-    core::files::ReadResult read = core::files::ReadWholeFile(path, core::kDatabaseReadLimit);
+    core::files::TextReadResult read = core::files::ReadWholeText(path, core::kDatabaseReadLimit);
     const bool missing = read.Error.Kind == FileErrorKind::NotFound;
-    return {missing ? FileError{} : std::move(read.Error), missing, std::move(read.Bytes)};
+    return {missing ? FileError{} : std::move(read.Error), missing, core::SharedText(std::move(read.Bytes), read.Size)};
 }
 
 // True when the file at path holds exactly expected (nothing: it is missing). Where the system
@@ -117,58 +120,83 @@ fs::path ItemDatabase::SpareOldCopy() const {
     return core::files::ToPath(folder) / fs::path(std::u8string(name.begin(), name.end()));
 }
 
-DatabaseOpening ItemDatabase::Open(const std::function<bool()>& readLfAsLines) {
-    DatabaseOpening& opening = opened_;
-    if ((opening.CannotCreate = core::EnsureDatabaseFile(path_))) return opening;
-    core::files::ReadResult read;
+DatabaseReading ItemDatabase::ReadForOpen(const fs::path& databaseFile, const fs::path& spareOldCopy) {
+    DatabaseReading reading;
+    DatabaseOpening& opening = reading.Opening;
+    if ((opening.CannotCreate = core::EnsureDatabaseFile(databaseFile))) return reading;
+    Reading read;
     {
-        const DatabaseLock lock(path_, kLockTimeoutMilliseconds);
-        if (!lock.HeldElsewhere()) opening.Recovery = core::RecoverInterruptedWrite(path_, SpareOldCopy());
-        read = core::files::ReadWholeFile(Path(), core::kDatabaseReadLimit);
+        const DatabaseLock lock(databaseFile, kLockTimeoutMilliseconds);
+        if (!lock.HeldElsewhere()) opening.Recovery = core::RecoverInterruptedWrite(databaseFile, spareOldCopy);
+        read = ReadNow(databaseFile);
+        reading.Stamp = StampOf(databaseFile);
     }
-    if (read.Error) {
-        opening.CannotRead = std::move(read.Error);
-        moveAsideFirst_ = true;
-        return opening;
+    if (read.Error || read.Missing) {
+        opening.CannotRead = read.Missing ? FileError{FileErrorKind::NotFound, {}, FileErrorCause::NoSuchFile} : std::move(read.Error);
+        return reading;
     }
-    startUpBytes_ = AsText(read.Bytes);
-    if (core::ReadsAsLines(*startUpBytes_)) {
-        base_ = *startUpBytes_;
-    } else {
-        // An empty base: once the file reads as lines again, everything in it counts as added.
-        opening.NotText = true;
+    reading.Bytes = std::move(read.Bytes);
+    reading.Read = true;
+    // An empty base: once the file reads as lines again, everything in it counts as added.
+    opening.NotText = !core::ReadsAsLines(reading.Bytes.View());
+    if (!opening.NotText) {
+        reading.LfLineEnds = core::HasLfLineEnds(reading.Bytes.View());
+        reading.Lines = Parse(reading.Bytes, core::LineEnds::AsWritten);
     }
-    if (core::HasLfLineEnds(base_) && readLfAsLines && !readLfAsLines()) lineEnds_ = core::LineEnds::CrLf;
-    lines_ = Parse(base_, lineEnds_);
-    opening.Gb18030Lines = lines_.Gb18030Lines;
-    opening.UndecodableLines = lines_.UndecodableLines;
-    opening.CannotWrite = core::files::CheckWritable(Path());
-    Watch();
-    return opening;
+    opening.CannotWrite = core::files::CheckWritable(databaseFile);
+    return reading;
 }
 
-core::DatabaseLines ItemDatabase::Merge(std::string_view baseText, std::string_view now) {
+DatabaseOpening ItemDatabase::Open(const std::function<bool()>& readLfAsLines) {
+    return FinishOpen(ReadForOpen(path_, SpareOldCopy()), readLfAsLines);
+}
+
+DatabaseOpening ItemDatabase::FinishOpen(DatabaseReading reading, const std::function<bool()>& readLfAsLines) {
+    opened_ = std::move(reading.Opening);
+    if (opened_.CannotCreate) return opened_;
+    if (!reading.Read) {
+        moveAsideFirst_ = true;
+        return opened_;
+    }
+    startUpBytes_ = reading.Bytes;
+    if (!opened_.NotText) {
+        stamp_ = reading.Stamp;
+        base_ = std::move(reading.Bytes);
+        lines_ = std::move(reading.Lines);
+        if (reading.LfLineEnds && readLfAsLines && !readLfAsLines()) {
+            lineEnds_ = core::LineEnds::CrLf;
+            lines_ = Parse(base_, lineEnds_);
+        }
+    }
+    opened_.Gb18030Lines = lines_.Gb18030Lines;
+    opened_.UndecodableLines = lines_.UndecodableLines;
+    Watch();
+    return opened_;
+}
+
+core::DatabaseLines ItemDatabase::Merge(std::string_view baseText, const core::SharedText& now) {
     const std::vector<std::string_view> base = core::SplitDatabaseLines(baseText, lineEnds_);
-    const std::vector<std::string_view> theirs = core::SplitDatabaseLines(now, lineEnds_);
+    const std::vector<std::string_view> theirs = core::SplitDatabaseLines(now.View(), lineEnds_);
     std::vector<std::string_view> ours;
     ours.reserve(lines_.Lines.size());
     for (const core::DatabaseLine& line : lines_.Lines) ours.push_back(line.Bytes);
 
     core::DatabaseLines merged;
+    merged.Texts = lines_.Texts;
+    merged.Texts.push_back(now);
     merged.Lines.reserve(std::max(ours.size(), theirs.size()) + 64);  // room for a few more adds
     for (const core::MergedLine& line : core::Merge3Lines(base, ours, theirs)) {
         if (line.From == core::MergedLine::Side::Theirs) {
             core::AppendDatabaseLine(theirs[line.Index], core::files::DecodeGb18030, merged);
         } else {
-            // Each line of ours appears in the merge at most once.
-            merged.Lines.push_back(std::move(lines_.Lines[line.Index]));
+            merged.Lines.push_back(lines_.Lines[line.Index]);
         }
     }
     return merged;
 }
 
 SaveError ItemDatabase::Add(const core::DatabaseEntry& entry) {
-    lines_.Lines.push_back(core::EntryLine(entry));
+    core::AppendEntryLine(entry, lines_);
     ++unsavedNewEntries_;
     return Save();
 }
@@ -200,7 +228,7 @@ SaveError ItemDatabase::SaveMovingAside() {
     const core::DatabaseSave saved = core::SaveDatabase(path_, entries, {}, true);
     if (saved.Error) return Failed(SaveProblem::FileError, saved.Error);
     moveAsideFirst_ = false;
-    base_ = core::FormatDatabaseText(entries);
+    base_ = core::SharedText::Adopt(core::FormatDatabaseText(entries));
     unsavedNewEntries_ = 0;
     Watch();
     return {};
@@ -210,7 +238,11 @@ SaveError ItemDatabase::SaveLocked() {
     SaveError result;
     bool merged = false;
     for (int attempt = 1;; ++attempt) {
-        const Reading now = ReadNow(Path());
+        // Mostly the file is as this list last left it, and its stamp says so without a read;
+        // the check right before the replace compares it whole. When that check fails, the
+        // next attempt reads the file.
+        const bool unchanged = attempt == 1 && stamp_ && StampOf(Path()) == stamp_;
+        const Reading now = unchanged ? Reading{{}, false, base_} : ReadNow(Path());
         if (now.Error) {
             result = Failed(SaveProblem::FileError, now.Error);
             break;
@@ -220,35 +252,39 @@ SaveError ItemDatabase::SaveLocked() {
             break;
         }
         // A missing file reads as unchanged: the save writes the list anew.
-        const std::string_view current = now.Text().value_or(base_);
-        if (current != base_) {
+        const core::SharedText current = now.Text() ? now.Bytes : base_;
+        if (current.View() != base_.View()) {
             // Taken in at once, as the watcher does: a retry merges from here.
             lines_ = MergeWith(current);
             base_ = current;
             merged = true;
         }
-        std::string text = core::FormatDatabaseLines(lines_.Lines);
-        if (text == current) {
+        std::string text = core::FormatDatabaseLines(lines_);
+        if (text == current.View()) {
             unsavedNewEntries_ = 0;
             break;
         }
 
         core::DatabaseWriteOptions options;
-        if (startUpBytes_) options.BackupFirst = *startUpBytes_;
-        options.OldBytes = current;
+        if (startUpBytes_) options.BackupFirst = startUpBytes_->View();
+        options.OldBytes = current.View();
         std::unique_ptr<QFile> replaced;
         options.StillExpected = [&] { return Holds(Path(), now.Text(), replaced); };
         options.SpareOldCopy = SpareOldCopy();
         const core::DatabaseWrite write = core::WriteDatabaseFile(path_, text, options);
         if (write.Error.Kind == FileErrorKind::ChangedMeanwhile && attempt < kSaveAttempts) {
-            // Someone writing without the lock is in the middle of it: give them a moment.
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempt, 20)));
+            // Someone writing without the lock is in the middle of it: give them a moment, unless
+            // only the stamp was wrong.
+            if (!unchanged) std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempt, 20)));
             continue;
         }
         using Outcome = core::DatabaseWrite::Outcome;
         if (write.Result == Outcome::Written) {
             startUpBytes_.reset();
-            base_ = std::move(text);
+            base_ = core::SharedText::Adopt(std::move(text));
+            // The lines now point into what was written, so the texts read before are freed.
+            lines_.PointInto(base_);
+            stamp_ = StampOf(Path());
             unsavedNewEntries_ = 0;
             Watch();  // an atomic replace ends the watch on the old file
             if (write.Error) result = Failed(SaveProblem::NotSynced, write.Error);
@@ -256,7 +292,7 @@ SaveError ItemDatabase::SaveLocked() {
             // rename) are not in the new file: merge them in and write again.
             const QByteArray late = replaced && !write.InPlace ? replaced->readAll() : QByteArray();
             if (!late.isEmpty() && attempt < kSaveAttempts) {
-                lines_ = Merge(current, std::string(current) + late.toStdString());
+                lines_ = Merge(current.View(), core::SharedText::Adopt(std::string(current.View()) + late.toStdString()));
                 merged = true;
                 continue;
             }
@@ -290,6 +326,7 @@ void ItemDatabase::TakeOutsideChanges() {
     Watch();
     if (moveAsideFirst_) return;
     Reading now;
+    std::optional<FileStamp> stamp;
     {
         // Another program's save is under way: read what it leaves, not the file half-way.
         const DatabaseLock lock(path_, 0);
@@ -298,13 +335,17 @@ void ItemDatabase::TakeOutsideChanges() {
             return;
         }
         now = ReadNow(Path());
+        stamp = StampOf(Path());
     }
     // Unreadable or not lines for the moment, or our own write: the list stays as it is.
     const std::optional<std::string_view> text = now.Text();
-    if (!text || *text == base_ || !core::ReadsAsLines(*text)) return;
-    lines_ = MergeWith(*text);
+    if (!text || *text == base_.View() || !core::ReadsAsLines(*text)) return;
+    stamp_ = stamp;
+    lines_ = MergeWith(now.Bytes);
+    // No save follows to point the lines into one text: free what the merge left unused.
+    lines_.DropUnusedTexts();
     // The file now stands as the base: what this list holds beyond it goes with the next save.
-    base_ = *text;
+    base_ = now.Bytes;
     emit changedOutside();
 }
 

@@ -19,7 +19,9 @@
 
 #include "core/database/database_file.h"
 #include "core/database/database_lines.h"
+#include "core/database/shared_text.h"
 #include "core/files/file_io.h"
+#include "core/files/platform.h"
 
 namespace document {
 
@@ -54,6 +56,27 @@ struct SaveError : core::files::FileError {
     std::filesystem::path OldCopy;  // for MayBeDamaged
 };
 
+// The start-up's reading of the file, apart from the question it may ask and the watcher, so
+// that it can run on another thread while the window is built.
+// What tells, without reading it, that a file is still as it was: its identity, size and time
+// of last change. Only a hint: a program can change a file within the clock's tick and keep its
+// size, so a save that trusts it still compares the file before replacing it.
+struct FileStamp {
+    std::optional<core::files::FileIdentity> Identity;
+    std::uintmax_t Size = 0;
+    std::filesystem::file_time_type Modified;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+struct DatabaseReading {
+    DatabaseOpening Opening;
+    std::optional<FileStamp> Stamp;  // of the file as read
+    bool Read = false;          // the file was there and could be read
+    core::SharedText Bytes;     // what it held
+    bool LfLineEnds = false;    // core::HasLfLineEnds of a text that reads as lines
+    core::DatabaseLines Lines;  // cut with the line ends each part was written with
+};
+
 class ItemDatabase final : public QObject {
     Q_OBJECT
 public:
@@ -70,8 +93,15 @@ public:
     // question, reads every text of this run with the line ends it was written with (and saves
     // write CR LF); false reads them as database.txt is defined, where only CR LF ends a line.
     DatabaseOpening Open(const std::function<bool()>& readLfAsLines);
+    // Open in two steps: the reading, on any thread, then the rest on the database's own.
+    static DatabaseReading ReadForOpen(const std::filesystem::path& databaseFile, const std::filesystem::path& spareOldCopy);
+    DatabaseOpening FinishOpen(DatabaseReading reading, const std::function<bool()>& readLfAsLines);
+    // The copy of the old bytes in the per-user data folder, for a file whose folder takes no new name.
+    std::filesystem::path SpareOldCopy() const;
 
     std::vector<core::DatabaseEntry> Entries() const { return lines_.Entries(); }
+    // The same entries as views into the text read, as the window's list keeps them.
+    core::EntryTable Table() const { return lines_.Table(); }
     // What Open() found.
     const DatabaseOpening& Opened() const { return opened_; }
     const std::filesystem::path& Path() const { return path_; }
@@ -107,19 +137,18 @@ private:
     void TakeOutsideChanges();
     // The lines of Merge3(base, lines_, now): lines of this list are taken over as they are,
     // lines from the file are read as the start-up reads them.
-    core::DatabaseLines MergeWith(std::string_view now) { return Merge(base_, now); }
-    core::DatabaseLines Merge(std::string_view base, std::string_view now);
+    core::DatabaseLines MergeWith(const core::SharedText& now) { return Merge(base_.View(), now); }
+    core::DatabaseLines Merge(std::string_view base, const core::SharedText& now);
     SaveError SaveLocked();
     SaveError SaveMovingAside();
-    // The copy of the old bytes in the per-user data folder, for a file whose folder takes no new name.
-    std::filesystem::path SpareOldCopy() const;
 
     std::filesystem::path path_;
     DatabaseOpening opened_;
     core::LineEnds lineEnds_ = core::LineEnds::AsWritten;
     core::DatabaseLines lines_;
-    std::string base_;                          // the file's bytes as last read or written
-    std::optional<std::string> startUpBytes_;   // for database.txt.bak, until the first write
+    core::SharedText base_;                          // the file's bytes as last read or written
+    std::optional<core::SharedText> startUpBytes_;   // for database.txt.bak, until the first write
+    std::optional<FileStamp> stamp_;                 // of the file when it held base_
     bool moveAsideFirst_ = false;               // the file could not be read at start-up
     int unsavedNewEntries_ = 0;
     QFileSystemWatcher watcher_;

@@ -99,6 +99,7 @@ void CheckLines(std::string_view text, core::LineEnds ends) {
         Check(parsed.Entries() == core::ParseDatabaseText(text));
     }
     const std::string saved = core::FormatDatabaseLines(parsed.Lines);
+    Check(core::FormatDatabaseLines(parsed) == saved);
     if (!saved.starts_with("\xEF\xBB\xBF")) {
         const core::DatabaseLines again = core::ParseDatabaseLines(saved, ends, TestDecoder);
         Check(again.Lines == parsed.Lines);

@@ -107,7 +107,7 @@ int main(int argc, char* argv[]) {
 
     // Each dialog shown without its modal loop, on what the main window would hand it.
     const std::string recordHex = window.StashRows().ItemHex(3);
-    const core::DatabaseEntry& seed = window.DatabaseRows().Rows().front();
+    const core::DatabaseEntry seed = window.DatabaseRows().Rows()[0].ToEntry();
     ui::Form2 details(ui::SelectedItem{ui::Page::Database, {}, seed}, dialogs, &window);
     ok = Save(details, out + "/details-window.png") && ok;
     details.hide();

@@ -15,10 +15,6 @@ std::span<const std::uint8_t> AsBytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 fs::path WithSuffix(fs::path path, std::string_view suffix) { return path += suffix; }
 
 }  // namespace
@@ -141,13 +137,13 @@ files::FileError EnsureDatabaseFile(const fs::path& databaseFile) {
 
 DatabaseLoad LoadDatabase(const fs::path& databaseFile) {
     DatabaseLoad load;
-    files::ReadResult read = files::ReadWholeFile(databaseFile, kDatabaseReadLimit);
+    files::TextReadResult read = files::ReadWholeText(databaseFile, kDatabaseReadLimit);
     if (read.Error) {
         load.Problem = DatabaseLoadProblem::CannotRead;
         load.Error = std::move(read.Error);
         return load;
     }
-    std::string_view text = AsText(read.Bytes);
+    std::string_view text(read.Bytes.get(), read.Size);
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     if (!IsValidUtf8(text)) {
         load.Problem = DatabaseLoadProblem::NotUtf8;

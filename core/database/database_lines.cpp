@@ -1,6 +1,9 @@
 #include "core/database/database_lines.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 
 namespace core {
 namespace {
@@ -25,11 +28,32 @@ void AppendLfLines(std::string_view text, bool endedByCrLf, std::vector<std::str
     if (start < text.size() || endedByCrLf) lines.push_back(text.substr(start));
 }
 
+// How many times c stands in text, eight bytes at a time: counting a byte at a time took a
+// fifth of the database's load.
+std::size_t CountByte(std::string_view text, char c) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    const std::uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+    std::size_t count = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        const std::uint64_t x = word ^ pattern;  // a zero byte where c stands
+        // The top bit of each byte set exactly when the byte is zero; no carry crosses bytes.
+        const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x) & ~kLow7;
+        count += static_cast<std::size_t>(((zero >> 7) * kOnes) >> 56);  // the bytes' sum, in the top byte
+    }
+    for (; i < text.size(); ++i) count += text[i] == c ? 1 : 0;
+    return count;
+}
+
 }  // namespace
 
 DatabaseEntry DatabaseLine::Entry() const {
-    std::vector<DatabaseEntry> entries = ParseDatabaseText(Bytes);
-    return entries.empty() ? DatabaseEntry{} : std::move(entries.front());
+    // No line holds a CR LF, so ParseDatabaseText would find one entry exactly when it holds three "|".
+    if (std::ranges::count(Bytes, '|') != 3) return {};
+    return CutEntry(Bytes).ToEntry();
 }
 
 std::vector<DatabaseEntry> DatabaseLines::Entries() const {
@@ -39,6 +63,49 @@ std::vector<DatabaseEntry> DatabaseLines::Entries() const {
         if (line.LineKind == DatabaseLine::Kind::Entry) entries.push_back(line.Entry());
     }
     return entries;
+}
+
+EntryTable DatabaseLines::Table() const {
+    std::vector<std::string_view> entries;
+    entries.reserve(Lines.size());
+    for (const DatabaseLine& line : Lines) {
+        if (line.LineKind == DatabaseLine::Kind::Entry) entries.push_back(line.Bytes);
+    }
+    return EntryTable(Texts, std::move(entries));
+}
+
+void DatabaseLines::Append(DatabaseLine::Kind kind, std::string_view bytes) {
+    Texts.emplace_back(bytes);
+    Lines.push_back({kind, Texts.back().View()});
+}
+
+void DatabaseLines::DropUnusedTexts() {
+    // A few texts, or texts not much larger than the lines: nothing worth the copy.
+    constexpr std::size_t kFewTexts = 256;
+    std::size_t held = 0;
+    for (const SharedText& text : Texts) held += text.size();
+    std::size_t used = 0;
+    for (const DatabaseLine& line : Lines) used += line.Bytes.size();
+    if (Texts.size() <= kFewTexts && held <= 2 * used + 64 * 1024) return;
+
+    std::string joined;
+    joined.reserve(used);
+    for (const DatabaseLine& line : Lines) joined += line.Bytes;
+    Texts.assign(1, SharedText::Adopt(std::move(joined)));
+    std::string_view rest = Texts.front().View();
+    for (DatabaseLine& line : Lines) {
+        line.Bytes = rest.substr(0, line.Bytes.size());
+        rest.remove_prefix(line.Bytes.size());
+    }
+}
+
+void DatabaseLines::PointInto(SharedText written) {
+    std::string_view rest = written.View();
+    for (DatabaseLine& line : Lines) {
+        line.Bytes = rest.substr(0, line.Bytes.size());
+        rest.remove_prefix(std::min(rest.size(), line.Bytes.size() + kCrLf.size()));
+    }
+    Texts.assign(1, std::move(written));
 }
 
 std::vector<std::string_view> SplitDatabaseLines(std::string_view text, LineEnds ends) {
@@ -63,37 +130,49 @@ std::vector<std::string_view> SplitDatabaseLines(std::string_view text, LineEnds
     return lines;
 }
 
-void AppendDatabaseLine(std::string_view bytes, const Gb18030Decoder& decodeGb18030, DatabaseLines& lines) {
-    DatabaseLine& line = lines.Lines.emplace_back();
-    if (IsValidUtf8(bytes)) {
-        line.Bytes.assign(bytes);
+namespace {
+
+// AppendDatabaseLine, told whether bytes are known to be UTF-8.
+void AppendLine(std::string_view bytes, bool knownUtf8, const Gb18030Decoder& decodeGb18030, DatabaseLines& lines) {
+    using Kind = DatabaseLine::Kind;
+    // No line holds a line end, so it is an entry exactly when it holds three "|".
+    const auto kindOf = [](std::string_view text) { return CountByte(text, '|') == 3 ? Kind::Entry : Kind::Other; };
+    if (knownUtf8 || IsValidUtf8(bytes)) {
+        lines.Lines.push_back({kindOf(bytes), bytes});
     } else if (std::optional<std::string> decoded = decodeGb18030 ? decodeGb18030(bytes) : std::nullopt) {
-        line.Bytes = std::move(*decoded);
+        lines.Append(kindOf(*decoded), *decoded);
         ++lines.Gb18030Lines;
     } else {
-        line.Bytes.assign(bytes);
-        line.LineKind = DatabaseLine::Kind::Undecodable;
+        lines.Lines.push_back({Kind::Undecodable, bytes});
         ++lines.UndecodableLines;
-        return;
     }
-    // No line holds a line end, so it is an entry exactly when it holds three "|".
-    if (std::ranges::count(line.Bytes, '|') == 3) line.LineKind = DatabaseLine::Kind::Entry;
 }
 
-DatabaseLines ParseDatabaseLines(std::string_view text, LineEnds ends, const Gb18030Decoder& decodeGb18030) {
+}  // namespace
+
+void AppendDatabaseLine(std::string_view bytes, const Gb18030Decoder& decodeGb18030, DatabaseLines& lines) {
+    AppendLine(bytes, false, decodeGb18030, lines);
+}
+
+DatabaseLines ParseDatabaseLines(SharedText text, LineEnds ends, const Gb18030Decoder& decodeGb18030) {
     DatabaseLines result;
-    const std::vector<std::string_view> pieces = SplitDatabaseLines(text, ends);
+    const std::vector<std::string_view> pieces = SplitDatabaseLines(text.View(), ends);
+    // Lines are cut at CR and LF, which never stand inside a character: in a text of UTF-8
+    // every line is UTF-8, and one pass over the whole text tells it.
+    const bool allUtf8 = IsValidUtf8(text.View());
+    result.Texts.push_back(std::move(text));
     result.Lines.reserve(pieces.size());
-    for (const std::string_view piece : pieces) AppendDatabaseLine(piece, decodeGb18030, result);
+    for (const std::string_view piece : pieces) AppendLine(piece, allUtf8, decodeGb18030, result);
     return result;
 }
 
-DatabaseLine EntryLine(const DatabaseEntry& entry) {
-    DatabaseLine line;
-    line.LineKind = DatabaseLine::Kind::Entry;
+DatabaseLines ParseDatabaseLines(std::string_view text, LineEnds ends, const Gb18030Decoder& decodeGb18030) {
+    return ParseDatabaseLines(SharedText(text), ends, decodeGb18030);
+}
+
+void AppendEntryLine(const DatabaseEntry& entry, DatabaseLines& lines) {
     const std::string text = FormatDatabaseText(std::span(&entry, 1));
-    line.Bytes = text.substr(0, text.size() - kCrLf.size());
-    return line;
+    lines.Append(DatabaseLine::Kind::Entry, std::string_view(text).substr(0, text.size() - kCrLf.size()));
 }
 
 std::string FormatDatabaseLines(std::span<const DatabaseLine> lines) {
@@ -105,6 +184,44 @@ std::string FormatDatabaseLines(std::span<const DatabaseLine> lines) {
         text += line.Bytes;
         text += kCrLf;
     }
+    return text;
+}
+
+std::string FormatDatabaseLines(const DatabaseLines& lines) {
+    std::size_t size = 0;
+    for (const DatabaseLine& line : lines.Lines) size += line.Bytes.size() + kCrLf.size();
+    std::string text;
+    text.reserve(size);
+    // Where a line stands in one of the texts followed there by CR LF, it is copied together with
+    // the lines that follow it there: one copy a run of unchanged lines, not two a line.
+    const auto endedInItsText = [&](std::string_view line) {
+        const std::less_equal<const char*> notAfter;
+        for (const SharedText& held : lines.Texts) {
+            const std::string_view all = held.View();
+            if (notAfter(all.data(), line.data()) && notAfter(line.data() + line.size() + kCrLf.size(), all.data() + all.size())) {
+                return all.substr(static_cast<std::size_t>(line.data() - all.data()) + line.size(), kCrLf.size()) == kCrLf;
+            }
+        }
+        return false;
+    };
+    const char* runStart = nullptr;
+    std::size_t runSize = 0;
+    for (const DatabaseLine& line : lines.Lines) {
+        if (runStart && line.Bytes.data() == runStart + runSize && endedInItsText(line.Bytes)) {
+            runSize += line.Bytes.size() + kCrLf.size();
+            continue;
+        }
+        if (runStart) text.append(runStart, runSize);
+        runStart = nullptr;
+        if (endedInItsText(line.Bytes)) {
+            runStart = line.Bytes.data();
+            runSize = line.Bytes.size() + kCrLf.size();
+        } else {
+            text += line.Bytes;
+            text += kCrLf;
+        }
+    }
+    if (runStart) text.append(runStart, runSize);
     return text;
 }
 
@@ -121,8 +238,12 @@ std::string FormatDatabaseLines(std::span<const std::string_view> lines) {
 }
 
 bool HasLfLineEnds(std::string_view text) {
-    return text.find('\n') != std::string_view::npos &&
-           SplitDatabaseLines(text, LineEnds::AsWritten) != SplitDatabaseLines(text, LineEnds::CrLf);
+    // Most files have no LF outside a CR LF: one pass tells them without cutting any line.
+    bool loneLf = false;
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos && !loneLf; at = text.find('\n', at + 1)) {
+        loneLf = at == 0 || text[at - 1] != '\r';
+    }
+    return loneLf && SplitDatabaseLines(text, LineEnds::AsWritten) != SplitDatabaseLines(text, LineEnds::CrLf);
 }
 
 bool ReadsAsLines(std::string_view text) {

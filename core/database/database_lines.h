@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/database/entry_table.h"
 #include "core/database/item_database.h"
+#include "core/database/shared_text.h"
 
 namespace core {
 
@@ -25,25 +27,39 @@ enum class LineEnds { CrLf, Lf, AsWritten };
 // The UTF-8 text of bytes in the GB18030 code page, or nothing when they are not valid there.
 using Gb18030Decoder = std::function<std::optional<std::string>(std::string_view bytes)>;
 
-// A line holds its bytes only, so that a list of 32,766 moves and merges cheaply; an entry's
-// fields are cut from them when asked for.
+// A line is a view of its bytes in one of the texts its list holds (the file's bytes as read,
+// mostly), so that a list of 32,766 lines costs little more than the file; an entry's fields
+// are cut from them when asked for.
 struct DatabaseLine {
     enum class Kind { Entry, Other, Undecodable };
     Kind LineKind = Kind::Other;
-    std::string Bytes;  // what a save writes before the CR LF: UTF-8, except for Undecodable
+    std::string_view Bytes;  // what a save writes before the CR LF: UTF-8, except for Undecodable
 
     // The four fields of an Entry line, as ParseDatabaseText cuts them.
     DatabaseEntry Entry() const;
 
-    friend bool operator==(const DatabaseLine&, const DatabaseLine&) = default;
+    friend bool operator==(const DatabaseLine& a, const DatabaseLine& b) {
+        return a.LineKind == b.LineKind && a.Bytes == b.Bytes;
+    }
 };
 
 struct DatabaseLines {
     std::vector<DatabaseLine> Lines;
+    std::vector<SharedText> Texts;  // what the lines' Bytes point into
     int Gb18030Lines = 0;      // read as GB18030; their Bytes are already UTF-8
     int UndecodableLines = 0;  // kept as they were
 
     std::vector<DatabaseEntry> Entries() const;
+    // The entries, sharing the texts.
+    EntryTable Table() const;
+    // A line with its own copy of bytes, at the end.
+    void Append(DatabaseLine::Kind kind, std::string_view bytes);
+    // Once the texts hold much more than the lines use (lines replaced by merges), the lines
+    // move into one text of their own, so that the texts they left are freed.
+    void DropUnusedTexts();
+    // Points the lines into written, which is FormatDatabaseLines(Lines) (as just saved), and
+    // lets go of every other text.
+    void PointInto(SharedText written);
 };
 
 // The text without a leading UTF-8 byte-order mark, cut into lines without their ends. A text
@@ -51,18 +67,24 @@ struct DatabaseLines {
 std::vector<std::string_view> SplitDatabaseLines(std::string_view text, LineEnds ends);
 
 // Every line of text, decoded as UTF-8 or else by decodeGb18030. A line whose text holds
-// exactly three "|" is an entry, fields as ParseDatabaseText cuts them.
+// exactly three "|" is an entry, fields as ParseDatabaseText cuts them. The lines point into
+// text, which the result keeps.
+DatabaseLines ParseDatabaseLines(SharedText text, LineEnds ends, const Gb18030Decoder& decodeGb18030);
+// The same over a copy of text.
 DatabaseLines ParseDatabaseLines(std::string_view text, LineEnds ends, const Gb18030Decoder& decodeGb18030);
 
-// One line, as ParseDatabaseLines reads each; counts it in lines when it was read as GB18030 or
-// could not be decoded, and appends it there.
+// One line, as ParseDatabaseLines reads each, appended to lines; bytes lie in one of lines'
+// Texts. Counts it when it was read as GB18030 or could not be decoded.
 void AppendDatabaseLine(std::string_view bytes, const Gb18030Decoder& decodeGb18030, DatabaseLines& lines);
 
-// The line of an entry whose fields hold neither "|" nor CR LF (the details window refuses them).
-DatabaseLine EntryLine(const DatabaseEntry& entry);
+// Appends the line of an entry whose fields hold neither "|" nor CR LF (the details window
+// refuses them).
+void AppendEntryLine(const DatabaseEntry& entry, DatabaseLines& lines);
 
 // Each line's Bytes followed by CR LF.
 std::string FormatDatabaseLines(std::span<const DatabaseLine> lines);
+// The same for lines that point into their Texts, copied a run of neighbouring lines at a time.
+std::string FormatDatabaseLines(const DatabaseLines& lines);
 std::string FormatDatabaseLines(std::span<const std::string_view> lines);
 
 // True when AsWritten cuts text at a lone LF somewhere: a program that does not end lines as

@@ -1,6 +1,7 @@
 // Database text to entries and back.
 #include "core/database/item_database.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -25,6 +26,10 @@ void ForEachLine(std::string_view text, OnLine&& onLine) {
         start = end + kLineEnd.size();
     }
 }
+
+// At least the number of lines: one more than the LFs, each CR LF holding one. Counted first
+// so that the entries are placed once, not moved as their list grows.
+std::size_t LineCountBound(std::string_view text) { return static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1; }
 
 using SeparatorPositions = std::array<std::size_t, 3>;
 
@@ -70,6 +75,7 @@ void AppendEntry(const DatabaseEntry& entry, std::string& out) {
 
 DatabaseDocument ParseDatabaseDocument(std::string_view text) {
     DatabaseDocument document;
+    document.Entries.reserve(LineCountBound(text));
     ForEachLine(text, [&document](std::string_view line) {
         if (const auto separators = FindSeparators(line)) {
             AddEntry(line, *separators, document.Entries);
@@ -82,6 +88,7 @@ DatabaseDocument ParseDatabaseDocument(std::string_view text) {
 
 std::vector<DatabaseEntry> ParseDatabaseText(std::string_view text) {
     std::vector<DatabaseEntry> entries;
+    entries.reserve(LineCountBound(text));
     ForEachLine(text, [&entries](std::string_view line) {
         if (const auto separators = FindSeparators(line)) AddEntry(line, *separators, entries);
     });

@@ -61,24 +61,32 @@ std::uint64_t Run(const unsigned char* bytes, std::size_t size, std::uint64_t st
 
 }  // namespace
 
-// Each step of the machine waits for the one before, so the text is cut in two at a character
-// start and both halves run side by side; the text is valid when both halves are.
+// Each step of the machine waits for the one before, so the text is cut in four at character
+// starts and the quarters run side by side; the text is valid when all of them are.
 bool IsValidUtf8(std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    std::size_t split = size / 2;
-    while (split < size && (bytes[split] & 0xC0) == 0x80) ++split;  // not inside a character
+    const auto characterStart = [&](std::size_t at) {
+        while (at < size && (bytes[at] & 0xC0) == 0x80) ++at;
+        return at;
+    };
+    const std::size_t b = characterStart(size / 4);
+    const std::size_t c = characterStart(std::max(b, size / 2));
+    const std::size_t d = characterStart(std::max(c, size / 4 * 3));
+    const std::size_t common = std::min({b, c - b, d - c, size - d});
 
-    const std::size_t common = std::min(split, size - split);
-    std::uint64_t first = Accept;
-    std::uint64_t second = Accept;
+    std::uint64_t first = Accept, second = Accept, third = Accept, fourth = Accept;
     for (std::size_t i = 0; i < common; ++i) {
         first = (kTransitions[bytes[i]] >> first) & 63;
-        second = (kTransitions[bytes[split + i]] >> second) & 63;
+        second = (kTransitions[bytes[b + i]] >> second) & 63;
+        third = (kTransitions[bytes[c + i]] >> third) & 63;
+        fourth = (kTransitions[bytes[d + i]] >> fourth) & 63;
     }
-    first = Run(bytes + common, split - common, first);
-    second = Run(bytes + split + common, size - split - common, second);
-    return first == Accept && second == Accept;
+    first = Run(bytes + common, b - common, first);
+    second = Run(bytes + b + common, c - b - common, second);
+    third = Run(bytes + c + common, d - c - common, third);
+    fourth = Run(bytes + d + common, size - d - common, fourth);
+    return first == Accept && second == Accept && third == Accept && fourth == Accept;
 }
 
 }  // namespace core

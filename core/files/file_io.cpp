@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <algorithm>
+#include <cstring>
+#include <memory>
 
 #include "core/files/error_cause.h"
 #include "core/files/platform.h"
@@ -30,26 +33,47 @@ FileError CheckRegularFile(const fs::path& path) {
 
 fs::path FolderOf(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
 
-ReadResult ReadWholeFile(const fs::path& path, std::uint64_t maxBytes) {
-    ReadResult result;
-    if (FileError error = CheckRegularFile(path)) {
-        result.Error = std::move(error);
-        return result;
+namespace {
+
+// Memory for a read that is not cleared first: every byte of it is read into before it counts.
+class UnclearedBuffer {
+public:
+    char* data() { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+    // Keeps the bytes there are; new ones are whatever the memory held.
+    void resize(std::size_t size) {
+        if (size > capacity_) {
+            // Only a file longer than its size said grows: by half again, as a vector would.
+            const std::size_t capacity = std::max(size, capacity_ + capacity_ / 2);
+            std::unique_ptr<char[]> grown = std::make_unique_for_overwrite<char[]>(capacity);
+            if (size_ > 0) std::memcpy(grown.get(), bytes_.get(), size_);
+            bytes_ = std::move(grown);
+            capacity_ = capacity;
+        }
+        size_ = size;
     }
+    std::unique_ptr<char[]> Take() { return std::move(bytes_); }
+
+private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+// Reads the whole regular file at path into bytes (a buffer with data(), size() and resize()
+// that keeps what it holds), as ReadWholeFile describes.
+template <typename Buffer>
+FileError ReadInto(const fs::path& path, std::uint64_t maxBytes, Buffer& bytes) {
+    if (FileError error = CheckRegularFile(path)) return error;
     QFile file(ToQString(path));
     ClearSystemError();
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.Error = Fail(FileErrorKind::OpenFailed, file.errorString(), LastSystemCause());
-        return result;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        return Fail(FileErrorKind::OpenFailed, file.errorString(), LastSystemCause());
     }
     // The size is only a hint: the file may grow while it is read, or report 0 (/proc). The
     // buffer takes exactly that size; only a file longer than it said grows the buffer.
     const qint64 hint = file.size();
-    if (hint > 0 && static_cast<std::uint64_t>(hint) > maxBytes) {
-        result.Error = FileError{FileErrorKind::TooLarge, {}, FileErrorCause::TooLarge};
-        return result;
-    }
-    std::vector<std::uint8_t>& bytes = result.Bytes;
+    if (hint > 0 && static_cast<std::uint64_t>(hint) > maxBytes) return FileError{FileErrorKind::TooLarge, {}, FileErrorCause::TooLarge};
     bytes.resize(static_cast<std::size_t>(hint > 0 ? hint : 0));
     std::size_t filled = 0;
     for (;;) {
@@ -57,23 +81,38 @@ ReadResult ReadWholeFile(const fs::path& path, std::uint64_t maxBytes) {
             // Full: a small read tells the end of the file from more data, without growing.
             char probe[4096];
             const qint64 got = file.read(probe, sizeof probe);
-            if (got <= 0) {
-                if (got < 0) result = {Fail(FileErrorKind::ReadFailed, file.errorString(), LastSystemCause()), {}};
-                return result;
-            }
-            bytes.insert(bytes.end(), probe, probe + got);
-            filled = bytes.size();
-            bytes.resize(filled + (filled < (1u << 20) ? filled : (1u << 20)));
+            if (got < 0) return Fail(FileErrorKind::ReadFailed, file.errorString(), LastSystemCause());
+            if (got == 0) break;
+            bytes.resize(filled + (filled < (1u << 20) ? filled : (1u << 20)) + static_cast<std::size_t>(got));
+            std::memcpy(bytes.data() + filled, probe, static_cast<std::size_t>(got));
+            filled += static_cast<std::size_t>(got);
         } else {
             const qint64 got = file.read(reinterpret_cast<char*>(bytes.data() + filled),
                                          static_cast<qint64>(bytes.size() - filled));
-            if (got < 0) return {Fail(FileErrorKind::ReadFailed, file.errorString(), LastSystemCause()), {}};
+            if (got < 0) return Fail(FileErrorKind::ReadFailed, file.errorString(), LastSystemCause());
             if (got == 0) break;
             filled += static_cast<std::size_t>(got);
         }
-        if (filled > maxBytes) return {FileError{FileErrorKind::TooLarge, {}, FileErrorCause::TooLarge}, {}};
+        if (filled > maxBytes) return FileError{FileErrorKind::TooLarge, {}, FileErrorCause::TooLarge};
     }
     bytes.resize(filled);
+    return {};
+}
+
+}  // namespace
+
+ReadResult ReadWholeFile(const fs::path& path, std::uint64_t maxBytes) {
+    ReadResult result;
+    if ((result.Error = ReadInto(path, maxBytes, result.Bytes))) result.Bytes = {};
+    return result;
+}
+
+TextReadResult ReadWholeText(const fs::path& path, std::uint64_t maxBytes) {
+    TextReadResult result;
+    UnclearedBuffer buffer;
+    if ((result.Error = ReadInto(path, maxBytes, buffer))) return result;
+    result.Size = buffer.size();
+    result.Bytes = buffer.Take();
     return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <functional>
 #include <span>
 #include <string>
@@ -63,6 +64,16 @@ inline constexpr std::uint64_t kDefaultReadLimit = 64ull * 1024 * 1024;
 // Reads the whole regular file at path. Refuses anything that is not a regular file before
 // opening it (so a pipe can never block), and stops once more than maxBytes have come.
 ReadResult ReadWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes = kDefaultReadLimit);
+
+struct TextReadResult {
+    FileError Error;
+    std::unique_ptr<char[]> Bytes;  // Size bytes, the file's whole content
+    std::size_t Size = 0;
+};
+
+// The same read into memory that is not cleared first, for a text kept as read (the item
+// database): the file's bytes are copied once, straight into the memory that holds them.
+TextReadResult ReadWholeText(const std::filesystem::path& path, std::uint64_t maxBytes = kDefaultReadLimit);
 
 // Replaces the whole content of the file at path with bytes, creating it when missing. A file
 // that exists must open for writing (a read-only file is never replaced); a symbolic link is

@@ -16,8 +16,9 @@ GridRect Cover(const StashItem& item, std::optional<Footprint> size) {
 
 }  // namespace
 
-GridLayout GridLayout::Build(std::span<const std::uint8_t> bytes, std::span<const StashItem> items,
-                             const TemplateIndex& index, std::span<const DatabaseEntry> entries) {
+template <typename Entries>
+GridLayout GridLayout::BuildFrom(std::span<const std::uint8_t> bytes, std::span<const StashItem> items,
+                                 const TemplateIndex& index, const Entries& entries) {
     GridLayout layout;
     layout.places_.reserve(items.size());
     const bool anyNames = index.size() > 0;  // spares a lookup a record when there is no database
@@ -37,6 +38,16 @@ GridLayout GridLayout::Build(std::span<const std::uint8_t> bytes, std::span<cons
         }
     }
     return layout;
+}
+
+GridLayout GridLayout::Build(std::span<const std::uint8_t> bytes, std::span<const StashItem> items,
+                             const TemplateIndex& index, std::span<const DatabaseEntry> entries) {
+    return BuildFrom(bytes, items, index, entries);
+}
+
+GridLayout GridLayout::Build(std::span<const std::uint8_t> bytes, std::span<const StashItem> items,
+                             const TemplateIndex& index, const EntryTable& entries) {
+    return BuildFrom(bytes, items, index, entries);
 }
 
 std::optional<std::size_t> GridLayout::EntryOf(std::size_t record) const {

@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "core/database/entry_table.h"
 #include "core/database/item_database.h"
 #include "core/identify/template_index.h"
 #include "core/stash/stash_file.h"
@@ -39,6 +40,8 @@ public:
     // from entries.
     static GridLayout Build(std::span<const std::uint8_t> bytes, std::span<const StashItem> items,
                             const TemplateIndex& index, std::span<const DatabaseEntry> entries);
+    static GridLayout Build(std::span<const std::uint8_t> bytes, std::span<const StashItem> items,
+                            const TemplateIndex& index, const EntryTable& entries);
 
     std::size_t RecordCount() const { return places_.size(); }
     // The database entry that names a record.
@@ -63,6 +66,10 @@ public:
     const std::vector<std::uint32_t>& OffGridRecords() const { return offGrid_; }
 
 private:
+    template <typename Entries>
+    static GridLayout BuildFrom(std::span<const std::uint8_t> bytes, std::span<const StashItem> items,
+                                const TemplateIndex& index, const Entries& entries);
+
     // Eight bytes a record, so that the layout of the largest stash stays small and quick to
     // make at every open.
     struct Place {

@@ -65,7 +65,8 @@ bool TemplateIndex::Equal::operator()(RecordKey a, const std::string& b) const {
            std::memcmp(a.Bytes.data() + kSignatureSize, t.data() + kSignatureSize, t.size() - kSignatureSize) == 0;
 }
 
-TemplateIndex TemplateIndex::Build(std::span<const DatabaseEntry> entries) {
+template <typename Entries>
+TemplateIndex TemplateIndex::BuildFrom(const Entries& entries) {
     TemplateIndex index;
     index.byTemplate_.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -76,6 +77,10 @@ TemplateIndex TemplateIndex::Build(std::span<const DatabaseEntry> entries) {
     }
     return index;
 }
+
+TemplateIndex TemplateIndex::Build(std::span<const DatabaseEntry> entries) { return BuildFrom(entries); }
+
+TemplateIndex TemplateIndex::Build(const EntryTable& entries) { return BuildFrom(entries); }
 
 std::optional<std::size_t> TemplateIndex::Find(std::span<const std::uint8_t> record) const {
     if (record.size() < kSignatureSize || byTemplate_.empty()) return std::nullopt;

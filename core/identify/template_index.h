@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/database/entry_table.h"
 #include "core/database/item_database.h"
 
 namespace core {
@@ -24,6 +25,7 @@ public:
     // matches. Entries whose Data is not even-length hex, or shorter than seven bytes, are left
     // out: no record could match them.
     static TemplateIndex Build(std::span<const DatabaseEntry> entries);
+    static TemplateIndex Build(const EntryTable& entries);
 
     // The index of the entry the record is, if any. Records shorter than seven bytes match nothing.
     std::optional<std::size_t> Find(std::span<const std::uint8_t> record) const;
@@ -31,6 +33,9 @@ public:
     std::size_t size() const { return byTemplate_.size(); }
 
 private:
+    template <typename Entries>
+    static TemplateIndex BuildFrom(const Entries& entries);
+
     // Keys are template bytes. Lookups hash and compare a record's own bytes as if neutralised,
     // so no template is built for them.
     struct RecordKey {

@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,26 @@ private slots:
         QCOMPARE(FileText(database.Path()),
                  std::string("# 我的物品\r\n新|1X1||NN\r\n甲|1X1|一|AA\r\n\r\n乙|2X2|改|BB\r\n丙|1X1||00\r\n"));
         QCOMPARE(Names(database.Entries()), (std::vector<std::string>{"新", "甲", "乙", "丙"}));
+    }
+
+    // A save trusts the file's size and time to tell it unchanged; an editor that rewrites it
+    // in place within the same size and time is still caught before the replace.
+    void anEditKeepingTheFilesSizeAndTimeIsStillKept() {
+        testing_support::ScratchDir dir;
+        dir.Write("database.txt", kTwoEntries);
+        ItemDatabase database(dir.Path());
+        database.Open(NoQuestion);
+        QVERIFY(!database.Add(Entry("丙")));
+        const std::filesystem::path path = database.Path();
+        const auto time = std::filesystem::last_write_time(path);
+        {
+            std::ofstream inPlace(path, std::ios::binary | std::ios::in | std::ios::out);
+            inPlace << "甲|1X1|改|AA\r\n";  // as long as the line it writes over
+        }
+        std::filesystem::last_write_time(path, time);
+
+        QVERIFY(!database.Add(Entry("丁")));
+        QCOMPARE(FileText(path), std::string("甲|1X1|改|AA\r\n乙|2X2|二|BB\r\n丙|1X1||00\r\n丁|1X1||00\r\n"));
     }
 
     void theWatcherBringsOutsideChangesInQuietlyAndIgnoresItsOwnWrites() {

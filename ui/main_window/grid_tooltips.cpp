@@ -11,7 +11,9 @@ namespace {
 // The footprint a record is drawn with: its entry's code, else one cell.
 QString FootprintText(const StashView& view, std::size_t record) {
     const std::optional<std::size_t> entry = view.Layout.EntryOf(record);
-    if (entry && core::ParseSizeCode(view.Entries[*entry].Size)) return QString::fromStdString(view.Entries[*entry].Size);
+    if (!entry) return QStringLiteral("1X1");
+    const std::string_view size = view.Entries[*entry].Size;
+    if (core::ParseSizeCode(size)) return QString::fromUtf8(size.data(), static_cast<qsizetype>(size.size()));
     return QStringLiteral("1X1");
 }
 
@@ -40,7 +42,9 @@ QString ListOf(const StashView& view, const Records& records, const QString& hea
 
 QString RecordName(const StashView& view, std::size_t record) {
     const std::optional<std::size_t> entry = view.Layout.EntryOf(record);
-    return entry ? QString::fromStdString(view.Entries[*entry].Name) : QStringLiteral("未知物品");
+    if (!entry) return QStringLiteral("未知物品");
+    const std::string_view name = view.Entries[*entry].Name;
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 QString CellToolTip(const StashView& view, int x, int y) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/database/item_database.h"
+#include "core/database/entry_table.h"
 #include "core/grid/grid_layout.h"
 #include "core/stash/stash_file.h"
 
@@ -20,7 +20,7 @@ struct StashView {
     std::span<const std::uint8_t> Bytes;
     std::span<const core::StashItem> Items;
     const core::GridLayout& Layout;
-    std::span<const core::DatabaseEntry> Entries;
+    const core::EntryTable& Entries;
 };
 
 // The name of a record: its entry's name, or "未知物品".

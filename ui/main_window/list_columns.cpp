@@ -38,13 +38,12 @@ QString DatabaseColumns::Header(int column) {
     }
 }
 
-QString DatabaseColumns::Text(const core::DatabaseEntry& entry, int column) {
-    switch (column) {
-        case Name: return QString::fromStdString(entry.Name);
-        case Size: return QString::fromStdString(entry.Size);
-        case Description: return QString::fromStdString(entry.Description);
-        default: return QString::fromStdString(entry.Data);
-    }
+QString DatabaseColumns::Text(const core::EntryView& entry, int column) {
+    const std::string_view text = column == Name          ? entry.Name
+                                  : column == Size        ? entry.Size
+                                  : column == Description ? entry.Description
+                                                          : entry.Data;
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace ui

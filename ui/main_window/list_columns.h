@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "core/database/item_database.h"
+#include "core/database/entry_table.h"
 #include "core/stash/stash_file.h"
-#include "ui/common/record_table_model.h"
 
 namespace ui {
 
@@ -30,9 +29,7 @@ struct DatabaseColumns {
     static constexpr int kColumnCount = 4;
     static constexpr int kWidthsTwips[kColumnCount] = {1440, 600, 1440, 1440};
     static QString Header(int column);
-    static QString Text(const core::DatabaseEntry& entry, int column);
+    static QString Text(const core::EntryView& entry, int column);
 };
-
-using DatabaseModel = RecordTableModel<core::DatabaseEntry, DatabaseColumns>;
 
 }  // namespace ui

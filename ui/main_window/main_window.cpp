@@ -79,7 +79,10 @@ Form1::Form1(std::filesystem::path appDir, UserDialogs& dialogs, DialogLauncher&
     stashModel_.SetToolTipSource([this](std::size_t record) { return RowToolTip(record); });
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() {
+    // The reading in the background calls back into this window when it ends.
+    if (pendingDatabase_.valid()) pendingDatabase_.wait();
+}
 
 void Form1::BuildStashActions() {
     Act_undo = new QAction(QStringLiteral("撤销"), this);
@@ -100,16 +103,36 @@ void Form1::BuildStashActions() {
 }
 
 void Form1::Form_Load() {
-    LoadDatabaseRows();
+    ShowDatabaseOpening(database_.Open(LfQuestion()));
+    FinishFormLoad();
+}
+
+void Form1::Form_LoadInBackground() {
+    pendingDatabase_ = std::async(std::launch::async, [this, file = database_.Path(), spare = database_.SpareOldCopy()] {
+        document::DatabaseReading reading = document::ItemDatabase::ReadForOpen(file, spare);
+        QMetaObject::invokeMethod(this, &Form1::WaitForDatabase, Qt::QueuedConnection);
+        return reading;
+    });
+    FinishFormLoad();
+}
+
+void Form1::WaitForDatabase() {
+    if (!pendingDatabase_.valid()) return;
+    ShowDatabaseOpening(database_.FinishOpen(pendingDatabase_.get(), LfQuestion()));
+}
+
+std::function<bool()> Form1::LfQuestion() {
+    return [this] { return dialogs_.AskYesNo(this, messages::kReadLfDatabase, messages::kOpenTitle); };
+}
+
+void Form1::FinishFormLoad() {
     reopening_ = false;
     SetStashCommandsEnabled(false);
     ShowPage(Page::Stash);
 }
 
-void Form1::LoadDatabaseRows() {
+void Form1::ShowDatabaseOpening(const document::DatabaseOpening& opening) {
     const QString databasePath = ToQString(database_.Path());
-    const document::DatabaseOpening opening = database_.Open(
-        [this] { return dialogs_.AskYesNo(this, messages::kReadLfDatabase, messages::kOpenTitle); });
     if (opening.CannotCreate) {
         // Starts with an empty list; each save tries again.
         dialogs_.ShowMessage(this, messages::CannotCreateDatabase(databasePath, opening.CannotCreate), messages::kNoTitle);
@@ -138,15 +161,15 @@ void Form1::LoadDatabaseRows() {
         dialogs_.ShowMessage(this, messages::CannotWriteDatabase(opening.CannotWrite), messages::kNoTitle);
         databaseFailureTold_ = true;
     }
-    databaseModel_.SetRows(database_.Entries());
+    databaseModel_.SetRows(database_.Table());
     if (databaseModel_.rowCount() > 0) LV_database->selectRow(0);
 }
 
 void Form1::ShowDatabaseChangedOutside() {
     const std::optional<int> row = SelectedRow(Page::Database);
     std::optional<core::DatabaseEntry> selected;
-    if (row) selected = databaseModel_.Rows()[static_cast<std::size_t>(*row)];
-    databaseModel_.SetRows(database_.Entries());
+    if (row) selected = databaseModel_.Rows()[static_cast<std::size_t>(*row)].ToEntry();
+    databaseModel_.SetRows(database_.Table());
     if (!selected) return;
     if (const std::optional<int> keep = RowOfEntryNear(databaseModel_.Rows(), *selected, *row)) {
         LV_database->selectRow(*keep);
@@ -300,6 +323,7 @@ void Form1::Cmd_copy_Click() {
 }
 
 void Form1::Cmd_del_Click() {
+    WaitForDatabase();
     const Page page = ShownPage();
     const std::optional<int> row = SelectedRow(page);
     if (RemoveSelectedRow(page, stashModel_, databaseModel_, row) && page == Page::Database) {
@@ -341,7 +365,7 @@ std::optional<SelectedItem> Form1::ActiveSelection() const {
     if (page == Page::Stash) {
         item.stashItemHex = QString::fromStdString(stashModel_.ItemHex(*row));
     } else {
-        item.entry = databaseModel_.Rows()[static_cast<std::size_t>(*row)];
+        item.entry = databaseModel_.Rows()[static_cast<std::size_t>(*row)].ToEntry();
     }
     return item;
 }
@@ -390,6 +414,7 @@ void Form1::OpenDetailsFrom(Page page) {
 }
 
 void Form1::AddDatabaseEntry(core::DatabaseEntry entry) {
+    WaitForDatabase();
     // The row shows first: a save that merges in outside changes then refills the list with it.
     databaseModel_.Append(entry);
     TellDatabaseSaveFailed(database_.Add(entry));
@@ -480,6 +505,7 @@ void Form1::closeEvent(QCloseEvent* event) {
 void Form1::Form_Unload() {
     if (unloaded_) return;
     unloaded_ = true;
+    WaitForDatabase();
     const document::SaveError error = database_.Save();
     if (!error) return;
     if (const int unsaved = database_.UnsavedNewEntries(); unsaved > 0) {

@@ -5,6 +5,8 @@
 #include <QPoint>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +22,7 @@
 #include "document/stash_document.h"
 #include "ui/common/dialog_requests.h"
 #include "ui/common/page.h"
+#include "ui/main_window/database_model.h"
 #include "ui/main_window/list_columns.h"
 #include "ui/main_window/stash_table_model.h"
 
@@ -44,6 +47,11 @@ public:
 
     // Start-up: loads the item database (creating it with its seed entry when missing).
     void Form_Load();
+    // The same with the database read on another thread, so that the window shows meanwhile;
+    // the list fills once the reading is done, and commands that change the database wait for it.
+    void Form_LoadInBackground();
+    // False while the database is read in the background.
+    bool DatabaseLoaded() const { return !pendingDatabase_.valid(); }
 
     void Cmd_open_Click();
     void Cmd_copy_Click();
@@ -117,7 +125,11 @@ protected:
 private:
     void BuildWidgets();
     void BuildStashActions();
-    void LoadDatabaseRows();
+    void FinishFormLoad();
+    // Ends a reading in the background, waiting for it when it is still under way.
+    void WaitForDatabase();
+    void ShowDatabaseOpening(const document::DatabaseOpening& opening);
+    std::function<bool()> LfQuestion();
     void ShowDatabaseChangedOutside();
     // Tells a failed save once in a row; a save that worked ends the row.
     void TellDatabaseSaveFailed(const document::SaveError& error);
@@ -157,6 +169,7 @@ private:
     core::GridLayout layout_;            // of the snapshot the stash list shows
     std::optional<std::pair<QPoint, std::size_t>> lastCellClick_;  // the cell last clicked and the record it picked
     std::optional<core::ImportPlan> shownPlan_;  // the import window's plan, previewed on the grid
+    std::future<document::DatabaseReading> pendingDatabase_;  // the database read in the background
 };
 
 }  // namespace ui

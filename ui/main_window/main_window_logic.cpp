@@ -32,11 +32,11 @@ bool RemoveSelectedRow(Page page, StashTableModel& stash, DatabaseModel& databas
     return true;
 }
 
-std::optional<int> RowOfEntryNear(const std::vector<core::DatabaseEntry>& rows, const core::DatabaseEntry& selected,
-                                  int oldRow) {
+std::optional<int> RowOfEntryNear(const core::EntryTable& rows, const core::DatabaseEntry& selected, int oldRow) {
+    const core::EntryView wanted{selected.Name, selected.Size, selected.Description, selected.Data};
     std::optional<int> best;
     for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
-        if (rows[static_cast<std::size_t>(row)] != selected) continue;
+        if (rows[static_cast<std::size_t>(row)] != wanted) continue;
         if (!best || std::abs(row - oldRow) < std::abs(*best - oldRow)) best = row;
     }
     return best;

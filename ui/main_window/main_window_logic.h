@@ -11,6 +11,7 @@
 #include "core/stash/stash_file.h"
 #include "document/stash_document.h"
 #include "ui/common/page.h"
+#include "ui/main_window/database_model.h"
 #include "ui/main_window/list_columns.h"
 #include "ui/main_window/stash_table_model.h"
 
@@ -27,8 +28,7 @@ bool RemoveSelectedRow(Page page, StashTableModel& stash, DatabaseModel& databas
 
 // The row of rows holding an entry equal to selected, the nearest to oldRow; nothing when no
 // row holds it any more. Keeps the selection on its entry when the list is refilled.
-std::optional<int> RowOfEntryNear(const std::vector<core::DatabaseEntry>& rows, const core::DatabaseEntry& selected,
-                                  int oldRow);
+std::optional<int> RowOfEntryNear(const core::EntryTable& rows, const core::DatabaseEntry& selected, int oldRow);
 
 // What a load does, by the scan's outcome.
 struct LoadOutcome {

@@ -48,6 +48,7 @@ TEST_P(Lines, KeepEveryLineInItsPlace) {
     for (const DatabaseLine& line : parsed.Lines) lines.emplace_back(line.LineKind, line.Bytes);
     EXPECT_EQ(lines, c.lines);
     EXPECT_EQ(core::FormatDatabaseLines(parsed.Lines), c.saved);
+    EXPECT_EQ(core::FormatDatabaseLines(parsed), c.saved);  // copied in runs from the text read
     if (c.ends == LineEnds::CrLf && parsed.Gb18030Lines == 0 && parsed.UndecodableLines == 0) {
         // The entries as the file defines them (the loader skips a byte-order mark first).
         std::string_view text = c.text;
@@ -112,10 +113,12 @@ TEST(Lines, CountTheLinesReadAsGb18030AndTheUndecodableOnes) {
 
 TEST(Lines, AnEntryLineWritesAsTheFormatDoes) {
     const DatabaseEntry entry{"名", "1X2", "说明", "AA"};
-    const DatabaseLine line = core::EntryLine(entry);
+    core::DatabaseLines lines;
+    core::AppendEntryLine(entry, lines);
+    const DatabaseLine& line = lines.Lines.at(0);
     EXPECT_EQ(line.LineKind, Kind::Entry);
     EXPECT_EQ(line.Entry(), entry);
-    EXPECT_EQ(line.Bytes + "\r\n", core::FormatDatabaseText(std::vector<DatabaseEntry>{entry}));
+    EXPECT_EQ(std::string(line.Bytes) + "\r\n", core::FormatDatabaseText(std::vector<DatabaseEntry>{entry}));
 }
 
 TEST(Lines, LfLineEndsAreToldWhereALoneLfEndsALine) {

@@ -51,7 +51,7 @@ private slots:
                  std::vector<std::uint8_t>(core::kSeedDatabaseText.begin(), core::kSeedDatabaseText.end()));
         QCOMPARE(f.DatabaseRowCount(), 1);
         QCOMPARE(w.SelectedRow(Page::Database), std::optional<int>(0));
-        QCOMPARE(w.DatabaseRows().Rows()[0], (core::DatabaseEntry{"伊斯", "1X1", "6号符文", kSeedHex.toStdString()}));
+        QCOMPARE(w.DatabaseRows().Rows()[0].ToEntry(), (core::DatabaseEntry{"伊斯", "1X1", "6号符文", kSeedHex.toStdString()}));
         QVERIFY(!w.Cmd_clear->isEnabled());
         QVERIFY(!w.Cmd_insert->isEnabled());
         QCOMPARE(w.ShownPage(), Page::Stash);
@@ -207,6 +207,44 @@ private slots:
         QVERIFY(dialogs.messages.empty());
     }
 
+    // The tool's start-up reads the database while its window shows: the list fills once the
+    // reading ends, an entry added before that waits for it and is saved with the file's own,
+    // and a window closed or destroyed meanwhile loses nothing.
+    void aDatabaseReadInTheBackgroundFillsTheListAndLosesNothing() {
+        testing_support::ScratchDir dir;
+        dir.Write("database.txt", kTwoEntries);
+        testing_support::FakeDialogs dialogs;
+        testing_support::FakeLauncher launcher;
+        {
+            ui::Form1 w(dir.Path() / "", dialogs, launcher);
+            w.Form_LoadInBackground();
+            w.AddDatabaseEntry({"丙", "1X2", "", "CC"});
+            QVERIFY(w.DatabaseLoaded());
+            QCOMPARE(w.DatabaseRows().rowCount(), 3);
+            w.close();
+        }
+        const std::string saved = kTwoEntries + "丙|1X2||CC\r\n";
+        QCOMPARE(ReadBytes(dir.Path() / "database.txt"), TextBytes(saved));
+        {
+            ui::Form1 w(dir.Path() / "", dialogs, launcher);
+            w.Form_LoadInBackground();
+            QTRY_VERIFY(w.DatabaseLoaded());
+            QCOMPARE(w.DatabaseRows().rowCount(), 3);
+            QCOMPARE(w.DatabaseRows().Rows()[2].Name, std::string_view("丙"));
+        }
+        {
+            ui::Form1 w(dir.Path() / "", dialogs, launcher);
+            w.Form_LoadInBackground();
+            w.close();
+        }
+        {
+            ui::Form1 w(dir.Path() / "", dialogs, launcher);
+            w.Form_LoadInBackground();
+        }
+        QCOMPARE(ReadBytes(dir.Path() / "database.txt"), TextBytes(saved));
+        QVERIFY(dialogs.messages.empty());
+    }
+
     void aDatabaseThatCannotBeWrittenIsToldAtStartUpOnce() {
         std::string whyNot;
         auto mount = testing_support::TmpfsMount::Create(whyNot);
@@ -310,7 +348,7 @@ private slots:
         f.dir.Write("database.txt", std::string("新|1X1||NN\r\n甲|1X1|一|AA\r\n乙|2X2|二|BB\r\n"));
 
         QTRY_COMPARE_WITH_TIMEOUT(f.DatabaseRowCount(), 3, 5000);
-        QCOMPARE(f.window->DatabaseRows().Rows()[0].Name, std::string("新"));
+        QCOMPARE(f.window->DatabaseRows().Rows()[0].Name, std::string_view("新"));
         QCOMPARE(f.window->SelectedRow(Page::Database), std::optional<int>(2));
         QCOMPARE(f.dialogs.messages.size(), messagesBefore);
 
@@ -538,7 +576,7 @@ private slots:
         f.window->LV_database->selectRow(0);
         f.window->Cmd_del_Click();
         QCOMPARE(f.DatabaseRowCount(), 1);
-        QCOMPARE(f.window->DatabaseRows().Rows()[0].Name, std::string("乙"));
+        QCOMPARE(f.window->DatabaseRows().Rows()[0].Name, std::string_view("乙"));
         const auto databaseFile = f.dir.Path() / "database.txt";
         const std::string saved = "乙|2X2|二|BB\r\n";  // saved at once
         QCOMPARE(ReadBytes(databaseFile), std::vector<std::uint8_t>(saved.begin(), saved.end()));
@@ -603,7 +641,7 @@ private slots:
         QCOMPARE(f.launcher.details.back().page, Page::Database);
         QCOMPARE(f.launcher.details.back().entry.Name, std::string("乙"));
         QCOMPARE(f.DatabaseRowCount(), 3);
-        QCOMPARE(f.window->DatabaseRows().Rows()[2].Name, std::string("新"));
+        QCOMPARE(f.window->DatabaseRows().Rows()[2].Name, std::string_view("新"));
         QCOMPARE(f.window->SelectedRow(Page::Database), std::optional<int>(1));  // the new row is not selected
 
         f.window->LV_database->clearSelection();  // rows but none selected: no dialog opens

@@ -47,7 +47,7 @@ struct ToolFixture {
         for (int row = 0; row < StashRowCount(); ++row) rows.push_back(window->StashRows().Item(row));
         return rows;
     }
-    const std::vector<core::DatabaseEntry>& DatabaseRows() const { return window->DatabaseRows().Rows(); }
+    std::vector<core::DatabaseEntry> DatabaseRows() const { return window->DatabaseRows().Rows().ToEntries(); }
     int StashRowCount() const { return window->StashRows().rowCount(); }
     int DatabaseRowCount() const { return window->DatabaseRows().rowCount(); }
 };
