@@ -13,7 +13,6 @@ std::unique_ptr<RunningTool> StartTool(const QString& fileToOpen, std::filesyste
     core::files::NameTheTool();  // names the per-user data folder
     // Ties the window to its menu entry, for the desktop's icon and name.
     QGuiApplication::setDesktopFileName(QStringLiteral("qx7-stash-tool"));
-    QApplication::setWindowIcon(ToolIcon());
     ui::InstallFontSubstitutions();
     InstallQtChinese(*QCoreApplication::instance());
 
@@ -22,6 +21,9 @@ std::unique_ptr<RunningTool> StartTool(const QString& fileToOpen, std::filesyste
     tool->window = std::make_unique<ui::Form1>(std::move(appDir), tool->dialogs, tool->launcher);
     tool->window->Form_LoadInBackground();
     tool->window->show();
+    // Given once the window is up: finding the icon's image format costs the start-up a few
+    // milliseconds, and the desktop takes an icon at any time.
+    QTimer::singleShot(0, tool->window.get(), [] { QApplication::setWindowIcon(ToolIcon()); });
     if (!fileToOpen.isEmpty()) {
         ui::Form1* window = tool->window.get();
         QTimer::singleShot(0, window, [window, fileToOpen] { window->OpenChosenFile(fileToOpen); });
