@@ -50,7 +50,8 @@ std::unique_ptr<document::ItemDatabase> OpenDatabase(const Invocation& invocatio
     }
     // A file with LF line ends is read line by line, as the user would see it in an editor;
     // a save then writes CR LF, the file's own line end.
-    const document::DatabaseOpening opening = database->Open([] { return true; });
+    using Use = document::ItemDatabase::Use;
+    const document::DatabaseOpening opening = database->Open([] { return true; }, forWriting ? Use::Editing : Use::Reading);
     const QString path = Shown(database->Path());
     if (opening.CannotCreate) {
         Fail(streams, ExitCode::FileError,

@@ -37,27 +37,27 @@ void AppendTemplateOfHex(std::size_t hexStart, std::size_t hexSize, std::string&
 
 class Naming {
 public:
-    Naming(const core::TemplateIndex& index, const std::vector<core::DatabaseEntry>& entries)
-        : index_(index), entries_(entries) {
+    Naming(const core::TemplateIndex& index, const core::EntryTable& entries) : index_(index), entries_(entries) {
         // An entry's template is as long as its data's bytes: records of other lengths need no
         // hash, which spares most of them when the database knows few items.
-        for (const core::DatabaseEntry& entry : entries) {
-            if (entry.Data.size() % 2 != 0) continue;
-            const std::size_t length = entry.Data.size() / 2;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const std::string_view data = entries[i].Data;
+            if (data.size() % 2 != 0) continue;
+            const std::size_t length = data.size() / 2;
             if (length >= lengths_.size()) lengths_.resize(length + 1);
             lengths_[length] = true;
         }
     }
 
-    const core::DatabaseEntry* EntryOf(std::span<const std::uint8_t> record) const {
-        if (record.size() >= lengths_.size() || !lengths_[record.size()]) return nullptr;
+    std::optional<core::EntryView> EntryOf(std::span<const std::uint8_t> record) const {
+        if (record.size() >= lengths_.size() || !lengths_[record.size()]) return std::nullopt;
         const std::optional<std::size_t> found = index_.Find(record);
-        return found ? &entries_[*found] : nullptr;
+        return found ? std::optional(entries_[*found]) : std::nullopt;
     }
 
 private:
     const core::TemplateIndex& index_;
-    const std::vector<core::DatabaseEntry>& entries_;
+    const core::EntryTable& entries_;
     std::vector<bool> lengths_;  // true at the byte length of some entry's data
 };
 
@@ -91,7 +91,7 @@ void AppendTextRecord(const core::StashItem& item, std::span<const std::uint8_t>
                       std::string& out) {
     AppendPlace(item, record, kTextLabels, out);
     out += '\t';
-    if (const core::DatabaseEntry* entry = naming.EntryOf(record)) out += entry->Name;
+    if (const std::optional<core::EntryView> entry = naming.EntryOf(record)) out += entry->Name;
     out += '\n';
 }
 
@@ -111,7 +111,7 @@ void AppendJsonHead(const StashWalk& walk, std::string& out) {
 
 void AppendJsonRecord(const core::StashItem& item, std::span<const std::uint8_t> record, const Naming& naming,
                       bool first, std::string& out) {
-    const core::DatabaseEntry* entry = naming.EntryOf(record);
+    const std::optional<core::EntryView> entry = naming.EntryOf(record);
     out += first ? "\n" : ",\n";
     AppendPlace(item, record, kJsonLabels, out);
     const std::size_t hexSize = 2 * record.size();
@@ -156,7 +156,7 @@ ExitCode ListStash(const Invocation& invocation, const Context& context, Streams
     const auto database = OpenDatabase(invocation, context, streams, false);
     if (!database) return ExitCode::FileError;
 
-    const std::vector<core::DatabaseEntry> entries = database->Entries();
+    const core::EntryTable entries = database->Table();
     const core::TemplateIndex index = core::TemplateIndex::Build(entries);
     const Naming naming(index, entries);
     const StashWalk& walk = stash.First();

@@ -120,7 +120,7 @@ fs::path ItemDatabase::SpareOldCopy() const {
     return core::files::ToPath(folder) / fs::path(std::u8string(name.begin(), name.end()));
 }
 
-DatabaseReading ItemDatabase::ReadForOpen(const fs::path& databaseFile, const fs::path& spareOldCopy) {
+DatabaseReading ItemDatabase::ReadForOpen(const fs::path& databaseFile, const fs::path& spareOldCopy, Use use) {
     DatabaseReading reading;
     DatabaseOpening& opening = reading.Opening;
     if ((opening.CannotCreate = core::EnsureDatabaseFile(databaseFile))) return reading;
@@ -143,15 +143,15 @@ DatabaseReading ItemDatabase::ReadForOpen(const fs::path& databaseFile, const fs
         reading.LfLineEnds = core::HasLfLineEnds(reading.Bytes.View());
         reading.Lines = Parse(reading.Bytes, core::LineEnds::AsWritten);
     }
-    opening.CannotWrite = core::files::CheckWritable(databaseFile);
+    if (use == Use::Editing) opening.CannotWrite = core::files::CheckWritable(databaseFile);
     return reading;
 }
 
-DatabaseOpening ItemDatabase::Open(const std::function<bool()>& readLfAsLines) {
-    return FinishOpen(ReadForOpen(path_, SpareOldCopy()), readLfAsLines);
+DatabaseOpening ItemDatabase::Open(const std::function<bool()>& readLfAsLines, Use use) {
+    return FinishOpen(ReadForOpen(path_, SpareOldCopy(), use), readLfAsLines, use);
 }
 
-DatabaseOpening ItemDatabase::FinishOpen(DatabaseReading reading, const std::function<bool()>& readLfAsLines) {
+DatabaseOpening ItemDatabase::FinishOpen(DatabaseReading reading, const std::function<bool()>& readLfAsLines, Use use) {
     opened_ = std::move(reading.Opening);
     if (opened_.CannotCreate) return opened_;
     if (!reading.Read) {
@@ -170,7 +170,7 @@ DatabaseOpening ItemDatabase::FinishOpen(DatabaseReading reading, const std::fun
     }
     opened_.Gb18030Lines = lines_.Gb18030Lines;
     opened_.UndecodableLines = lines_.UndecodableLines;
-    Watch();
+    if (use == Use::Editing) Watch();
     return opened_;
 }
 

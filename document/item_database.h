@@ -92,10 +92,14 @@ public:
     // when some of the file's lines end in a lone LF (core::HasLfLineEnds): true, or no
     // question, reads every text of this run with the line ends it was written with (and saves
     // write CR LF); false reads them as database.txt is defined, where only CR LF ends a line.
-    DatabaseOpening Open(const std::function<bool()>& readLfAsLines);
+    // Reading: for a program that only reads the entries and ends: no check that the file can be
+    // written, no watcher.
+    enum class Use { Editing, Reading };
+    DatabaseOpening Open(const std::function<bool()>& readLfAsLines, Use use = Use::Editing);
     // Open in two steps: the reading, on any thread, then the rest on the database's own.
-    static DatabaseReading ReadForOpen(const std::filesystem::path& databaseFile, const std::filesystem::path& spareOldCopy);
-    DatabaseOpening FinishOpen(DatabaseReading reading, const std::function<bool()>& readLfAsLines);
+    static DatabaseReading ReadForOpen(const std::filesystem::path& databaseFile, const std::filesystem::path& spareOldCopy,
+                                       Use use = Use::Editing);
+    DatabaseOpening FinishOpen(DatabaseReading reading, const std::function<bool()>& readLfAsLines, Use use = Use::Editing);
     // The copy of the old bytes in the per-user data folder, for a file whose folder takes no new name.
     std::filesystem::path SpareOldCopy() const;
 
