@@ -234,9 +234,17 @@ SaveError ItemDatabase::SaveMovingAside() {
     return {};
 }
 
+bool ItemDatabase::TakeLateLines() {
+    const QByteArray late = replaced_ ? replaced_->readAll() : QByteArray();
+    replaced_.reset();
+    if (late.isEmpty()) return false;
+    lines_ = Merge(base_.View(), core::SharedText::Adopt(std::string(base_.View()) + late.toStdString()));
+    return true;
+}
+
 SaveError ItemDatabase::SaveLocked() {
     SaveError result;
-    bool merged = false;
+    bool merged = TakeLateLines();
     for (int attempt = 1;; ++attempt) {
         // Mostly the file is as this list last left it, and its stamp says so without a read;
         // the check right before the replace compares it whole. When that check fails, the
@@ -254,8 +262,10 @@ SaveError ItemDatabase::SaveLocked() {
         // A missing file reads as unchanged: the save writes the list anew.
         const core::SharedText current = now.Text() ? now.Bytes : base_;
         if (current.View() != base_.View()) {
-            // Taken in at once, as the watcher does: a retry merges from here.
+            // Taken in at once, as the watcher does: a retry merges from here. Saves that keep
+            // failing while the file changes must not keep every text they merged.
             lines_ = MergeWith(current);
+            lines_.DropUnusedTexts();
             base_ = current;
             merged = true;
         }
@@ -286,11 +296,23 @@ SaveError ItemDatabase::SaveLocked() {
             lines_.PointInto(base_);
             stamp_ = StampOf(Path());
             unsavedNewEntries_ = 0;
-            Watch();  // an atomic replace ends the watch on the old file
+            if (write.InPlace) {
+                Watch();
+            } else {
+                // The watch is on the replaced file, which may still be held open below.
+                watcher_.removePath(core::files::ToQString(Path()));
+                Watch();
+            }
             if (write.Error) result = Failed(SaveProblem::NotSynced, write.Error);
             // Lines appended to the replaced file after the check (its writer was quicker than the
             // rename) are not in the new file: merge them in and write again.
             const QByteArray late = replaced && !write.InPlace ? replaced->readAll() : QByteArray();
+            if (!write.InPlace && replaced) {
+                // Held a moment longer, for a writer even slower than that; then let go, since an
+                // open replaced file keeps its disk busy.
+                replaced_ = std::move(replaced);
+                settle_.start();
+            }
             if (!late.isEmpty() && attempt < kSaveAttempts) {
                 lines_ = Merge(current.View(), core::SharedText::Adopt(std::string(current.View()) + late.toStdString()));
                 merged = true;
@@ -325,6 +347,12 @@ void ItemDatabase::OnFileChanged() {
 void ItemDatabase::TakeOutsideChanges() {
     Watch();
     if (moveAsideFirst_) return;
+    if (TakeLateLines()) {
+        // Lines that reached only the replaced file are in no file yet: write them now, not at
+        // some later change that may never come.
+        emit changedOutside();
+        Save();
+    }
     Reading now;
     std::optional<FileStamp> stamp;
     {

@@ -8,11 +8,13 @@
 // into the list as they happen.
 #pragma once
 
+#include <QFile>
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -144,6 +146,9 @@ private:
     core::DatabaseLines MergeWith(const core::SharedText& now) { return Merge(base_.View(), now); }
     core::DatabaseLines Merge(std::string_view base, const core::SharedText& now);
     SaveError SaveLocked();
+    // Takes into the list what was appended to the file the last save replaced, after that save
+    // had read it, and lets go of that file; true when there was something.
+    bool TakeLateLines();
     SaveError SaveMovingAside();
 
     std::filesystem::path path_;
@@ -153,6 +158,10 @@ private:
     core::SharedText base_;                          // the file's bytes as last read or written
     std::optional<core::SharedText> startUpBytes_;   // for database.txt.bak, until the first write
     std::optional<FileStamp> stamp_;                 // of the file when it held base_
+    // The file the last save replaced, held open until the watcher's next look: a program that
+    // opened it just before the replace may still append to it (never on Windows, where an open
+    // file is not replaced).
+    std::unique_ptr<QFile> replaced_;
     bool moveAsideFirst_ = false;               // the file could not be read at start-up
     int unsavedNewEntries_ = 0;
     QFileSystemWatcher watcher_;

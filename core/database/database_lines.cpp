@@ -80,13 +80,14 @@ void DatabaseLines::Append(DatabaseLine::Kind kind, std::string_view bytes) {
 }
 
 void DatabaseLines::DropUnusedTexts() {
-    // A few texts, or texts not much larger than the lines: nothing worth the copy.
+    // A few texts, or texts not much larger than the lines (the text last read and the one
+    // before it, after a merge): nothing worth the copy.
     constexpr std::size_t kFewTexts = 256;
     std::size_t held = 0;
     for (const SharedText& text : Texts) held += text.size();
     std::size_t used = 0;
     for (const DatabaseLine& line : Lines) used += line.Bytes.size();
-    if (Texts.size() <= kFewTexts && held <= 2 * used + 64 * 1024) return;
+    if (Texts.size() <= kFewTexts && held <= 3 * used + 64 * 1024) return;
 
     std::string joined;
     joined.reserve(used);

@@ -54,8 +54,8 @@ struct DatabaseLines {
     EntryTable Table() const;
     // A line with its own copy of bytes, at the end.
     void Append(DatabaseLine::Kind kind, std::string_view bytes);
-    // Once the texts hold much more than the lines use (lines replaced by merges), the lines
-    // move into one text of their own, so that the texts they left are freed.
+    // Once the texts hold much more than the lines use (three times: texts left by merges that
+    // no save followed), the lines move into one text of their own, so that the others are freed.
     void DropUnusedTexts();
     // Points the lines into written, which is FormatDatabaseLines(Lines) (as just saved), and
     // lets go of every other text.

@@ -277,6 +277,8 @@ private slots:
         window.Form_Load();
         window.AddDatabaseEntry(kAddedEntry);  // the run's first save, with database.txt.bak, before the disk fills
         const std::string before = kTwoEntries + "丙|1X2|三|CC\r\n";
+        // The save holds the file it replaced until the watcher's next look: the disk fills after.
+        QTest::qWait(3 * document::ItemDatabase::kSettleMilliseconds);
         QVERIFY2(site->Apply(fault, path, whyNot), whyNot.c_str());
         const std::vector<fs::path> names = site->Names();
 

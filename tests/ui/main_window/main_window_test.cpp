@@ -282,6 +282,9 @@ private slots:
         if (!mount) QSKIP(whyNot.c_str());
         const QString folder = core::files::ToQString(mount->Path());
         const auto remount = [&](const char* mode) {
+            // A save holds the file it replaced until the watcher's next look, and a disk with an
+            // open replaced file on it cannot be made read-only.
+            QTest::qWait(3 * document::ItemDatabase::kSettleMilliseconds);
             QProcess mount;
             mount.start("mount", {"-o", QStringLiteral("remount,%1").arg(mode), folder});
             return mount.waitForFinished() && mount.exitCode() == 0;
