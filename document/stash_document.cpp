@@ -15,6 +15,10 @@ namespace {
 
 constexpr std::string_view kClearLabel = "清空";
 constexpr std::string_view kImportLabel = "导入";
+constexpr std::string_view kMoveLabel = "移动";
+constexpr std::string_view kRemoveLabel = "删除";
+constexpr std::string_view kTakeOutLabel = "取出";
+constexpr std::string_view kDropInLabel = "放入";
 // Recording a state another program left waits this long at most for a writer of the tool.
 constexpr int kRecordLockTimeoutMs = 500;
 
@@ -46,10 +50,42 @@ CommitResult StashDocument::Clear() { return Write(core::kEmptyStash, kClearLabe
 ImportOutcome StashDocument::Import(std::string_view recordText, core::Footprint size, int startX, int startY,
                                     int count) {
     if (!snapshot_) return {core::ImportRefusal::None, {CommitStatus::FileMissing, {}, {}}};
-    core::ImportResult built = core::BuildImport(snapshot_->Bytes, recordText, size, startX, startY, count);
+    return CommitImport(core::BuildImport(snapshot_->Bytes, recordText, size, startX, startY, count), count,
+                        kImportLabel);
+}
+
+ImportOutcome StashDocument::DropIn(std::string_view recordText, core::Footprint size, int x, int y) {
+    if (!snapshot_) return {core::ImportRefusal::None, {CommitStatus::FileMissing, {}, {}}};
+    return CommitImport(core::BuildImport(snapshot_->Bytes, recordText, size, x, y, 1), 1, kDropInLabel);
+}
+
+ImportOutcome StashDocument::CommitImport(core::ImportResult built, int count, std::string_view label) {
     if (built.Refusal != core::ImportRefusal::None) return {built.Refusal, {}};
     if (count == 0) return {core::ImportRefusal::None, {CommitStatus::Ok, {}, snapshot_->Bytes}};
-    return {core::ImportRefusal::None, Write(built.Bytes, kImportLabel)};
+    return {core::ImportRefusal::None, Write(built.Bytes, label)};
+}
+
+EditOutcome StashDocument::Move(std::span<const core::RecordMove> moves) {
+    if (!snapshot_) return {core::EditRefusal::NotLoaded, {CommitStatus::FileMissing, {}, {}}};
+    return Commit(core::MoveRecords(snapshot_->Bytes, snapshot_->Scan, moves), kMoveLabel);
+}
+
+EditOutcome StashDocument::Remove(std::span<const std::size_t> records) {
+    if (!snapshot_) return {core::EditRefusal::NotLoaded, {CommitStatus::FileMissing, {}, {}}};
+    return Commit(core::RemoveRecords(snapshot_->Bytes, snapshot_->Scan, records), kRemoveLabel);
+}
+
+EditOutcome StashDocument::TakeOut(std::size_t record) {
+    if (!snapshot_) return {core::EditRefusal::NotLoaded, {CommitStatus::FileMissing, {}, {}}};
+    const std::size_t records[] = {record};
+    return Commit(core::RemoveRecords(snapshot_->Bytes, snapshot_->Scan, records), kTakeOutLabel);
+}
+
+EditOutcome StashDocument::Commit(core::EditResult edit, std::string_view label) {
+    if (edit.Refusal != core::EditRefusal::None) return {edit.Refusal, {}};
+    // An edit that changes nothing (a record moved to its own cell) writes nothing.
+    if (std::ranges::equal(edit.Bytes, snapshot_->Bytes)) return {core::EditRefusal::None, {CommitStatus::Ok, {}, snapshot_->Bytes}};
+    return {core::EditRefusal::None, Write(edit.Bytes, label)};
 }
 
 CommitResult StashDocument::Write(std::span<const std::uint8_t> next, std::string_view label) {

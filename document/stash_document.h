@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/backup/commit_stash.h"
+#include "core/edit/record_edit.h"
 #include "core/import/import_writer.h"
 #include "core/stash/stash_snapshot.h"
 
@@ -21,6 +22,11 @@ namespace document {
 // Why the snapshot changed: the user opened the file, a change of this document's own was
 // written, or another program changed the file (also when a command found it changed).
 enum class ChangeOrigin { Opened, OwnWrite, Outside };
+
+struct EditOutcome {
+    core::EditRefusal Refusal = core::EditRefusal::None;  // when not None, nothing was written
+    core::backup::CommitResult Commit;
+};
 
 struct ImportOutcome {
     core::ImportRefusal Refusal = core::ImportRefusal::None;  // when not None, nothing was written
@@ -48,6 +54,13 @@ public:
     core::backup::CommitResult Clear();
     ImportOutcome Import(std::string_view recordText, core::Footprint size, int startX, int startY, int count);
     core::backup::CommitResult Write(std::span<const std::uint8_t> next, std::string_view label);
+    // Edits of single records (indices into Snapshot()'s scan), each one undo step: moves
+    // ("移动"), removals ("删除"), and a record taken out into the database ("取出").
+    EditOutcome Move(std::span<const core::RecordMove> moves);
+    EditOutcome Remove(std::span<const std::size_t> records);
+    EditOutcome TakeOut(std::size_t record);
+    // One copy of a database entry's record put in at a cell ("放入").
+    ImportOutcome DropIn(std::string_view recordText, core::Footprint size, int x, int y);
     core::backup::CommitResult Undo();
     core::backup::CommitResult Redo();
     core::backup::CommitResult Restore(const std::string& backupName);
@@ -72,6 +85,8 @@ signals:
 
 private:
     core::backup::CommitResult Took(core::backup::CommitResult result);
+    EditOutcome Commit(core::EditResult edit, std::string_view label);
+    ImportOutcome CommitImport(core::ImportResult built, int count, std::string_view label);
     void Show(std::vector<std::uint8_t> bytes, ChangeOrigin origin);
     void Watch();
     void OnDiskEvent();
