@@ -15,10 +15,12 @@ struct CommandShape {
     std::vector<std::string_view> ValueOptions;   // options that take one
 };
 
-const std::array<CommandShape, 7>& Shapes() {
-    static const std::array<CommandShape, 7> shapes = {{
+const std::array<CommandShape, 9>& Shapes() {
+    static const std::array<CommandShape, 9> shapes = {{
         {"list", Command::List, 1, {"--json"}, {"--db"}},
         {"import", Command::Import, 1, {"--dry-run"}, {"--data", "--entry", "--size", "--at", "--count", "--db"}},
+        {"move", Command::Move, 1, {"--dry-run"}, {"--offset", "--to"}},
+        {"remove", Command::Remove, 1, {"--dry-run"}, {"--offset"}},
         {"clear", Command::Clear, 1, {}, {}},
         {"undo", Command::Undo, 1, {}, {}},
         {"redo", Command::Redo, 1, {}, {}},

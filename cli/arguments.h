@@ -11,7 +11,7 @@
 
 namespace cli {
 
-enum class Command { Help, Version, List, Import, Clear, Undo, Redo, DbList, DbAdd };
+enum class Command { Help, Version, List, Import, Move, Remove, Clear, Undo, Redo, DbList, DbAdd };
 
 struct Invocation {
     Command Which = Command::Help;

@@ -7,6 +7,8 @@ namespace cli {
 
 ExitCode ListStash(const Invocation& invocation, const Context& context, Streams& streams);
 ExitCode ImportIntoStash(const Invocation& invocation, const Context& context, Streams& streams);
+ExitCode MoveInStash(const Invocation& invocation, const Context& context, Streams& streams);
+ExitCode RemoveFromStash(const Invocation& invocation, const Context& context, Streams& streams);
 ExitCode ClearStash(const Invocation& invocation, const Context& context, Streams& streams);
 ExitCode UndoStash(const Invocation& invocation, const Context& context, Streams& streams);
 ExitCode RedoStash(const Invocation& invocation, const Context& context, Streams& streams);

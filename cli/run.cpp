@@ -7,7 +7,7 @@ namespace cli {
 std::string HelpText() {
     return R"(用法：qx7-stash 命令 [选项]
 
-查看、导入和清空共享仓库文件（.qxs），读取和扩充物品数据库。
+查看、导入、移动、删除和清空共享仓库文件（.qxs）中的物品，读取和扩充物品数据库。
 与“QX7共享仓库工具”使用同一个数据文件夹：同一个 database.txt，同一套备份和撤销记录。
 
 命令：
@@ -18,6 +18,12 @@ std::string HelpText() {
       把一件物品导入若干份。占位为 1X1、1X2、1X3、1X4、2X2、2X3、2X4 之一；
       --entry 使用数据库中第一个同名条目的数据和占位；--count 默认为能放下的最大数量；
       --dry-run 只显示将占用的格子以及与现有物品重叠的格子，不写入文件。
+  move 文件 --offset 偏移 --to X,Y [--dry-run]
+      把偏移处的一件物品移到格子(X, Y)，X和Y为0到9。偏移即“list”列出的偏移。
+      --dry-run 只显示“move<TAB>x<TAB>y<TAB>偏移<TAB>新x<TAB>新y”，不写入文件。
+  remove 文件 --offset 偏移[,偏移…] [--dry-run]
+      删除偏移处的物品，多个偏移以逗号分隔。
+      --dry-run 只为每件将删除的物品显示一行“remove<TAB>x<TAB>y<TAB>偏移<TAB>字节数<TAB>数据”，不写入文件。
   clear 文件
       清空共享仓库。
   undo 文件
@@ -42,7 +48,8 @@ std::string HelpText() {
   1  文件无法读取或写入（包括备份失败）
   2  用法错误（未知的命令或选项、缺少参数、数字不是整数）
   3  共享仓库文件格式错误，无法载入
-  4  被拒绝（数据库无法保存的字段、无法导入的数据、超出范围的数量、没有可撤销或重做的修改）
+  4  被拒绝（数据库无法保存的字段、无法导入的数据、超出范围的数量、不是物品开头的偏移、
+     超出格子的目标、改动后无法按原样读回的文件、没有可撤销或重做的修改）
 )";
 }
 
@@ -58,6 +65,8 @@ ExitCode Run(const Invocation& invocation, const Context& context, Streams& stre
         case Command::Version: streams.Out += "qx7-stash " + context.Version + '\n'; return ExitCode::Ok;
         case Command::List: return ListStash(invocation, context, streams);
         case Command::Import: return ImportIntoStash(invocation, context, streams);
+        case Command::Move: return MoveInStash(invocation, context, streams);
+        case Command::Remove: return RemoveFromStash(invocation, context, streams);
         case Command::Clear: return ClearStash(invocation, context, streams);
         case Command::Undo: return UndoStash(invocation, context, streams);
         case Command::Redo: return RedoStash(invocation, context, streams);

@@ -279,7 +279,9 @@ TEST(StashChangesTest, AFileOnAReadOnlyDiskIsReportedAndKept) {
     ASSERT_TRUE(mount->MakeReadOnly());
     const CliProcess qx;
     for (const QStringList& command : {QStringList{"clear", Arg(stash)},
-                                       QStringList{"import", Arg(stash), "--entry", "伊斯", "--at", "0,0"}}) {
+                                       QStringList{"import", Arg(stash), "--entry", "伊斯", "--at", "0,0"},
+                                       QStringList{"move", Arg(stash), "--offset", "4", "--to", "1,1"},
+                                       QStringList{"remove", Arg(stash), "--offset", "4"}}) {
         SCOPED_TRACE(command.join(' ').toStdString());
         const Finished refused = qx.Run(command);
         EXPECT_EQ(refused.Code, 1);
