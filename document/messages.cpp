@@ -164,6 +164,21 @@ std::optional<QString> RefusalMessage(core::ImportRefusal refusal) {
     return std::nullopt;
 }
 
+std::optional<QString> EditRefusalMessage(core::EditRefusal refusal) {
+    using core::EditRefusal;
+    switch (refusal) {
+        case EditRefusal::None: return std::nullopt;
+        case EditRefusal::NotLoaded:
+            return QStringLiteral("共享仓库文件头中的物品数量与文件内容不符，不能逐件修改。可以清空、撤销或从备份恢复。");
+        case EditRefusal::NoSuchRecord: return QStringLiteral("所选物品已不在共享仓库中。");
+        case EditRefusal::OffGrid: return QStringLiteral("物品只能放在10×10的格子内（X和Y都是0到9）。");
+        case EditRefusal::PositionOverflow: return QStringLiteral("物品的第7个字节太大，放到所选的行时会溢出。");
+        case EditRefusal::WouldBreakStash:
+            return QStringLiteral("这样修改后共享仓库将无法正确读取（会多出或少掉物品），所以没有修改。");
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> UnstorableFieldMessage(const core::DatabaseEntry& entry, LineBreaks breaks) {
     struct Field {
         const char* label;

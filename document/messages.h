@@ -9,6 +9,7 @@
 #include "core/backup/commit_stash.h"
 #include "core/database/database_file.h"
 #include "core/database/item_database.h"
+#include "core/edit/record_edit.h"
 #include "core/files/file_io.h"
 #include "core/import/import_writer.h"
 
@@ -27,6 +28,10 @@ inline const QString kClearAction = QStringLiteral("清空共享仓库");
 inline const QString kImportAction = QStringLiteral("导入到共享仓库");
 inline const QString kUndoAction = QStringLiteral("撤销");
 inline const QString kRedoAction = QStringLiteral("重做");
+inline const QString kMoveAction = QStringLiteral("移动物品");
+inline const QString kRemoveAction = QStringLiteral("从共享仓库删除");
+inline const QString kTakeOutAction = QStringLiteral("取出到物品数据库");
+inline const QString kDropInAction = QStringLiteral("放入共享仓库");
 
 // Why a file operation failed, in Chinese only: the system's own words are never shown.
 QString Reason(const core::files::FileError& error);
@@ -51,6 +56,9 @@ QString CommitFailed(const QString& action, const QString& path, const core::bac
 // Why the import writer refused; nothing for None and for an odd-length record text, which the
 // import window refuses without a word.
 std::optional<QString> RefusalMessage(core::ImportRefusal refusal);
+
+// Why a move or a removal of single records was refused; nothing for None.
+std::optional<QString> EditRefusalMessage(core::EditRefusal refusal);
 
 // Which line breaks a database field may not hold: the file's own line end CR LF, or any CR
 // or LF (for entries that must also survive a file read with LF line ends).

@@ -8,10 +8,17 @@
 namespace core {
 namespace {
 
-GridRect Cover(const StashItem& item, std::optional<Footprint> size) {
-    if (item.X >= kGridSize || item.Y >= kGridSize) return {};
+// The footprint from the record's own cell, however far it reaches.
+GridRect FootprintFrom(const StashItem& item, std::optional<Footprint> size) {
     const Footprint footprint = size.value_or(Footprint{1, 1});
-    return GridRect{item.X, item.Y, std::min(footprint.ItemW, kGridSize - item.X), std::min(footprint.ItemH, kGridSize - item.Y)};
+    return GridRect{item.X, item.Y, footprint.ItemW, footprint.ItemH};
+}
+
+// The cells of a footprint on the grid; none when its own cell lies off the grid.
+GridRect Cut(const GridRect& footprint) {
+    if (footprint.X >= kGridSize || footprint.Y >= kGridSize) return {};
+    return GridRect{footprint.X, footprint.Y, std::min(footprint.W, kGridSize - footprint.X),
+                    std::min(footprint.H, kGridSize - footprint.Y)};
 }
 
 }  // namespace
@@ -25,10 +32,11 @@ GridLayout GridLayout::BuildFrom(std::span<const std::uint8_t> bytes, std::span<
     for (std::size_t r = 0; r < items.size(); ++r) {
         const StashItem& item = items[r];
         const std::optional<std::size_t> entry = anyNames ? index.Find(ItemBytes(bytes, item)) : std::nullopt;
-        const GridRect covered = Cover(item, entry ? ParseSizeCode(entries[*entry].Size) : std::nullopt);
-        layout.places_.push_back(Place{entry ? static_cast<std::int32_t>(*entry) : -1, static_cast<std::uint8_t>(covered.X),
-                                       static_cast<std::uint8_t>(covered.Y), static_cast<std::uint8_t>(covered.W),
-                                       static_cast<std::uint8_t>(covered.H)});
+        const GridRect footprint = FootprintFrom(item, entry ? ParseSizeCode(entries[*entry].Size) : std::nullopt);
+        layout.places_.push_back(Place{entry ? static_cast<std::int32_t>(*entry) : -1, static_cast<std::uint8_t>(footprint.X),
+                                       static_cast<std::uint8_t>(footprint.Y), static_cast<std::uint8_t>(footprint.W),
+                                       static_cast<std::uint8_t>(footprint.H)});
+        const GridRect covered = Cut(footprint);
         if (covered.Empty()) layout.offGrid_.push_back(static_cast<std::uint32_t>(r));
         for (int y = covered.Y; y < covered.Y + covered.H; ++y) {
             for (int x = covered.X; x < covered.X + covered.W; ++x) {
@@ -56,10 +64,12 @@ std::optional<std::size_t> GridLayout::EntryOf(std::size_t record) const {
     return static_cast<std::size_t>(entry);
 }
 
-GridRect GridLayout::CoveredBy(std::size_t record) const {
+GridRect GridLayout::FootprintOf(std::size_t record) const {
     const Place& place = places_[record];
     return GridRect{place.X, place.Y, place.W, place.H};
 }
+
+GridRect GridLayout::CoveredBy(std::size_t record) const { return Cut(FootprintOf(record)); }
 
 int GridLayout::CoverCount(int x, int y) const {
     if (x < 0 || y < 0 || x >= kGridSize || y >= kGridSize) return 0;

@@ -48,6 +48,8 @@ public:
     std::optional<std::size_t> EntryOf(std::size_t record) const;
     // The cells a record covers, cut to the grid; empty when its own cell lies off the grid.
     GridRect CoveredBy(std::size_t record) const;
+    // The record's footprint from its own cell, not cut to the grid.
+    GridRect FootprintOf(std::size_t record) const;
 
     // How many records cover cell (x, y); 0 outside the grid.
     int CoverCount(int x, int y) const;
@@ -73,8 +75,8 @@ private:
     // Eight bytes a record, so that the layout of the largest stash stays small and quick to
     // make at every open.
     struct Place {
-        std::int32_t Entry;  // -1: no entry names the record
-        std::uint8_t X, Y, W, H;
+        std::int32_t Entry;      // -1: no entry names the record
+        std::uint8_t X, Y, W, H;  // the own cell and the footprint, not cut to the grid
     };
     std::vector<Place> places_;
     std::uint16_t counts_[kGridSize * kGridSize] = {};

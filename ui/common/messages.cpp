@@ -34,4 +34,10 @@ QString NewEntriesNotSaved(int count, const document::SaveError& error) {
     return QStringLiteral("有%1条新条目未能保存到数据库文件：%2").arg(count).arg(document::messages::DatabaseSaveReason(error));
 }
 
+QString TakenOutButNotRemoved(const QString& why) {
+    return QStringLiteral("物品已保存到物品数据库，但没有从共享仓库取出，共享仓库未改变。\n%1").arg(why);
+}
+
+QString RemoveAllSameCaption(std::size_t count) { return QStringLiteral("删除全部相同物品（%1件）").arg(count); }
+
 }  // namespace ui::messages

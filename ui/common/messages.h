@@ -37,6 +37,16 @@ using document::messages::kImportAction;
 using document::messages::kRedoAction;
 using document::messages::kUndoAction;
 inline const QString kRestoreAction = QStringLiteral("从备份恢复");
+using document::messages::kDropInAction;
+using document::messages::kMoveAction;
+using document::messages::kRemoveAction;
+using document::messages::kTakeOutAction;
+using document::messages::EditRefusalMessage;
+using document::messages::RefusalMessage;
+// The details window saved the entry, but the record could not be taken out of the stash.
+QString TakenOutButNotRemoved(const QString& why);
+// "删除全部相同物品（N件）": every record with the current one's template.
+QString RemoveAllSameCaption(std::size_t count);
 
 using document::messages::CommitFailed;
 // Start-up, about database.txt.

@@ -44,4 +44,28 @@ QVariant DatabaseModel::headerData(int section, Qt::Orientation orientation, int
     return DatabaseColumns::Header(section);
 }
 
+const QString DatabaseModel::kEntryMimeType = QStringLiteral("application/x-qx7-database-entry");
+
+std::optional<std::size_t> DatabaseModel::EntryIndexIn(const QMimeData* data) {
+    if (data == nullptr || !data->hasFormat(kEntryMimeType)) return std::nullopt;
+    bool ok = false;
+    const qulonglong index = data->data(kEntryMimeType).toULongLong(&ok);
+    if (!ok) return std::nullopt;
+    return static_cast<std::size_t>(index);
+}
+
+Qt::ItemFlags DatabaseModel::flags(const QModelIndex& index) const {
+    const Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    return index.isValid() ? flags | Qt::ItemIsDragEnabled : flags;
+}
+
+QStringList DatabaseModel::mimeTypes() const { return {kEntryMimeType}; }
+
+QMimeData* DatabaseModel::mimeData(const QModelIndexList& indexes) const {
+    if (indexes.isEmpty() || !indexes.front().isValid()) return nullptr;
+    auto* data = new QMimeData;
+    data->setData(kEntryMimeType, QByteArray::number(indexes.front().row()));
+    return data;
+}
+
 }  // namespace ui

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QMimeData>
+#include <optional>
 
 #include "core/database/entry_table.h"
 
@@ -23,6 +25,15 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // A row dragged out of the list carries its entry's index, under this window's own type.
+    static const QString kEntryMimeType;
+    // The entry index a drag carries; nothing for anything else.
+    static std::optional<std::size_t> EntryIndexIn(const QMimeData* data);
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
 
 private:
     core::EntryTable rows_;

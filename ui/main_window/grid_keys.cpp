@@ -25,12 +25,20 @@ std::optional<QPoint> ArrowStep(int key) {
 
 }  // namespace
 
+std::optional<QPoint> RecordMoveStep(const QKeyEvent& event) {
+    if (HeldModifiers(event) != Qt::AltModifier) return std::nullopt;
+    return ArrowStep(event.key());
+}
+
 GridKey GridKeyFor(const QKeyEvent& event, QPoint focusCell) {
     const Qt::KeyboardModifiers held = HeldModifiers(event);
+    if (const std::optional<QPoint> step = RecordMoveStep(event)) return {GridKeyAction::MoveRecords, focusCell, *step};
+    if (event.matches(QKeySequence::SelectAll)) return {GridKeyAction::SelectAll, focusCell, {}};
     if (const std::optional<QPoint> step = ArrowStep(event.key()); step && held == Qt::NoModifier) {
         const QPoint moved = focusCell + *step;
         return {GridKeyAction::MoveFocus,
-                QPoint(std::clamp(moved.x(), 0, grid::kCells - 1), std::clamp(moved.y(), 0, grid::kCells - 1))};
+                QPoint(std::clamp(moved.x(), 0, grid::kCells - 1), std::clamp(moved.y(), 0, grid::kCells - 1)),
+                {}};
     }
     GridKeyAction action = GridKeyAction::None;
     const bool returnKey = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
@@ -42,7 +50,7 @@ GridKey GridKeyFor(const QKeyEvent& event, QPoint focusCell) {
         action = GridKeyAction::ContextMenu;
     }
     if (action != GridKeyAction::None && event.isAutoRepeat()) action = GridKeyAction::Repeat;
-    return {action, focusCell};
+    return {action, focusCell, {}};
 }
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPoint>
+#include <optional>
 
 class QKeyEvent;
 
@@ -15,15 +16,22 @@ enum class GridKeyAction {
     Open,         // Ctrl+Return, Ctrl+Enter: as a double-click on the focus cell
     ContextMenu,  // Shift+F10 (the Menu key reaches the grid as a context-menu event)
     Repeat,       // a held key that acts once: nothing more, and no other control gets it
+    MoveRecords,  // Alt+arrow: the selected records one cell that way (GridKey::step)
+    SelectAll,    // Ctrl+A
 };
 
 struct GridKey {
     GridKeyAction action = GridKeyAction::None;
     QPoint cell;  // the focus cell after the key
+    QPoint step;  // MoveRecords: the direction
 };
 
-// Arrows move the focus cell one cell, never past the 10 x 10 grid, and repeat while held; the
-// other keys act once per press, so a held key does not cycle through the records.
+// Alt+arrow's direction, wherever the selected records are moved from the keyboard.
+std::optional<QPoint> RecordMoveStep(const QKeyEvent& event);
+
+// Arrows move the focus cell one cell, never past the 10 x 10 grid, and repeat while held, as
+// Alt+arrows do (each press one move of the records); the other keys act once per press, so a
+// held key does not cycle through the records.
 GridKey GridKeyFor(const QKeyEvent& event, QPoint focusCell);
 
 }  // namespace ui

@@ -1,5 +1,8 @@
 #include "ui/main_window/grid_picture.h"
 
+#include <map>
+#include <tuple>
+
 namespace ui {
 
 GridPicture PictureOf(const core::GridLayout& layout, std::optional<std::size_t> selectedRecord,
@@ -22,6 +25,32 @@ GridPicture PictureOf(const core::GridLayout& layout, std::optional<std::size_t>
         picture.PreviewClash = preview->Clash;
     }
     return picture;
+}
+
+std::vector<GridName> NamesOf(const core::GridLayout& layout, const core::EntryTable& entries) {
+    // A stash holds many records on few cells: each footprint is named once.
+    std::map<std::tuple<int, int, int, int>, std::size_t> firstNamed;
+    for (std::size_t record = 0; record < layout.RecordCount(); ++record) {
+        const std::optional<std::size_t> entry = layout.EntryOf(record);
+        const core::GridRect covered = layout.CoveredBy(record);
+        if (!entry || covered.Empty() || *entry >= entries.size()) continue;
+        firstNamed.try_emplace({covered.Y, covered.X, covered.W, covered.H}, *entry);
+    }
+    std::vector<GridName> names;
+    for (const auto& [rect, entry] : firstNamed) {
+        const std::string_view name = entries[entry].Name;
+        if (name.empty()) continue;
+        const auto& [y, x, w, h] = rect;
+        names.push_back(GridName{core::GridRect{x, y, w, h}, QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))});
+    }
+    return names;
+}
+
+std::vector<GridOutline> OutlinesOf(std::span<const core::MovedFootprint> moved) {
+    std::vector<GridOutline> outlines;
+    outlines.reserve(moved.size());
+    for (const core::MovedFootprint& m : moved) outlines.push_back(GridOutline{m.At, m.Clash});
+    return outlines;
 }
 
 }  // namespace ui

@@ -7,9 +7,13 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
+#include <QString>
+
 #include "core/grid/grid_layout.h"
+#include "core/grid/move_preview.h"
 #include "core/grid/plan_preview.h"
 
 namespace ui {
@@ -21,11 +25,31 @@ struct PreviewCopy {
     friend bool operator==(const PreviewCopy&, const PreviewCopy&) = default;
 };
 
+// A named record's footprint, where its name is written.
+struct GridName {
+    core::GridRect Covered;
+    QString Name;
+
+    friend bool operator==(const GridName&, const GridName&) = default;
+};
+
+// A footprint following the pointer (a drag of records, or of a database entry).
+struct GridOutline {
+    core::GridRect At;  // not cut to the grid
+    bool Clash;         // red: it would leave the grid or cover a record that stays
+
+    friend bool operator==(const GridOutline&, const GridOutline&) = default;
+};
+
 struct GridPicture {
     std::array<std::uint16_t, core::kGridSize * core::kGridSize> Covering{};  // cell y * 10 + x
     std::optional<core::GridRect> Selected;
+    std::vector<core::GridRect> AlsoSelected;  // the other selected records, outlined the same way
     std::vector<PreviewCopy> Preview;
     std::array<bool, core::kGridSize * core::kGridSize> PreviewClash{};
+    std::vector<GridName> Names;
+    std::vector<GridOutline> Outlines;
+    std::optional<core::GridRect> Band;  // the cells a Shift+drag spans
 
     friend bool operator==(const GridPicture&, const GridPicture&) = default;
 };
@@ -34,5 +58,12 @@ struct GridPicture {
 // preview when there is one.
 GridPicture PictureOf(const core::GridLayout& layout, std::optional<std::size_t> selectedRecord,
                       const core::PlanPreview* preview = nullptr);
+
+// The names to write on the grid: for each footprint that named records cover, the name of the
+// first of them in file order.
+std::vector<GridName> NamesOf(const core::GridLayout& layout, const core::EntryTable& entries);
+
+// The outlines of records moved as shown.
+std::vector<GridOutline> OutlinesOf(std::span<const core::MovedFootprint> moved);
 
 }  // namespace ui

@@ -13,6 +13,8 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
+#include <set>
+#include <tuple>
 
 #include "core/files/file_io.h"
 #include "core/files/qt_path.h"
@@ -42,6 +44,8 @@ Form1::Form1(std::filesystem::path appDir, UserDialogs& dialogs, DialogLauncher&
       database_(appDir_) {
     BuildWidgets();
     BuildStashActions();
+    BuildEditActions();
+    ConnectGridGestures();
     setAcceptDrops(true);
     connect(&document_, &document::StashDocument::snapshotChanged, this, &Form1::OnStashChanged);
     // Another program's change that stays unreadable is told as the reload path would tell it.
@@ -192,10 +196,22 @@ Page Form1::ShownPage() const { return SSTab1_tabs->currentIndex() == 0 ? Page::
 void Form1::ShowPage(Page page) { SSTab1_tabs->setCurrentIndex(page == Page::Stash ? 0 : 1); }
 
 std::optional<int> Form1::SelectedRow(Page page) const {
-    const QTableView* list = page == Page::Stash ? LV_stash : LV_database;
-    const QModelIndexList rows = list->selectionModel()->selectedRows();
-    if (rows.isEmpty()) return std::nullopt;
-    return rows.front().row();
+    const QItemSelectionModel* selection = (page == Page::Stash ? LV_stash : LV_database)->selectionModel();
+    // Of several selected rows, the commands take the current one.
+    const QModelIndex current = selection->currentIndex();
+    if (current.isValid() && selection->isRowSelected(current.row())) return current.row();
+    const QItemSelection ranges = selection->selection();
+    if (ranges.isEmpty()) return std::nullopt;
+    int first = ranges.front().top();
+    for (const QItemSelectionRange& range : ranges) first = std::min(first, range.top());
+    return first;
+}
+
+void Form1::SelectStashRow(int row) {
+    // Not the view's selectRow: with several rows selectable, it would read modifier keys still
+    // held from the last key press and add the row instead.
+    LV_stash->selectionModel()->setCurrentIndex(stashModel_.index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void Form1::SetStashCommandsEnabled(bool enabled) {
@@ -244,12 +260,12 @@ void Form1::ShowLoad(core::SnapshotPtr snapshot, LoadShown shown) {
     if (shown == LoadShown::WithMessage) {
         dialogs_.ShowMessage(this, outcome.message, messages::kOpenTitle);
         if (outcome.loaded) {
-            if (stashModel_.rowCount() > 0) LV_stash->selectRow(0);
+            if (stashModel_.rowCount() > 0) SelectStashRow(0);
             ShowPage(Page::Stash);
         }
     } else if (stashModel_.rowCount() > 0) {
         // A quiet reload keeps the page and, where it still exists, the selected record.
-        LV_stash->selectRow(selected && *selected < static_cast<std::size_t>(stashModel_.rowCount()) ? static_cast<int>(*selected) : 0);
+        SelectStashRow(selected && *selected < static_cast<std::size_t>(stashModel_.rowCount()) ? static_cast<int>(*selected) : 0);
     }
     // A file that is no stash at all leaves the grid as it was, its layers included.
     if (outcome.redrawGrid) UpdateGridPicture();
@@ -326,8 +342,11 @@ void Form1::Cmd_del_Click() {
     WaitForDatabase();
     const Page page = ShownPage();
     const std::optional<int> row = SelectedRow(page);
-    if (RemoveSelectedRow(page, stashModel_, databaseModel_, row) && page == Page::Database) {
+    if (!RemoveSelectedRow(page, stashModel_, databaseModel_, row)) return;
+    if (page == Page::Database) {
         TellDatabaseSaveFailed(database_.Remove(*row));
+    } else if (!SelectedRow(page) && stashModel_.rowCount() > 0) {
+        SelectStashRow(std::min(*row, stashModel_.rowCount() - 1));  // the row that took its place
     }
 }
 
@@ -441,18 +460,32 @@ void Form1::RebuildLayout() {
     const core::SnapshotPtr& snapshot = stashModel_.Snapshot();
     if (!snapshot || stashModel_.rowCount() == 0) {
         layout_ = core::GridLayout();
+        gridNames_.clear();
         return;
     }
     layout_ = core::GridLayout::Build(snapshot->Bytes, snapshot->Scan.Items, templateIndex_, databaseModel_.Rows());
+    gridNames_ = NamesOf(layout_, databaseModel_.Rows());
 }
 
 void Form1::UpdateGridPicture() {
-    if (!shownPlan_) {
-        Pic_stash->SetPicture(PictureOf(layout_, SelectedRecord()));
-        return;
+    const std::optional<std::size_t> current = SelectedRecord();
+    std::optional<core::PlanPreview> preview;
+    if (shownPlan_) preview = core::PreviewPlan(*shownPlan_, layout_);
+    GridPicture picture = PictureOf(layout_, current, preview ? &*preview : nullptr);
+    // The other selected records, each footprint once: a whole stash selected has few of them.
+    std::set<std::tuple<int, int, int, int>> outlined;
+    if (picture.Selected) outlined.insert({picture.Selected->X, picture.Selected->Y, picture.Selected->W, picture.Selected->H});
+    for (const std::size_t record : SelectedRecords()) {
+        if (record >= layout_.RecordCount()) continue;
+        const core::GridRect covered = layout_.CoveredBy(record);
+        if (!covered.Empty() && outlined.insert({covered.X, covered.Y, covered.W, covered.H}).second) {
+            picture.AlsoSelected.push_back(covered);
+        }
     }
-    const core::PlanPreview preview = core::PreviewPlan(*shownPlan_, layout_);
-    Pic_stash->SetPicture(PictureOf(layout_, SelectedRecord(), &preview));
+    picture.Names = gridNames_;
+    picture.Outlines = outlines_;
+    Pic_stash->SetPicture(std::move(picture));
+    UpdateEditActions();
 }
 
 void Form1::Pic_stash_CellClick(QPoint cell) {
@@ -469,7 +502,7 @@ void Form1::Pic_stash_CellClick(QPoint cell) {
     }
     lastCellClick_ = {cell, *record};
     const int row = *stashModel_.RowOf(*record);
-    LV_stash->selectRow(row);
+    SelectStashRow(row);
     LV_stash->scrollTo(stashModel_.index(row, 0));
 }
 

@@ -9,6 +9,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,10 +24,12 @@
 #include "ui/common/dialog_requests.h"
 #include "ui/common/page.h"
 #include "ui/main_window/database_model.h"
+#include "ui/main_window/grid_picture.h"
 #include "ui/main_window/list_columns.h"
 #include "ui/main_window/stash_table_model.h"
 
 class QAction;
+class QMimeData;
 class QLineEdit;
 class QPushButton;
 class QTabBar;
@@ -67,6 +70,18 @@ public:
     void Act_redo_Click();
     void Act_restore_Click();
 
+    // Item by item, each change one undo step. "从共享仓库删除" (Delete) removes the selected
+    // records from the file; "删除全部相同物品（N件）" every record with the current one's
+    // template; "取出到物品数据库" opens the details window for the current record and, once the
+    // entry is saved, removes the record. Alt+arrows move the selected records by one cell.
+    void Act_removeFromStash_Click();
+    void Act_removeAllSame_Click();
+    void Act_takeOut_Click();
+    void MoveSelectedBy(QPoint step);
+    // One copy of database entry entryIndex put in with its footprint at cell, as a drop of its
+    // row on the grid does.
+    void DropEntryAt(std::size_t entryIndex, QPoint cell);
+
     // The details window's save: a new last row, saved to database.txt at once.
     void AddDatabaseEntry(core::DatabaseEntry entry);
 
@@ -96,6 +111,9 @@ public:
     QAction* Act_undo;
     QAction* Act_redo;
     QAction* Act_restore;
+    QAction* Act_removeFromStash;
+    QAction* Act_removeAllSame;
+    QAction* Act_takeOut;
 
     // The open stash: its bytes, its changes, and the file followed on disk.
     const document::StashDocument& Document() const { return document_; }
@@ -106,8 +124,13 @@ public:
     // Which records of the open stash cover which grid cells, with their names; empty unless
     // the stash page lists the file's records.
     const core::GridLayout& Layout() const { return layout_; }
-    // The record the stash list's selected row stands for.
+    // The record the stash list's selected row stands for (its current row, when several are
+    // selected).
     std::optional<std::size_t> SelectedRecord() const;
+    // Every record selected in the stash list, in file order.
+    std::vector<std::size_t> SelectedRecords() const;
+    // Selects exactly these records' rows; the first becomes the current row.
+    void SelectRecords(std::span<const std::size_t> records);
 
     // A click on a grid cell: shows the stash page and selects the row of the first record
     // covering the cell, or of the next one after the selected record, round again.
@@ -125,6 +148,28 @@ protected:
 private:
     void BuildWidgets();
     void BuildStashActions();
+    void BuildEditActions();
+    void ConnectGridGestures();
+    // Ctrl+click: the first record at the cell joins the selection, or the first selected one
+    // there leaves it. Shift+drag: the records whose own cells lie in cells are selected.
+    void ToggleRecordAt(QPoint cell);
+    void SelectRecordsIn(QRect cells);
+    // A drag of records on the grid: the selection when the pressed cell holds a selected record,
+    // else the record a click there picks.
+    void StartRecordDrag(QPoint cell);
+    void ShowRecordDrag(std::optional<QPoint> cell);
+    void FinishRecordDrag(std::optional<QPoint> cell);
+    void EndRecordDrag();
+    // A database row dragged over the grid, and dropped.
+    void ShowEntryDrop(std::optional<QPoint> cell, const QMimeData* data);
+    void DropEntry(QPoint cell, const QMimeData* data);
+    void MoveRecords(std::span<const std::size_t> records, QPoint step);
+    void RemoveRecords(const std::vector<std::size_t>& records);
+    // An edit's outcome: shown quietly when written, with reselect selected afterwards; else its
+    // message.
+    void ShowEdit(const QString& action, core::EditRefusal refusal, const core::backup::CommitResult& commit,
+                  const std::vector<std::size_t>& reselect);
+    void UpdateEditActions();
     void FinishFormLoad();
     // Ends a reading in the background, waiting for it when it is still under way.
     void WaitForDatabase();
@@ -146,6 +191,7 @@ private:
     core::ApplyImportResult ImportOntoShownStash(std::string_view recordText, core::Footprint size, int StartX,
                                                  int StartY, int count);
     void SetStashCommandsEnabled(bool enabled);
+    void SelectStashRow(int row);
     std::optional<SelectedItem> ActiveSelection() const;
     void OpenDetailsFrom(Page page);
     void RebuildIdentification();
@@ -170,6 +216,13 @@ private:
     std::optional<std::pair<QPoint, std::size_t>> lastCellClick_;  // the cell last clicked and the record it picked
     std::optional<core::ImportPlan> shownPlan_;  // the import window's plan, previewed on the grid
     std::future<document::DatabaseReading> pendingDatabase_;  // the database read in the background
+    std::vector<GridName> gridNames_;                         // of layout_, written on the grid
+    // A drag on the grid: the records it moves, the cell it started from, the snapshot it was
+    // started on (a file changed meanwhile ends it), and the outlines shown.
+    std::vector<std::size_t> dragged_;
+    QPoint dragFrom_;
+    core::SnapshotPtr dragSnapshot_;
+    std::vector<GridOutline> outlines_;
 };
 
 }  // namespace ui

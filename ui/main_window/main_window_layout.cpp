@@ -83,6 +83,8 @@ void Form1::BuildWidgets() {
     LV_stash = MakeList<StashColumns>(SSTab1, &stashModel_, SongTi(9.75));
     LV_stash->setGeometry(TwipsRect(120, 600, 3975, 4215));
     LV_stash->setAccessibleName(QStringLiteral("共享仓库"));  // a screen reader names a list by its page
+    // Ctrl+click, Shift+click and Ctrl+A select several records; the commands take the current row.
+    LV_stash->setSelectionMode(QAbstractItemView::ExtendedSelection);
     QPalette blackOnWhite = LV_stash->palette();
     blackOnWhite.setColor(QPalette::Base, Qt::white);
     blackOnWhite.setColor(QPalette::Text, Qt::black);
@@ -91,6 +93,9 @@ void Form1::BuildWidgets() {
     Cmd_copy = MakeButton(this, QStringLiteral("将选择项数据复制到剪贴板"), TwipsRect(5880, 1080, 1335, 735));
 
     LV_database = MakeList<DatabaseColumns>(SSTab1, &databaseModel_, SongTi(9));
+    // A row dragged onto the grid puts a copy of its entry in there.
+    LV_database->setDragEnabled(true);
+    LV_database->setDragDropMode(QAbstractItemView::DragOnly);
     LV_database->setGeometry(TwipsRect(120, 480, 3975, 4335));
     LV_database->setAccessibleName(QStringLiteral("物品数据库"));
     LV_database->hide();

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "ui/common/keys.h"
+#include "ui/main_window/grid_keys.h"
 
 namespace ui {
 
@@ -15,6 +16,11 @@ RowListView::RowListView(QWidget* parent) : QTableView(parent) {
 void RowListView::keyPressEvent(QKeyEvent* event) {
     // Both keys stop here: the table's own Return emits activated(), and its own Ctrl+C would
     // put the current cell on the clipboard behind the copy command's back.
+    if (const std::optional<QPoint> step = RecordMoveStep(*event)) {
+        event->accept();
+        emit moveRequested(*step);
+        return;
+    }
     const bool open = IsPlainReturn(*event);
     const bool copy = event->matches(QKeySequence::Copy);
     if (!open && !copy) {

@@ -4,6 +4,7 @@
 // what goes on the clipboard and says so. Tab leaves the list for the next control.
 #pragma once
 
+#include <QPoint>
 #include <QTableView>
 
 namespace ui {
@@ -18,6 +19,8 @@ signals:
     void openRequested();
     // Ctrl+C (the platform's copy keys) was pressed.
     void copyRequested();
+    // Alt+arrow: the selected records are to move one cell that way.
+    void moveRequested(QPoint step);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

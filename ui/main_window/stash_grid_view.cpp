@@ -1,12 +1,18 @@
 #include "ui/main_window/stash_grid_view.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QMimeData>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <algorithm>
+#include <utility>
 
 #include "ui/common/fonts.h"
 #include "ui/common/twips.h"
@@ -22,6 +28,9 @@ const QColor kFootprintTint(214, 230, 250);
 const QColor kOverlapRed(244, 120, 120);
 const QColor kPreviewFill(190, 236, 180);
 const QColor kSelectionOutline(20, 70, 200);
+const QColor kFreeOutline(0, 150, 40);
+const QColor kClashOutline(220, 0, 0);
+const QColor kNameText(60, 60, 60);
 
 std::size_t CellIndex(int x, int y) { return static_cast<std::size_t>(y * core::kGridSize + x); }
 
@@ -29,6 +38,20 @@ QRect RectOf(const core::GridRect& cells) {
     const QRect first = StashGridView::CellRect(cells.X, cells.Y);
     const QRect last = StashGridView::CellRect(cells.X + cells.W - 1, cells.Y + cells.H - 1);
     return first.united(last);
+}
+
+// The part of a footprint on the grid; empty when none of it is.
+core::GridRect OnGrid(const core::GridRect& r) {
+    const int left = std::max(r.X, 0);
+    const int top = std::max(r.Y, 0);
+    const int right = std::min(r.X + r.W, core::kGridSize);
+    const int bottom = std::min(r.Y + r.H, core::kGridSize);
+    if (left >= right || top >= bottom) return {};
+    return core::GridRect{left, top, right - left, bottom - top};
+}
+
+void OutlineCells(QPainter& painter, const core::GridRect& cells) {
+    painter.drawRect(RectOf(cells).adjusted(2, 2, -1, -1));
 }
 
 }  // namespace
@@ -102,10 +125,42 @@ void StashGridView::PaintLayers(QPainter& painter) const {
             }
         }
     }
-    if (picture_.Selected) {
-        painter.setPen(QPen(kSelectionOutline, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(RectOf(*picture_.Selected).adjusted(2, 2, -1, -1));
+    PaintNames(painter);
+    painter.setPen(QPen(kSelectionOutline, 2));
+    painter.setBrush(Qt::NoBrush);
+    if (picture_.Selected) OutlineCells(painter, *picture_.Selected);
+    for (const core::GridRect& other : picture_.AlsoSelected) OutlineCells(painter, other);
+}
+
+void StashGridView::PaintNames(QPainter& painter) const {
+    if (picture_.Names.empty()) return;
+    painter.save();
+    QFont small = font();
+    small.setPixelSize(10);
+    painter.setFont(small);
+    painter.setPen(kNameText);
+    const QFontMetrics metrics(small);
+    for (const GridName& name : picture_.Names) {
+        // At the foot of the footprint, clear of the X marks' middle.
+        const QRect area = RectOf(name.Covered).adjusted(2, 1, -2, -1);
+        const QString shown = metrics.elidedText(name.Name, Qt::ElideRight, area.width());
+        painter.drawText(area, Qt::AlignHCenter | Qt::AlignBottom, shown);
+    }
+    painter.restore();
+}
+
+void StashGridView::PaintOutlines(QPainter& painter) const {
+    painter.setBrush(Qt::NoBrush);
+    for (const GridOutline& outline : picture_.Outlines) {
+        const core::GridRect shown = OnGrid(outline.At);
+        if (shown.Empty()) continue;
+        painter.setPen(QPen(outline.Clash ? kClashOutline : kFreeOutline, 3));
+        OutlineCells(painter, shown);
+    }
+    if (gesture_ == Gesture::Span && pressCell_) {
+        const QRect band = CellRect(pressCell_->x(), pressCell_->y()).united(CellRect(spanEnd_.x(), spanEnd_.y()));
+        painter.setPen(QPen(kSelectionOutline, 1, Qt::DashLine));
+        painter.drawRect(band.adjusted(1, 1, -1, -1));
     }
 }
 
@@ -127,17 +182,94 @@ void StashGridView::paintEvent(QPaintEvent*) {
         const QRect first = CellRect(copy.Covered.X, copy.Covered.Y).adjusted(2, 1, 0, 0);
         painter.drawText(first, Qt::AlignLeft | Qt::AlignTop, QString::number(copy.Number));
     }
+    PaintOutlines(painter);
     if (hasFocus()) PaintFocusCell(painter);
 }
 
+// ---- the mouse ----
+
 void StashGridView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        if (const std::optional<QPoint> cell = CellAt(event->position().toPoint())) {
-            MoveFocusCell(*cell);  // the keyboard goes on from the cell the mouse picked
-            emit cellClicked(*cell);
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    CancelGesture();
+    pressPoint_ = event->position().toPoint();
+    pressCell_ = CellAt(pressPoint_);
+    if (pressCell_) MoveFocusCell(*pressCell_);  // the keyboard goes on from the cell the mouse picked
+    const Qt::KeyboardModifiers held = event->modifiers();
+    if (held & Qt::ControlModifier) {
+        if (pressCell_) emit cellToggled(*pressCell_);
+    } else if (held & Qt::ShiftModifier) {
+        if (pressCell_) {
+            gesture_ = Gesture::Span;
+            spanEnd_ = *pressCell_;
+            update();
+        }
+    } else if (pressCell_) {
+        gesture_ = Gesture::Press;  // a click on release, unless it becomes a drag first
+    }
+    event->accept();
+}
+
+void StashGridView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    switch (gesture_) {
+        case Gesture::None: QWidget::mouseMoveEvent(event); return;
+        case Gesture::Press:
+            if ((point - pressPoint_).manhattanLength() < QApplication::startDragDistance()) return;
+            gesture_ = Gesture::Drag;
+            grabKeyboard();  // Escape cancels wherever the focus is
+            emit dragStarted(*pressCell_);
+            [[fallthrough]];
+        case Gesture::Drag: emit dragMovedTo(CellAt(point)); return;
+        case Gesture::Span:
+            if (const QPoint end = NearestCell(point); end != spanEnd_) {
+                spanEnd_ = end;
+                update();
+            }
+            return;
+    }
+}
+
+void StashGridView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const Gesture gesture = std::exchange(gesture_, Gesture::None);
+    switch (gesture) {
+        case Gesture::None: break;
+        case Gesture::Press: emit cellClicked(*pressCell_); break;
+        case Gesture::Drag:
+            releaseKeyboard();
+            emit dragFinished(CellAt(event->position().toPoint()));
+            break;
+        case Gesture::Span: {
+            const QPoint from = *pressCell_;
+            update();
+            emit cellsSpanned(QRect(QPoint(std::min(from.x(), spanEnd_.x()), std::min(from.y(), spanEnd_.y())),
+                                    QPoint(std::max(from.x(), spanEnd_.x()), std::max(from.y(), spanEnd_.y()))));
+            break;
         }
     }
-    QWidget::mousePressEvent(event);
+    event->accept();
+}
+
+void StashGridView::CancelGesture() {
+    const Gesture gesture = std::exchange(gesture_, Gesture::None);
+    if (gesture == Gesture::Drag) {
+        releaseKeyboard();
+        emit dragCancelled();
+    }
+    if (gesture == Gesture::Span) update();
+}
+
+QPoint StashGridView::NearestCell(QPoint point) const {
+    const QRect first = CellRect(0, 0);
+    const QRect last = CellRect(core::kGridSize - 1, core::kGridSize - 1);
+    const QPoint inside(std::clamp(point.x(), first.left(), last.right()), std::clamp(point.y(), first.top(), last.bottom()));
+    return CellAt(inside).value_or(QPoint(0, 0));
 }
 
 void StashGridView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -145,6 +277,40 @@ void StashGridView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         if (const std::optional<QPoint> cell = CellAt(event->position().toPoint())) emit cellDoubleClicked(*cell);
     }
+}
+
+// ---- what is dropped from another widget ----
+
+void StashGridView::dragEnterEvent(QDragEnterEvent* event) {
+    if (dropType_.isEmpty() || !event->mimeData()->hasFormat(dropType_)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit dropHovered(CellAt(event->position().toPoint()), event->mimeData());
+}
+
+void StashGridView::dragMoveEvent(QDragMoveEvent* event) {
+    const std::optional<QPoint> cell = CellAt(event->position().toPoint());
+    emit dropHovered(cell, event->mimeData());
+    if (cell) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();  // the border takes no drop
+    }
+}
+
+void StashGridView::dragLeaveEvent(QDragLeaveEvent*) { emit dropHovered(std::nullopt, nullptr); }
+
+void StashGridView::dropEvent(QDropEvent* event) {
+    const std::optional<QPoint> cell = CellAt(event->position().toPoint());
+    emit dropHovered(std::nullopt, nullptr);
+    if (!cell || dropType_.isEmpty() || !event->mimeData()->hasFormat(dropType_)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit dropped(*cell, event->mimeData());
 }
 
 bool StashGridView::event(QEvent* event) {
@@ -164,6 +330,11 @@ bool StashGridView::event(QEvent* event) {
 // ---- the keyboard ----
 
 void StashGridView::keyPressEvent(QKeyEvent* event) {
+    if (gesture_ != Gesture::None && gesture_ != Gesture::Press) {
+        if (event->key() == Qt::Key_Escape) CancelGesture();
+        event->accept();  // no other key acts in the middle of a drag
+        return;
+    }
     const GridKey key = GridKeyFor(*event, focusCell_);
     switch (key.action) {
         case GridKeyAction::None: QWidget::keyPressEvent(event); return;
@@ -177,6 +348,8 @@ void StashGridView::keyPressEvent(QKeyEvent* event) {
             break;
         }
         case GridKeyAction::Repeat: break;
+        case GridKeyAction::MoveRecords: emit moveRequested(key.step); break;
+        case GridKeyAction::SelectAll: emit selectAllRequested(); break;
     }
     event->accept();
 }

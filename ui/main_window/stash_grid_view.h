@@ -13,6 +13,8 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -20,6 +22,8 @@
 
 #include "core/stash/stash_file.h"
 #include "ui/main_window/grid_picture.h"
+
+class QMimeData;
 
 namespace ui {
 
@@ -57,14 +61,42 @@ public:
     // The cell the keyboard acts on; (0, 0) until a key or a click moves it.
     QPoint FocusCell() const { return focusCell_; }
 
+    // The MIME type of what may be dropped on the grid; what it carries is the window's business.
+    void SetDropType(QString mimeType) { dropType_ = std::move(mimeType); }
+
 signals:
+    // A press and release without a drag, or Return from the keyboard.
     void cellClicked(QPoint cell);
     void cellDoubleClicked(QPoint cell);
+    // Ctrl+click: the record under the pointer joins or leaves the selection.
+    void cellToggled(QPoint cell);
+    // Shift+drag: the records whose own cells lie in the rectangle of cells are to be selected.
+    void cellsSpanned(QRect cells);
+    // A press on a cell dragged past the platform's drag distance; then each cell the pointer
+    // passes (nothing outside the grid); then the cell it is released on (nothing outside the
+    // grid: the drag comes to nothing), or a cancel (Escape).
+    void dragStarted(QPoint cell);
+    void dragMovedTo(std::optional<QPoint> cell);
+    void dragFinished(std::optional<QPoint> cell);
+    void dragCancelled();
+    // What the window accepts from another widget (see SetDropType): the cell it is over
+    // (nothing: it left the grid), and the cell it is dropped on.
+    void dropHovered(std::optional<QPoint> cell, const QMimeData* data);
+    void dropped(QPoint cell, const QMimeData* data);
+    // Alt+arrow (the selected records one cell that way) and Ctrl+A.
+    void moveRequested(QPoint step);
+    void selectAllRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -74,6 +106,12 @@ protected:
 
 private:
     void PaintLayers(QPainter& painter) const;
+    void PaintNames(QPainter& painter) const;
+    void PaintOutlines(QPainter& painter) const;
+    // Ends a drag or a Shift+drag under way, reporting it cancelled.
+    void CancelGesture();
+    // The grid cell nearest a point, for a Shift+drag that leaves the grid.
+    QPoint NearestCell(QPoint point) const;
     void PaintFocusCell(QPainter& painter) const;
     void MoveFocusCell(QPoint cell);
     // Tells screen readers which cell has the focus now.
@@ -84,6 +122,14 @@ private:
     GridPicture picture_;
     ToolTipSource toolTipSource_;
     QPoint focusCell_{0, 0};
+
+    // What the left button does from its press to its release.
+    enum class Gesture { None, Press, Drag, Span };
+    Gesture gesture_ = Gesture::None;
+    QPoint pressPoint_;
+    std::optional<QPoint> pressCell_;
+    QPoint spanEnd_;
+    QString dropType_;
 };
 
 }  // namespace ui

@@ -79,7 +79,9 @@ private slots:
 
     void theContextMenusOfferUndoRedoAndRestore() {
         MainWindowFixture f;
-        const QStringList expected = {QStringLiteral("撤销"), QStringLiteral("重做"), QStringLiteral("从备份恢复…")};
+        const QStringList expected = {QStringLiteral("撤销"),           QStringLiteral("重做"),
+                                      QStringLiteral("从备份恢复…"),    QStringLiteral("从共享仓库删除"),
+                                      QStringLiteral("删除全部相同物品（0件）"), QStringLiteral("取出到物品数据库")};
         for (const QWidget* widget : {static_cast<QWidget*>(f.window->LV_stash), static_cast<QWidget*>(f.window->Pic_stash)}) {
             QCOMPARE(widget->contextMenuPolicy(), Qt::ActionsContextMenu);
             QCOMPARE(ActionTexts(widget), expected);
@@ -131,7 +133,7 @@ private slots:
     void anotherProgramsChangeShowsQuietly() {
         MainWindowFixture f;
         f.Open("stash.qxs", kTwoRecords);
-        f.window->LV_stash->selectRow(1);
+        f.window->SelectRecords(std::vector<std::size_t>{1});
         f.window->ShowPage(ui::Page::Database);
         const std::size_t messagesBefore = f.dialogs.messages.size();
 
