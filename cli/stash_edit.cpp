@@ -13,24 +13,27 @@
 #include "cli/json_text.h"
 #include "cli/stash_changes.h"
 #include "core/edit/record_edit.h"
+#include "document/messages.h"
 
 namespace cli {
 namespace {
 
-// What the messages of one of the two commands say: "无法" + Action, and Undone on the line
-// after a refusal.
+namespace messages = document::messages;
+
+// What the messages of one of the two commands say: "无法" + Action, as the window says it, and
+// Undone on the line after a refusal.
 struct EditWords {
     QString Action;
     QString Undone;
 };
 
 const EditWords& MoveWords() {
-    static const EditWords words{QStringLiteral("移动物品"), QStringLiteral("未移动，文件保持不变。")};
+    static const EditWords words{messages::kMoveAction, QStringLiteral("未移动，文件保持不变。")};
     return words;
 }
 
 const EditWords& RemoveWords() {
-    static const EditWords words{QStringLiteral("删除物品"), QStringLiteral("未删除，文件保持不变。")};
+    static const EditWords words{messages::kRemoveAction, QStringLiteral("未删除，文件保持不变。")};
     return words;
 }
 
@@ -141,23 +144,9 @@ std::optional<std::vector<std::size_t>> FindRecords(const core::ScanResult& scan
     return records;
 }
 
-// Why the edit of core::MoveRecords or core::RemoveRecords was refused; whyBroken says what
-// a WouldBreakStash means for this edit, to the --to given for a move.
-ExitCode RefuseEdit(Streams& streams, const EditWords& words, core::EditRefusal refusal, const QString& whyBroken,
-                    const std::string& to = {}) {
-    switch (refusal) {
-        case core::EditRefusal::NotLoaded:
-            return Refuse(streams, words, QStringLiteral("文件头的物品数与文件中的物品不符，文件不能逐件修改。"));
-        case core::EditRefusal::NoSuchRecord: return Refuse(streams, words, QStringLiteral("文件中没有这件物品。"));
-        case core::EditRefusal::OffGrid:
-            return Refuse(streams, words,
-                          QStringLiteral("目标格子“%1”不在共享仓库的格子内：X和Y都应为0到9。").arg(QString::fromStdString(to)));
-        case core::EditRefusal::PositionOverflow:
-            return Refuse(streams, words, QStringLiteral("这件物品的第7个字节放不下目标行：加上行号后会超过FF。"));
-        case core::EditRefusal::WouldBreakStash: return Refuse(streams, words, whyBroken);
-        case core::EditRefusal::None: break;
-    }
-    return ExitCode::Ok;
+// Why core::MoveRecords or core::RemoveRecords refused the edit, in the window's words.
+ExitCode RefuseEdit(Streams& streams, const EditWords& words, core::EditRefusal refusal) {
+    return Refuse(streams, words, messages::EditRefusalMessage(refusal).value_or(QString()));
 }
 
 void AppendTab(std::string& out, std::int64_t value) {
@@ -184,15 +173,10 @@ ExitCode MoveInStash(const Invocation& invocation, const Context& context, Strea
     if (!records) return failure;
     const core::StashItem& item = snapshot->Scan.Items[records->front()];
     const core::RecordMove moves[] = {{records->front(), cell->X, cell->Y}};
-    // A record shorter than seven bytes shares its position bytes with the next record.
-    const QString whyBroken =
-        item.Size < core::kSignatureSize
-            ? QStringLiteral("这件物品只有%1个字节，它的位置字节属于下一件物品。").arg(item.Size)
-            : QStringLiteral("移动后，改写的位置字节会与前后的字节形成多余的物品开头，文件将不能按原样读回。");
 
     if (invocation.Flags.contains("--dry-run")) {
         const core::EditResult built = core::MoveRecords(snapshot->Bytes, snapshot->Scan, moves);
-        if (built.Refusal != core::EditRefusal::None) return RefuseEdit(streams, words, built.Refusal, whyBroken, *to);
+        if (built.Refusal != core::EditRefusal::None) return RefuseEdit(streams, words, built.Refusal);
         // move, the cell it is at, its offset, the cell it would go to
         streams.Out += "move";
         AppendTab(streams.Out, item.X);
@@ -204,7 +188,7 @@ ExitCode MoveInStash(const Invocation& invocation, const Context& context, Strea
         return ExitCode::Ok;
     }
     const document::EditOutcome outcome = stash->Move(moves);
-    if (outcome.Refusal != core::EditRefusal::None) return RefuseEdit(streams, words, outcome.Refusal, whyBroken, *to);
+    if (outcome.Refusal != core::EditRefusal::None) return RefuseEdit(streams, words, outcome.Refusal);
     return ReportCommit(streams, words.Action, stash->Path(), outcome.Commit);
 }
 
@@ -219,12 +203,10 @@ ExitCode RemoveFromStash(const Invocation& invocation, const Context& context, S
     const core::SnapshotPtr snapshot = stash->Snapshot();
     const std::optional<std::vector<std::size_t>> records = FindRecords(snapshot->Scan, *offsets, streams, words, failure);
     if (!records) return failure;
-    const QString whyBroken =
-        QStringLiteral("删除后，相接的两件物品之间会形成多余的物品开头，文件将不能按原样读回。");
 
     if (invocation.Flags.contains("--dry-run")) {
         const core::EditResult built = core::RemoveRecords(snapshot->Bytes, snapshot->Scan, *records);
-        if (built.Refusal != core::EditRefusal::None) return RefuseEdit(streams, words, built.Refusal, whyBroken);
+        if (built.Refusal != core::EditRefusal::None) return RefuseEdit(streams, words, built.Refusal);
         // Each record once, in file order: remove, its cell, offset, size and bytes.
         std::vector<std::size_t> listed = *records;
         std::ranges::sort(listed);
@@ -243,7 +225,7 @@ ExitCode RemoveFromStash(const Invocation& invocation, const Context& context, S
         return ExitCode::Ok;
     }
     const document::EditOutcome outcome = stash->Remove(*records);
-    if (outcome.Refusal != core::EditRefusal::None) return RefuseEdit(streams, words, outcome.Refusal, whyBroken);
+    if (outcome.Refusal != core::EditRefusal::None) return RefuseEdit(streams, words, outcome.Refusal);
     return ReportCommit(streams, words.Action, stash->Path(), outcome.Commit);
 }
 

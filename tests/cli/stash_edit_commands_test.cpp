@@ -6,6 +6,7 @@
 #include "cli_process.h"
 #include "core/backup/backup_paths.h"
 #include "core/backup/history.h"
+#include "document/messages.h"
 #include "hex_bytes.h"
 
 namespace {
@@ -124,6 +125,16 @@ TEST(EditCommandsTest, DryRunSaysWhatWouldHappenAndWritesNothing) {
     }
 }
 
+// What move and remove say when the edit itself is refused: the window's words for it, then
+// that nothing was written.
+std::string MoveRefused(core::EditRefusal refusal) {
+    return (document::messages::EditRefusalMessage(refusal).value() + QStringLiteral("\n未移动，文件保持不变。")).toStdString();
+}
+
+std::string RemovalRefused(core::EditRefusal refusal) {
+    return (document::messages::EditRefusalMessage(refusal).value() + QStringLiteral("\n未删除，文件保持不变。")).toStdString();
+}
+
 // Each refusal is the same with --dry-run: the dry run makes every check the write does.
 TEST(EditCommandsTest, RefusalsLeaveTheFileAsItWasWithOrWithoutDryRun) {
     struct Case {
@@ -131,8 +142,9 @@ TEST(EditCommandsTest, RefusalsLeaveTheFileAsItWasWithOrWithoutDryRun) {
         std::string stash;
         QStringList arguments;  // the command, then everything after the file
         int code;
-        const char* message;
+        std::string message;
     };
+    const std::string offGrid = MoveRefused(core::EditRefusal::OffGrid);
     const QStringList move = {"move", "--to", "1,1", "--offset"};  // an offset to follow
     const std::string three = StashOf(kThree);
     const std::string big = "99999999999999999999999";
@@ -146,17 +158,17 @@ TEST(EditCommandsTest, RefusalsLeaveTheFileAsItWasWithOrWithoutDryRun) {
         {"one bad among several", three, {"remove", "--offset", "4,15,24"}, 4, "偏移15处"},
         {"removal of no record", three, {"remove", "--offset", "34"}, 4, "未删除，文件保持不变"},
         // cells off the grid
-        {"column ten", three, {"move", "--offset", "4", "--to", "10,0"}, 4, "目标格子“10,0”不在共享仓库的格子内"},
-        {"row ten", three, {"move", "--offset", "4", "--to", "0,10"}, 4, "0到9"},
-        {"negative column", three, {"move", "--offset", "4", "--to", "-1,0"}, 4, "0到9"},
-        {"row past int", three, {"move", "--offset", "4", "--to", QString::fromStdString("0," + big)}, 4, "0到9"},
+        {"column ten", three, {"move", "--offset", "4", "--to", "10,0"}, 4, offGrid},
+        {"row ten", three, {"move", "--offset", "4", "--to", "0,10"}, 4, offGrid},
+        {"negative column", three, {"move", "--offset", "4", "--to", "-1,0"}, 4, offGrid},
+        {"row past int", three, {"move", "--offset", "4", "--to", QString::fromStdString("0," + big)}, 4, offGrid},
         // results that would not read back as the records expected
         {"move making a false record start", StashOf({kTail, kFour}), {"move", "--offset", "14", "--to", "2,0"}, 4,
-         "多余的物品开头"},
+         MoveRefused(core::EditRefusal::WouldBreakStash)},
         {"cut making a false record start", StashOf({kTail, kA, kFourAt2}), {"remove", "--offset", "14"}, 4,
-         "多余的物品开头"},
+         RemovalRefused(core::EditRefusal::WouldBreakStash)},
         {"record shorter than its position bytes", std::string("JM\x02\x00\x10", 5) + StashOf({kFourAt2}).substr(4),
-         {"move", "--offset", "4", "--to", "1,1"}, 4, "只有1个字节"},
+         {"move", "--offset", "4", "--to", "1,1"}, 4, MoveRefused(core::EditRefusal::WouldBreakStash)},
         // wrong usage
         {"no offset", three, {"move", "--to", "1,1"}, 2, "缺少选项“--offset”"},
         {"no cell", three, {"move", "--offset", "4"}, 2, "缺少选项“--to”"},
@@ -177,7 +189,7 @@ TEST(EditCommandsTest, RefusalsLeaveTheFileAsItWasWithOrWithoutDryRun) {
         // a stash that does not load: its count disagrees with its records
         {"move in an unloadable stash", StashOf({kA, kB}).replace(2, 1, "\x03"), move + QStringList{"4"}, 3, "格式错误"},
         {"removal from an unloadable stash", StashOf({kA, kB}).replace(2, 1, "\x01"), {"remove", "--offset", "4"}, 3,
-         "无法删除物品"},
+         "无法从共享仓库删除："},
     };
     const CliProcess qx;
     for (const Case& c : cases) {
