@@ -159,6 +159,37 @@ TEST(GridLayout, NamesRecordsAndListsThoseOffTheGrid) {
     EXPECT_EQ(Layout(stash, {}).CoveredBy(3), (core::GridRect{2, 2, 1, 1}));
 }
 
+// CoveredBy is cut to the grid; FootprintOf reaches past its edge, for a move to show whole.
+TEST(GridLayout, FootprintsAreNotCutAtTheEdge) {
+    struct Case {
+        const char* name;
+        Placed placed;
+        core::GridRect covered;
+        core::GridRect footprint;
+    };
+    const std::vector<std::uint8_t> monster = {0x10, 0x03, 0x00, 0x00, 0x00, 0x00, 0x08, 0x33};  // 怪物, "3X3"
+    const std::vector<Case> cases = {
+        {"2X3 inside the grid", {kArmour, 1, 1}, {1, 1, 2, 3}, {1, 1, 2, 3}},
+        {"2X3 touching the bottom edge", {kArmour, 4, 7}, {4, 7, 2, 3}, {4, 7, 2, 3}},
+        {"2X3 at (8, 8)", {kArmour, 8, 8}, {8, 8, 2, 2}, {8, 8, 2, 3}},
+        {"2X3 at the corner", {kArmour, 9, 9}, {9, 9, 1, 1}, {9, 9, 2, 3}},
+        {"2X3 off the grid", {kArmour, 12, 3}, {}, {12, 3, 2, 3}},
+        {"unknown record at the corner", {kPlain, 9, 9}, {9, 9, 1, 1}, {9, 9, 1, 1}},
+        // "3X3" is none of the size codes: the record takes its own cell only, at the edge too.
+        {"3X3 entry at (8, 8)", {monster, 8, 8}, {8, 8, 1, 1}, {8, 8, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A rune first, so that the record asked about is not the file's first.
+        const Stash stash = MakeStash({{kRune, 0, 0}, c.placed});
+        ASSERT_EQ(stash.scan.Outcome, core::ScanOutcome::Loaded);
+        const core::GridLayout layout = Layout(stash);
+        EXPECT_EQ(layout.CoveredBy(1), c.covered);
+        EXPECT_EQ(layout.FootprintOf(1), c.footprint);
+        EXPECT_EQ(layout.FootprintOf(0), (core::GridRect{0, 0, 1, 1}));
+    }
+}
+
 TEST(GridLayout, PickCyclesThroughTheRecordsCoveringACell) {
     const Stash stash = MakeStash({{kArmour, 0, 0}, {kRune, 1, 1}, {kPlain, 1, 1}, {kRune, 5, 5}});
     const core::GridLayout layout = Layout(stash);
