@@ -108,7 +108,7 @@ void Form1::ToggleRecordAt(QPoint cell) {
     const std::vector<std::uint32_t> covering = layout_.CoveringAt(cell.x(), cell.y());
     const std::vector<std::size_t> selected = SelectedRecords();
     QItemSelectionModel* model = LV_stash->selectionModel();
-    const auto flags = QItemSelectionModel::Rows | QItemSelectionModel::Current;
+    const auto flags = QItemSelectionModel::Rows;
     for (const std::uint32_t record : covering) {
         const std::optional<int> row = stashModel_.RowOf(record);
         if (row && std::ranges::binary_search(selected, std::size_t{record})) {

@@ -62,7 +62,10 @@ public:
     QPoint FocusCell() const { return focusCell_; }
 
     // The MIME type of what may be dropped on the grid; what it carries is the window's business.
-    void SetDropType(QString mimeType) { dropType_ = std::move(mimeType); }
+    void SetDropType(QString mimeType) {
+        dropType_ = std::move(mimeType);
+        setAcceptDrops(!dropType_.isEmpty());  // anything else it ignores goes on to the window
+    }
 
 signals:
     // A press and release without a drag, or Return from the keyboard.
