@@ -3,7 +3,9 @@
 // The sample stash is made here by the tool's own code; the database is a scratch copy.
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QDir>
@@ -22,6 +24,7 @@
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/qt_dialog_launcher.h"
 #include "ui/main_window/row_list_view.h"
+#include "ui/main_window/stash_grid_view.h"
 
 namespace {
 
@@ -75,6 +78,17 @@ std::vector<std::uint8_t> IdentifyStash() {
         bytes.insert(bytes.end(), copy.begin(), copy.end());
     }
     return bytes;
+}
+
+// A press on one cell of the grid and a move to another, as a drag with the mouse is.
+void PressAndDrag(ui::StashGridView& grid, QPoint from, QPoint to) {
+    const auto send = [&](QEvent::Type type, QPoint cell, Qt::MouseButton button) {
+        const QPointF at = ui::StashGridView::CellRect(cell.x(), cell.y()).center();
+        QMouseEvent event(type, at, grid.mapToGlobal(at), button, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&grid, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton);
 }
 
 bool Save(QWidget& widget, const QString& path) {
@@ -132,6 +146,16 @@ int main(int argc, char* argv[]) {
     identify.Cmd_open_Click();
     identify.LV_stash->selectRow(6);
     ok = Save(identify, out + "/identify.png") && ok;
+
+    // Two records dragged together: the shield onto free cells, the charm onto the other shield.
+    identify.SelectRecords(std::vector<std::size_t>{2, 4});
+    PressAndDrag(*identify.Pic_stash, {6, 1}, {5, 4});
+    ok = Save(identify, out + "/move.png") && ok;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(identify.Pic_stash, &escape);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), identify.Pic_stash->mapToGlobal(QPointF(2, 2)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(identify.Pic_stash, &release);
 
     // Four 2X2 copies of the rune from (6, 0), with the shield in the way, while the import
     // window is open beside the grid: both windows in one picture.

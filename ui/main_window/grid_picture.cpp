@@ -1,9 +1,17 @@
 #include "ui/main_window/grid_picture.h"
 
-#include <map>
+#include <algorithm>
+#include <set>
 #include <tuple>
 
 namespace ui {
+namespace {
+
+bool Intersect(const core::GridRect& a, const core::GridRect& b) {
+    return a.X < b.X + b.W && b.X < a.X + a.W && a.Y < b.Y + b.H && b.Y < a.Y + a.H;
+}
+
+}  // namespace
 
 GridPicture PictureOf(const core::GridLayout& layout, std::optional<std::size_t> selectedRecord,
                       const core::PlanPreview* preview) {
@@ -28,20 +36,23 @@ GridPicture PictureOf(const core::GridLayout& layout, std::optional<std::size_t>
 }
 
 std::vector<GridName> NamesOf(const core::GridLayout& layout, const core::EntryTable& entries) {
-    // A stash holds many records on few cells: each footprint is named once.
-    std::map<std::tuple<int, int, int, int>, std::size_t> firstNamed;
+    // A stash holds many records on few cells: each footprint is named once, by its first record
+    // in file order; a footprint lying on one already named keeps quiet, so that names never
+    // write over each other.
+    std::set<std::tuple<int, int, int, int>> seen;
+    std::vector<std::pair<core::GridRect, std::size_t>> named;
     for (std::size_t record = 0; record < layout.RecordCount(); ++record) {
         const std::optional<std::size_t> entry = layout.EntryOf(record);
         const core::GridRect covered = layout.CoveredBy(record);
-        if (!entry || covered.Empty() || *entry >= entries.size()) continue;
-        firstNamed.try_emplace({covered.Y, covered.X, covered.W, covered.H}, *entry);
+        if (!entry || covered.Empty() || *entry >= entries.size() || entries[*entry].Name.empty()) continue;
+        if (seen.insert({covered.X, covered.Y, covered.W, covered.H}).second) named.emplace_back(covered, *entry);
     }
     std::vector<GridName> names;
-    for (const auto& [rect, entry] : firstNamed) {
+    for (const auto& [covered, entry] : named) {
+        const bool overlaps = std::ranges::any_of(names, [&](const GridName& other) { return Intersect(covered, other.Covered); });
+        if (overlaps) continue;
         const std::string_view name = entries[entry].Name;
-        if (name.empty()) continue;
-        const auto& [y, x, w, h] = rect;
-        names.push_back(GridName{core::GridRect{x, y, w, h}, QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))});
+        names.push_back(GridName{covered, QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))});
     }
     return names;
 }

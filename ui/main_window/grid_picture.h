@@ -60,7 +60,7 @@ GridPicture PictureOf(const core::GridLayout& layout, std::optional<std::size_t>
                       const core::PlanPreview* preview = nullptr);
 
 // The names to write on the grid: for each footprint that named records cover, the name of the
-// first of them in file order.
+// first of them in file order, unless it lies on a footprint named before it.
 std::vector<GridName> NamesOf(const core::GridLayout& layout, const core::EntryTable& entries);
 
 // The outlines of records moved as shown.

@@ -253,7 +253,8 @@ private slots:
         Fixture f;
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         const std::vector<ui::GridName> names = f.Grid()->Picture().Names;
-        QCOMPARE(names, (std::vector<ui::GridName>{{{1, 1, 2, 3}, QStringLiteral("铠甲")}, {{2, 2, 1, 1}, QStringLiteral("伊斯")}}));
+        // The rune lying under the armour keeps quiet: names never write over each other.
+        QCOMPARE(names, (std::vector<ui::GridName>{{{1, 1, 2, 3}, QStringLiteral("铠甲")}}));
         const QImage named = f.Grid()->grab().toImage();
         ui::GridPicture unnamed = f.Grid()->Picture();
         unnamed.Names.clear();
