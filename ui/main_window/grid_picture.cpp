@@ -1,8 +1,6 @@
 #include "ui/main_window/grid_picture.h"
 
 #include <algorithm>
-#include <set>
-#include <tuple>
 
 namespace ui {
 namespace {
@@ -39,13 +37,19 @@ std::vector<GridName> NamesOf(const core::GridLayout& layout, const core::EntryT
     // A stash holds many records on few cells: each footprint is named once, by its first record
     // in file order; a footprint lying on one already named keeps quiet, so that names never
     // write over each other.
-    std::set<std::tuple<int, int, int, int>> seen;
+    // A footprint cut to the grid is one of 10 x 10 cells times 10 x 10 sizes.
+    constexpr int kSizes = core::kGridSize + 1;
+    std::vector<bool> seen(core::kGridSize * core::kGridSize * kSizes * kSizes);
     std::vector<std::pair<core::GridRect, std::size_t>> named;
     for (std::size_t record = 0; record < layout.RecordCount(); ++record) {
         const std::optional<std::size_t> entry = layout.EntryOf(record);
+        if (!entry || *entry >= entries.size()) continue;
         const core::GridRect covered = layout.CoveredBy(record);
-        if (!entry || covered.Empty() || *entry >= entries.size() || entries[*entry].Name.empty()) continue;
-        if (seen.insert({covered.X, covered.Y, covered.W, covered.H}).second) named.emplace_back(covered, *entry);
+        if (covered.Empty() || entries[*entry].Name.empty()) continue;
+        const auto key = static_cast<std::size_t>(((covered.Y * core::kGridSize + covered.X) * kSizes + covered.W) * kSizes + covered.H);
+        if (seen[key]) continue;
+        seen[key] = true;
+        named.emplace_back(covered, *entry);
     }
     std::vector<GridName> names;
     for (const auto& [covered, entry] : named) {

@@ -144,6 +144,8 @@ protected:
     // A file dropped on the window opens as if chosen in the open command's dialog.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Counts the copies of the current item for "删除全部相同物品（N件）" as a context menu opens.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildWidgets();
@@ -170,6 +172,7 @@ private:
     void ShowEdit(const QString& action, core::EditRefusal refusal, const core::backup::CommitResult& commit,
                   const std::vector<std::size_t>& reselect);
     void UpdateEditActions();
+    void UpdateRemoveAllSameCaption();
     void FinishFormLoad();
     // Ends a reading in the background, waiting for it when it is still under way.
     void WaitForDatabase();

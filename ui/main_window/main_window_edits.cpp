@@ -1,6 +1,7 @@
 // Form1's changes of single records: the multi-selection, drags on the grid, the keyboard's
 // moves, removals, taking a record out into the database and dropping an entry in.
 #include <QAction>
+#include <QEvent>
 #include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -30,6 +31,11 @@ void Form1::BuildEditActions() {
     connect(Act_removeAllSame, &QAction::triggered, this, &Form1::Act_removeAllSame_Click);
     connect(Act_takeOut, &QAction::triggered, this, &Form1::Act_takeOut_Click);
     connect(LV_stash, &RowListView::moveRequested, this, &Form1::MoveSelectedBy);
+    // The list's menu asked for with the mouse reaches its viewport first, from the keyboard the list.
+    for (QObject* menuOwner : {static_cast<QObject*>(LV_stash), static_cast<QObject*>(LV_stash->viewport()),
+                               static_cast<QObject*>(Pic_stash)}) {
+        menuOwner->installEventFilter(this);
+    }
     UpdateEditActions();
 }
 
@@ -54,15 +60,25 @@ void Form1::UpdateEditActions() {
     const std::optional<std::size_t> current = SelectedRecord();
     const bool editable = current && stashModel_.Snapshot() &&
                           stashModel_.Snapshot()->Scan.Outcome == core::ScanOutcome::Loaded;
-    std::size_t same = 0;
-    if (editable) {
-        const core::SnapshotPtr& snapshot = stashModel_.Snapshot();
-        same = core::RecordsWithSameTemplate(snapshot->Bytes, snapshot->Scan.Items, *current).size();
-    }
     Act_removeFromStash->setEnabled(editable);
-    Act_removeAllSame->setText(messages::RemoveAllSameCaption(same));
     Act_removeAllSame->setEnabled(editable);
     Act_takeOut->setEnabled(editable);
+}
+
+void Form1::UpdateRemoveAllSameCaption() {
+    // Counted when a menu is about to show, not at every change of the selection: it reads every
+    // record of the file.
+    std::size_t same = 0;
+    const std::optional<std::size_t> current = SelectedRecord();
+    if (const core::SnapshotPtr& snapshot = stashModel_.Snapshot(); current && snapshot) {
+        same = core::RecordsWithSameTemplate(snapshot->Bytes, snapshot->Scan.Items, *current).size();
+    }
+    Act_removeAllSame->setText(messages::RemoveAllSameCaption(same));
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ContextMenu) UpdateRemoveAllSameCaption();
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---- the selection ----

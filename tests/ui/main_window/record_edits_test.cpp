@@ -3,6 +3,9 @@
 // writing nothing), Alt+arrows, removals, taking a record out into the database and dropping a
 // database row onto the grid; and the names written on the grid.
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QTimer>
 #include <QMimeData>
 #include <QtTest>
 
@@ -164,11 +167,23 @@ private slots:
     void recordsAreRemovedFromTheFileOneByOneOrEveryCopyAtOnce() {
         Fixture f;
         f.window->SelectRecords(std::vector<std::size_t>{1});
-        QCOMPARE(f.window->Act_removeAllSame->text(), ui::messages::RemoveAllSameCaption(2));
+        // The grid's menu names the count of copies of the current item.
+        QStringList offered;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* menu = QApplication::activePopupWidget()) {
+                for (const QAction* action : menu->actions()) offered << action->text();
+                menu->close();
+            }
+        });
+        const QPoint at = CentreOf(2, 2);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, f.Grid()->mapToGlobal(at));
+        QCoreApplication::sendEvent(f.Grid(), &menuEvent);
+        QVERIFY2(offered.contains(ui::messages::RemoveAllSameCaption(2)), qPrintable(offered.join(',')));
         f.window->Act_removeAllSame->trigger();
         QCOMPARE(ReadBytes(f.path), StashWith({{&kArmourRecord, {1, 1}}, {&kUnknownRecord, {6, 0}}}));
         QCOMPARE(f.StashRowCount(), 2);
 
+        f.window->activateWindow();  // the menu had the input
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
         f.window->SelectRecords(std::vector<std::size_t>{0});
         f.window->LV_stash->setFocus();
