@@ -8,12 +8,6 @@
 namespace core {
 namespace {
 
-// The footprint from the record's own cell, however far it reaches.
-GridRect FootprintFrom(const StashItem& item, std::optional<Footprint> size) {
-    const Footprint footprint = size.value_or(Footprint{1, 1});
-    return GridRect{item.X, item.Y, footprint.ItemW, footprint.ItemH};
-}
-
 // The cells of a footprint on the grid; none when its own cell lies off the grid.
 GridRect Cut(const GridRect& footprint) {
     if (footprint.X >= kGridSize || footprint.Y >= kGridSize) return {};
@@ -24,18 +18,24 @@ GridRect Cut(const GridRect& footprint) {
 }  // namespace
 
 template <typename Entries>
-GridLayout GridLayout::BuildFrom(std::span<const std::uint8_t> bytes, std::span<const StashItem> items,
-                                 const TemplateIndex& index, const Entries& entries) {
+GridLayout::Naming GridLayout::LookUp(std::span<const std::uint8_t> bytes, const StashItem& item, const TemplateIndex& index,
+                                      const Entries& entries) {
+    // No database spares the lookup.
+    const std::optional<std::size_t> entry = index.size() > 0 ? index.Find(ItemBytes(bytes, item)) : std::nullopt;
+    const Footprint footprint = (entry ? ParseSizeCode(entries[*entry].Size) : std::nullopt).value_or(Footprint{1, 1});
+    return Naming{entry ? static_cast<std::int32_t>(*entry) : -1, footprint.ItemW, footprint.ItemH};
+}
+
+template <typename NamingOf>
+GridLayout GridLayout::BuildFrom(std::span<const StashItem> items, NamingOf namingOf) {
     GridLayout layout;
     layout.places_.reserve(items.size());
-    const bool anyNames = index.size() > 0;  // spares a lookup a record when there is no database
     for (std::size_t r = 0; r < items.size(); ++r) {
         const StashItem& item = items[r];
-        const std::optional<std::size_t> entry = anyNames ? index.Find(ItemBytes(bytes, item)) : std::nullopt;
-        const GridRect footprint = FootprintFrom(item, entry ? ParseSizeCode(entries[*entry].Size) : std::nullopt);
-        layout.places_.push_back(Place{entry ? static_cast<std::int32_t>(*entry) : -1, static_cast<std::uint8_t>(footprint.X),
-                                       static_cast<std::uint8_t>(footprint.Y), static_cast<std::uint8_t>(footprint.W),
-                                       static_cast<std::uint8_t>(footprint.H)});
+        const Naming naming = namingOf(r);
+        const GridRect footprint{item.X, item.Y, naming.W, naming.H};
+        layout.places_.push_back(Place{naming.Entry, static_cast<std::uint8_t>(footprint.X), static_cast<std::uint8_t>(footprint.Y),
+                                       static_cast<std::uint8_t>(footprint.W), static_cast<std::uint8_t>(footprint.H)});
         const GridRect covered = Cut(footprint);
         if (covered.Empty()) layout.offGrid_.push_back(static_cast<std::uint32_t>(r));
         for (int y = covered.Y; y < covered.Y + covered.H; ++y) {
@@ -50,12 +50,24 @@ GridLayout GridLayout::BuildFrom(std::span<const std::uint8_t> bytes, std::span<
 
 GridLayout GridLayout::Build(std::span<const std::uint8_t> bytes, std::span<const StashItem> items,
                              const TemplateIndex& index, std::span<const DatabaseEntry> entries) {
-    return BuildFrom(bytes, items, index, entries);
+    return BuildFrom(items, [&](std::size_t r) { return LookUp(bytes, items[r], index, entries); });
 }
 
 GridLayout GridLayout::Build(std::span<const std::uint8_t> bytes, std::span<const StashItem> items,
                              const TemplateIndex& index, const EntryTable& entries) {
-    return BuildFrom(bytes, items, index, entries);
+    return BuildFrom(items, [&](std::size_t r) { return LookUp(bytes, items[r], index, entries); });
+}
+
+GridLayout GridLayout::AfterEdit(const GridLayout& before, std::span<const std::size_t> from,
+                                 std::span<const std::uint8_t> bytes, std::span<const StashItem> items,
+                                 const TemplateIndex& index, const EntryTable& entries) {
+    return BuildFrom(items, [&](std::size_t r) {
+        if (r < from.size() && from[r] < before.places_.size()) {
+            const Place& place = before.places_[from[r]];
+            return Naming{place.Entry, place.W, place.H};
+        }
+        return LookUp(bytes, items[r], index, entries);
+    });
 }
 
 std::optional<std::size_t> GridLayout::EntryOf(std::size_t record) const {

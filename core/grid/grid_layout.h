@@ -43,6 +43,14 @@ public:
     static GridLayout Build(std::span<const std::uint8_t> bytes, std::span<const StashItem> items,
                             const TemplateIndex& index, const EntryTable& entries);
 
+    // The layout after an edit that kept records' bytes but for their cells: record r of items
+    // was record from[r] of before, whose entry and footprint it keeps; records past from, or
+    // whose from is kNewRecord, are looked up as Build does. Spares a lookup a record.
+    static constexpr std::size_t kNewRecord = static_cast<std::size_t>(-1);
+    static GridLayout AfterEdit(const GridLayout& before, std::span<const std::size_t> from,
+                                std::span<const std::uint8_t> bytes, std::span<const StashItem> items,
+                                const TemplateIndex& index, const EntryTable& entries);
+
     std::size_t RecordCount() const { return places_.size(); }
     // The database entry that names a record.
     std::optional<std::size_t> EntryOf(std::size_t record) const;
@@ -68,9 +76,16 @@ public:
     const std::vector<std::uint32_t>& OffGridRecords() const { return offGrid_; }
 
 private:
+    // The entry naming a record (-1: none) and its footprint's size.
+    struct Naming {
+        std::int32_t Entry;
+        int W, H;
+    };
     template <typename Entries>
-    static GridLayout BuildFrom(std::span<const std::uint8_t> bytes, std::span<const StashItem> items,
-                                const TemplateIndex& index, const Entries& entries);
+    static Naming LookUp(std::span<const std::uint8_t> bytes, const StashItem& item, const TemplateIndex& index,
+                         const Entries& entries);
+    template <typename NamingOf>
+    static GridLayout BuildFrom(std::span<const StashItem> items, NamingOf namingOf);
 
     // Eight bytes a record, so that the layout of the largest stash stays small and quick to
     // make at every open.

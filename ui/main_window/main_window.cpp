@@ -457,13 +457,16 @@ void Form1::RebuildIdentification() {
 
 void Form1::RebuildLayout() {
     lastCellClick_.reset();
+    const std::optional<std::vector<std::size_t>> editedFrom = std::exchange(editedFrom_, std::nullopt);
     const core::SnapshotPtr& snapshot = stashModel_.Snapshot();
     if (!snapshot || stashModel_.rowCount() == 0) {
         layout_ = core::GridLayout();
         gridNames_.clear();
         return;
     }
-    layout_ = core::GridLayout::Build(snapshot->Bytes, snapshot->Scan.Items, templateIndex_, databaseModel_.Rows());
+    layout_ = editedFrom ? core::GridLayout::AfterEdit(layout_, *editedFrom, snapshot->Bytes, snapshot->Scan.Items,
+                                                       templateIndex_, databaseModel_.Rows())
+                         : core::GridLayout::Build(snapshot->Bytes, snapshot->Scan.Items, templateIndex_, databaseModel_.Rows());
     gridNames_ = NamesOf(layout_, databaseModel_.Rows());
 }
 

@@ -166,11 +166,11 @@ private:
     void ShowEntryDrop(std::optional<QPoint> cell, const QMimeData* data);
     void DropEntry(QPoint cell, const QMimeData* data);
     void MoveRecords(std::span<const std::size_t> records, QPoint step);
-    void RemoveRecords(const std::vector<std::size_t>& records);
+    void RemoveRecords(std::vector<std::size_t> records);
     // An edit's outcome: shown quietly when written, with reselect selected afterwards; else its
-    // message.
+    // message. from: for each record after the edit, the record it was (see GridLayout::AfterEdit).
     void ShowEdit(const QString& action, core::EditRefusal refusal, const core::backup::CommitResult& commit,
-                  const std::vector<std::size_t>& reselect);
+                  const std::vector<std::size_t>& reselect, std::vector<std::size_t> from);
     void UpdateEditActions();
     void UpdateRemoveAllSameCaption();
     void FinishFormLoad();
@@ -220,6 +220,7 @@ private:
     std::optional<core::ImportPlan> shownPlan_;  // the import window's plan, previewed on the grid
     std::future<document::DatabaseReading> pendingDatabase_;  // the database read in the background
     std::vector<GridName> gridNames_;                         // of layout_, written on the grid
+    std::optional<std::vector<std::size_t>> editedFrom_;      // for the next RebuildLayout, after an edit
     // A drag on the grid: the records it moves, the cell it started from, the snapshot it was
     // started on (a file changed meanwhile ends it), and the outlines shown.
     std::vector<std::size_t> dragged_;

@@ -17,6 +17,26 @@
 #include "ui/main_window/stash_grid_view.h"
 
 namespace ui {
+namespace {
+
+// Each record after an edit that kept them all, in order: the same record before it.
+std::vector<std::size_t> Unchanged(std::size_t count) {
+    std::vector<std::size_t> from(count);
+    for (std::size_t r = 0; r < count; ++r) from[r] = r;
+    return from;
+}
+
+// Each record after removing some (sorted), in order: the record it was before.
+std::vector<std::size_t> Kept(std::size_t count, std::span<const std::size_t> removed) {
+    std::vector<std::size_t> from;
+    from.reserve(count);
+    for (std::size_t r = 0; r < count; ++r) {
+        if (!std::ranges::binary_search(removed, r)) from.push_back(r);
+    }
+    return from;
+}
+
+}  // namespace
 
 void Form1::BuildEditActions() {
     Act_removeFromStash = new QAction(QStringLiteral("从共享仓库删除"), this);
@@ -169,8 +189,9 @@ void Form1::MoveRecords(std::span<const std::size_t> records, QPoint step) {
         if (x < 0 || y < 0 || x >= core::kGridSize || y >= core::kGridSize) return;
         moves.push_back(core::RecordMove{record, x, y});
     }
+    const std::vector<std::size_t> from = Unchanged(layout_.RecordCount());
     const document::EditOutcome outcome = document_.Move(moves);
-    ShowEdit(messages::kMoveAction, outcome.Refusal, outcome.Commit, {records.begin(), records.end()});
+    ShowEdit(messages::kMoveAction, outcome.Refusal, outcome.Commit, {records.begin(), records.end()}, from);
 }
 
 void Form1::StartRecordDrag(QPoint cell) {
@@ -227,11 +248,13 @@ void Form1::Act_removeAllSame_Click() {
     RemoveRecords(core::RecordsWithSameTemplate(snapshot->Bytes, snapshot->Scan.Items, *current));
 }
 
-void Form1::RemoveRecords(const std::vector<std::size_t>& records) {
+void Form1::RemoveRecords(std::vector<std::size_t> records) {
     if (records.empty()) return;
+    std::ranges::sort(records);
+    const std::vector<std::size_t> from = Kept(layout_.RecordCount(), records);
     const document::EditOutcome outcome = document_.Remove(records);
     // The row after the first one removed takes its place in the selection.
-    ShowEdit(messages::kRemoveAction, outcome.Refusal, outcome.Commit, {records.front()});
+    ShowEdit(messages::kRemoveAction, outcome.Refusal, outcome.Commit, {records.front()}, from);
 }
 
 void Form1::Act_takeOut_Click() {
@@ -253,9 +276,10 @@ void Form1::Act_takeOut_Click() {
         dialogs_.ShowMessage(this, messages::TakenOutButNotRemoved(messages::kChangedOutside), messages::kNoTitle);
         return;
     }
+    const std::vector<std::size_t> from = Kept(layout_.RecordCount(), std::span(&*record, 1));
     const document::EditOutcome outcome = document_.TakeOut(*record);
     if (outcome.Refusal == core::EditRefusal::None && outcome.Commit.Ok()) {
-        ShowEdit(messages::kTakeOutAction, outcome.Refusal, outcome.Commit, {*record});
+        ShowEdit(messages::kTakeOutAction, outcome.Refusal, outcome.Commit, {*record}, from);
         return;
     }
     QString why = messages::EditRefusalMessage(outcome.Refusal).value_or(QString());
@@ -289,6 +313,7 @@ void Form1::DropEntryAt(std::size_t entryIndex, QPoint cell) {
     const core::EntryView entry = databaseModel_.Rows()[entryIndex];
     // An entry whose footprint is none of the offered codes goes in as 1X1.
     const core::Footprint size = core::ParseSizeCode(entry.Size).value_or(core::Footprint{1, 1});
+    const std::vector<std::size_t> from = Unchanged(layout_.RecordCount());  // and the copy after them
     const document::ImportOutcome outcome = document_.DropIn(entry.Data, size, cell.x(), cell.y());
     ShowPage(Page::Stash);
     if (outcome.Refusal != core::ImportRefusal::None) {
@@ -300,13 +325,13 @@ void Form1::DropEntryAt(std::size_t entryIndex, QPoint cell) {
     // The copy is the file's last record.
     const core::SnapshotPtr after = document_.Snapshot();
     const std::size_t added = after && !after->Scan.Items.empty() ? after->Scan.Items.size() - 1 : 0;
-    ShowEdit(messages::kDropInAction, core::EditRefusal::None, outcome.Commit, {added});
+    ShowEdit(messages::kDropInAction, core::EditRefusal::None, outcome.Commit, {added}, from);
 }
 
 // ---- the outcome ----
 
 void Form1::ShowEdit(const QString& action, core::EditRefusal refusal, const core::backup::CommitResult& commit,
-                     const std::vector<std::size_t>& reselect) {
+                     const std::vector<std::size_t>& reselect, std::vector<std::size_t> from) {
     if (const std::optional<QString> why = messages::EditRefusalMessage(refusal)) {
         dialogs_.ShowMessage(this, *why, messages::kNoTitle);
         return;
@@ -315,7 +340,9 @@ void Form1::ShowEdit(const QString& action, core::EditRefusal refusal, const cor
         ShowCommit(action, commit);
         return;
     }
-    // Shown as another program's change is: no message, the page kept.
+    // Shown as another program's change is: no message, the page kept. The records kept their
+    // bytes, so their names need no lookup.
+    editedFrom_ = std::move(from);
     ShowLoad(document_.Snapshot(), LoadShown::Quietly);
     std::vector<std::size_t> records;
     const std::size_t count = layout_.RecordCount();

@@ -210,3 +210,38 @@ TEST(GridLayout, PickCyclesThroughTheRecordsCoveringACell) {
 }
 
 }  // namespace
+
+namespace {
+
+// Everything a layout answers, record by record and cell by cell.
+void ExpectSameLayout(const core::GridLayout& a, const core::GridLayout& b) {
+    ASSERT_EQ(a.RecordCount(), b.RecordCount());
+    for (std::size_t r = 0; r < a.RecordCount(); ++r) {
+        EXPECT_EQ(a.EntryOf(r), b.EntryOf(r)) << "record " << r;
+        EXPECT_EQ(a.FootprintOf(r), b.FootprintOf(r)) << "record " << r;
+    }
+    EXPECT_EQ(Draw(a), Draw(b));
+    EXPECT_EQ(a.OffGridRecords(), b.OffGridRecords());
+}
+
+// After a move, a removal and a copy added, the layout built from the earlier one's names is
+// the one a full build gives.
+TEST(GridLayout, AfterAnEditItIsWhatAFullBuildGives) {
+    const Stash before = MakeStash({{kArmour, 1, 1}, {kRune, 2, 2}, {kPlain, 6, 0}, {kRune, 12, 3}});
+    const core::TemplateIndex index = core::TemplateIndex::Build(kEntries);
+    const core::EntryTable table(kEntries);
+    const core::GridLayout old = Layout(before);
+    const auto afterEdit = [&](const Stash& after, const std::vector<std::size_t>& from) {
+        return core::GridLayout::AfterEdit(old, from, after.bytes, after.scan.Items, index, table);
+    };
+
+    const Stash moved = MakeStash({{kArmour, 8, 8}, {kRune, 2, 2}, {kPlain, 0, 9}, {kRune, 12, 3}});
+    ExpectSameLayout(afterEdit(moved, {0, 1, 2, 3}), Layout(moved));
+    const Stash removed = MakeStash({{kArmour, 1, 1}, {kRune, 12, 3}});
+    ExpectSameLayout(afterEdit(removed, {0, 3}), Layout(removed));
+    const Stash added = MakeStash({{kArmour, 1, 1}, {kRune, 2, 2}, {kPlain, 6, 0}, {kRune, 12, 3}, {kArmour, 5, 5}});
+    ExpectSameLayout(afterEdit(added, {0, 1, 2, 3}), Layout(added));
+    ExpectSameLayout(afterEdit(added, {0, 1, 2, 3, core::GridLayout::kNewRecord}), Layout(added));
+}
+
+}  // namespace
