@@ -9,6 +9,10 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <string>
 #include <cstddef>
 #include <vector>
 
@@ -27,6 +31,38 @@
 namespace {
 
 using bench_samples::DiskFolder;
+using Clock = std::chrono::steady_clock;
+
+// The best time an action took per iteration in any repetition, by benchmark name, for the
+// figures derived from several benchmarks at the end.
+std::map<std::string, double>& BestMs() {
+    static std::map<std::string, double> best;
+    return best;
+}
+
+// Times the actions of one repetition of a benchmark.
+class ActionTimer {
+public:
+    explicit ActionTimer(std::string name) : name_(std::move(name)) {}
+    ~ActionTimer() {
+        if (count_ == 0) return;
+        const double ms = std::chrono::duration<double, std::milli>(total_).count() / static_cast<double>(count_);
+        auto [it, added] = BestMs().try_emplace(name_, ms);
+        if (!added) it->second = std::min(it->second, ms);
+    }
+    template <typename Action>
+    void Time(Action action) {
+        const Clock::time_point start = Clock::now();
+        action();
+        total_ += Clock::now() - start;
+        ++count_;
+    }
+
+private:
+    std::string name_;
+    Clock::duration total_{};
+    long count_ = 0;
+};
 
 QApplication& App() {
     static int argc = 1;
@@ -110,9 +146,12 @@ void MoveOneRecordIn(benchmark::State& state, bool painted) {
     const std::size_t selected[] = {record};
     open.window.SelectRecords(selected);
     long i = 0;
+    ActionTimer timer(painted ? "MoveOneRecordInWindowPainted" : "MoveOneRecordInWindow");
     for (auto _ : state) {
-        open.window.MoveSelectedBy(QPoint(i % 2 == 0 ? 1 : -1, 0));
-        if (painted) open.Paint();
+        timer.Time([&] {
+            open.window.MoveSelectedBy(QPoint(i % 2 == 0 ? 1 : -1, 0));
+            if (painted) open.Paint();
+        });
         benchmark::DoNotOptimize(open.window.StashRows().rowCount());
         if (open.window.Document().Snapshot()->Scan.Items[record].X != MovedX(i)) {
             state.SkipWithError("the record did not move");
@@ -131,14 +170,17 @@ void RemoveOneRecordIn(benchmark::State& state, bool painted) {
     OpenWindow open;
     const std::size_t removed[] = {RemovedRecord()};
     const std::size_t before = LargestScan().Items.size();
+    ActionTimer timer(painted ? "RemoveOneRecordInWindowPainted" : "RemoveOneRecordInWindow");
     for (auto _ : state) {
         state.PauseTiming();
         open.Reopen();
         open.window.SelectRecords(removed);
         if (painted) open.Paint();
         state.ResumeTiming();
-        open.window.Act_removeFromStash_Click();
-        if (painted) open.Paint();
+        timer.Time([&] {
+            open.window.Act_removeFromStash_Click();
+            if (painted) open.Paint();
+        });
         benchmark::DoNotOptimize(open.window.StashRows().rowCount());
         if (!open.Loaded(before - 1)) {
             state.SkipWithError("the record was not removed");
@@ -163,9 +205,11 @@ void MoveOneRecordInDocument(benchmark::State& state) {
     }
     const std::size_t record = MovedRecord();
     long i = 0;
+    ActionTimer timer("MoveOneRecordInDocument");
     for (auto _ : state) {
         const core::RecordMove move{record, MovedX(i), LargestScan().Items[record].Y};
-        const document::EditOutcome outcome = document.Move(std::span(&move, 1));
+        document::EditOutcome outcome;
+        timer.Time([&] { outcome = document.Move(std::span(&move, 1)); });
         if (outcome.Refusal != core::EditRefusal::None || !outcome.Commit.Ok()) {
             state.SkipWithError("the move was not written");
             break;
@@ -180,6 +224,7 @@ void RemoveOneRecordInDocument(benchmark::State& state) {
     const std::filesystem::path stash = folder.Path / "largest.qxs";
     document::StashDocument document(folder.Path);
     const std::size_t removed[] = {RemovedRecord()};
+    ActionTimer timer("RemoveOneRecordInDocument");
     for (auto _ : state) {
         state.PauseTiming();
         core::files::ReplaceFile(stash, Largest());
@@ -189,7 +234,8 @@ void RemoveOneRecordInDocument(benchmark::State& state) {
             state.SkipWithError("the stash did not open");
             break;
         }
-        const document::EditOutcome outcome = document.Remove(removed);
+        document::EditOutcome outcome;
+        timer.Time([&] { outcome = document.Remove(removed); });
         if (outcome.Refusal != core::EditRefusal::None || !outcome.Commit.Ok()) {
             state.SkipWithError("the removal was not written");
             break;
@@ -200,24 +246,49 @@ void RemoveOneRecordInDocument(benchmark::State& state) {
 // The pure edits: bytes in, the new stash (scanned back to check it) out.
 void MoveRecordsAlone(benchmark::State& state) {
     const core::RecordMove move{MovedRecord(), MovedX(0), LargestScan().Items[MovedRecord()].Y};
+    ActionTimer timer("MoveRecordsAlone");
     for (auto _ : state) {
-        const core::EditResult result = core::MoveRecords(Largest(), LargestScan(), std::span(&move, 1));
-        if (result.Refusal != core::EditRefusal::None) state.SkipWithError("the move was refused");
-        benchmark::DoNotOptimize(result.Bytes.data());
+        timer.Time([&] {
+            const core::EditResult result = core::MoveRecords(Largest(), LargestScan(), std::span(&move, 1));
+            if (result.Refusal != core::EditRefusal::None) state.SkipWithError("the move was refused");
+            benchmark::DoNotOptimize(result.Bytes.data());
+        });
     }
 }
 
 void RemoveRecordsAlone(benchmark::State& state) {
     const std::size_t removed[] = {RemovedRecord()};
+    ActionTimer timer("RemoveRecordsAlone");
     for (auto _ : state) {
-        const core::EditResult result = core::RemoveRecords(Largest(), LargestScan(), removed);
-        if (result.Refusal != core::EditRefusal::None) state.SkipWithError("the removal was refused");
-        benchmark::DoNotOptimize(result.Bytes.data());
+        timer.Time([&] {
+            const core::EditResult result = core::RemoveRecords(Largest(), LargestScan(), removed);
+            if (result.Refusal != core::EditRefusal::None) state.SkipWithError("the removal was refused");
+            benchmark::DoNotOptimize(result.Bytes.data());
+        });
     }
 }
 
 void ScanLargestStash(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(core::ScanStash(Largest()));
+    ActionTimer timer("ScanLargestStash");
+    for (auto _ : state) timer.Time([] { benchmark::DoNotOptimize(core::ScanStash(Largest())); });
+}
+
+// The action with its write and backup taken apart: the window's time less the document's
+// write path (the document's time less the pure edit), each at its best, beside the scan.
+void ActionsWithoutTheWrite(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(BestMs().size());
+    const auto best = [](const char* name) {
+        const auto it = BestMs().find(name);
+        return it == BestMs().end() ? 0.0 : it->second;
+    };
+    const double scan = best("ScanLargestStash");
+    if (scan <= 0) return;
+    for (const char* edit : {"Move", "Remove"}) {
+        const std::string kind = edit;
+        const double write = best((kind + "OneRecordInDocument").c_str()) - best((kind + "RecordsAlone").c_str());
+        const double window = best((kind + "OneRecordInWindow").c_str());
+        bench_support::ReportMeasure(kind + "OneRecordInWindowLessTheWrite", (window - write) / scan, "x scan", 3.0);
+    }
 }
 
 const bool kRatios = [] {
@@ -240,3 +311,4 @@ BENCHMARK(MoveOneRecordInWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->
 BENCHMARK(MoveOneRecordInWindowPainted)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(RemoveOneRecordInWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(RemoveOneRecordInWindowPainted)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(ActionsWithoutTheWrite)->Iterations(1);

@@ -67,25 +67,30 @@ ImportOutcome StashDocument::CommitImport(core::ImportResult built, int count, s
 
 EditOutcome StashDocument::Move(std::span<const core::RecordMove> moves) {
     if (!snapshot_) return {core::EditRefusal::NotLoaded, {CommitStatus::FileMissing, {}, {}}};
-    return Commit(core::MoveRecords(snapshot_->Bytes, snapshot_->Scan, moves), kMoveLabel);
+    return Commit(core::MoveRecords(snapshot_->Bytes, snapshot_->Scan, moves), kMoveLabel, {});
 }
 
 EditOutcome StashDocument::Remove(std::span<const std::size_t> records) {
     if (!snapshot_) return {core::EditRefusal::NotLoaded, {CommitStatus::FileMissing, {}, {}}};
-    return Commit(core::RemoveRecords(snapshot_->Bytes, snapshot_->Scan, records), kRemoveLabel);
+    std::vector<std::size_t> removed(records.begin(), records.end());
+    std::ranges::sort(removed);
+    return Commit(core::RemoveRecords(snapshot_->Bytes, snapshot_->Scan, removed), kRemoveLabel, removed);
 }
 
 EditOutcome StashDocument::TakeOut(std::size_t record) {
     if (!snapshot_) return {core::EditRefusal::NotLoaded, {CommitStatus::FileMissing, {}, {}}};
     const std::size_t records[] = {record};
-    return Commit(core::RemoveRecords(snapshot_->Bytes, snapshot_->Scan, records), kTakeOutLabel);
+    return Commit(core::RemoveRecords(snapshot_->Bytes, snapshot_->Scan, records), kTakeOutLabel, records);
 }
 
-EditOutcome StashDocument::Commit(core::EditResult edit, std::string_view label) {
+EditOutcome StashDocument::Commit(core::EditResult edit, std::string_view label, std::span<const std::size_t> removed) {
     if (edit.Refusal != core::EditRefusal::None) return {edit.Refusal, {}};
     // An edit that changes nothing (a record moved to its own cell) writes nothing.
     if (std::ranges::equal(edit.Bytes, snapshot_->Bytes)) return {core::EditRefusal::None, {CommitStatus::Ok, {}, snapshot_->Bytes}};
-    return {core::EditRefusal::None, Write(edit.Bytes, label)};
+    // The edit checked where its records start: their scan needs no new walk over the file.
+    core::ScanResult known = core::ScanAfterEdit(edit.Bytes, snapshot_->Scan, removed);
+    return {core::EditRefusal::None,
+            Took(core::backup::CommitStash(paths_, snapshot_->Bytes, edit.Bytes, label), std::move(known))};
 }
 
 CommitResult StashDocument::Write(std::span<const std::uint8_t> next, std::string_view label) {
@@ -120,10 +125,10 @@ std::vector<core::backup::BackupInfo> StashDocument::Backups() const {
     return backups;
 }
 
-CommitResult StashDocument::Took(CommitResult result) {
+CommitResult StashDocument::Took(CommitResult result, std::optional<core::ScanResult> known) {
     if (result.Status == CommitStatus::Ok) {
         // Every own write reloads, also one that wrote the same bytes (the empty stash cleared).
-        Show(result.Bytes, ChangeOrigin::OwnWrite);
+        Show(result.Bytes, ChangeOrigin::OwnWrite, std::move(known));
     } else if (result.Status == CommitStatus::ChangedOnDisk) {
         Show(result.Bytes, ChangeOrigin::Outside);
     }
@@ -131,8 +136,16 @@ CommitResult StashDocument::Took(CommitResult result) {
     return result;
 }
 
-void StashDocument::Show(std::vector<std::uint8_t> bytes, ChangeOrigin origin) {
-    core::SnapshotPtr next = core::MakeSnapshot(std::move(bytes));
+void StashDocument::Show(std::vector<std::uint8_t> bytes, ChangeOrigin origin, std::optional<core::ScanResult> known) {
+    core::SnapshotPtr next;
+    if (known) {
+        auto snapshot = std::make_shared<core::StashSnapshot>();
+        snapshot->Bytes = std::move(bytes);
+        snapshot->Scan = std::move(*known);
+        next = std::move(snapshot);
+    } else {
+        next = core::MakeSnapshot(std::move(bytes));
+    }
     core::backup::StateHasher nextState(next->Bytes);
     if (origin == ChangeOrigin::Opened) {
         // A change made while no program of the tool was looking becomes a step of the history.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,10 +85,11 @@ signals:
     void followFailed(core::files::FileError error);
 
 private:
-    core::backup::CommitResult Took(core::backup::CommitResult result);
-    EditOutcome Commit(core::EditResult edit, std::string_view label);
+    // known: the scan of an own write's bytes, when the edit that made them gives it already.
+    core::backup::CommitResult Took(core::backup::CommitResult result, std::optional<core::ScanResult> known = {});
+    EditOutcome Commit(core::EditResult edit, std::string_view label, std::span<const std::size_t> removed);
     ImportOutcome CommitImport(core::ImportResult built, int count, std::string_view label);
-    void Show(std::vector<std::uint8_t> bytes, ChangeOrigin origin);
+    void Show(std::vector<std::uint8_t> bytes, ChangeOrigin origin, std::optional<core::ScanResult> known = {});
     void Watch();
     void OnDiskEvent();
     void CheckFile();

@@ -108,6 +108,20 @@ int Coordinate(Input& in) {
 
 bool Loaded(const core::ScanResult& scan) { return scan.Outcome == core::ScanOutcome::Loaded; }
 
+// The scan an accepted edit gives without a walk is exactly ScanStash of its bytes.
+void CheckScanAfterEdit(const std::vector<std::uint8_t>& result, const core::ScanResult& before,
+                        const std::vector<std::size_t>& removed) {
+    const core::ScanResult known = core::ScanAfterEdit(result, before, removed);
+    const core::ScanResult scan = core::ScanStash(result);
+    Check(known.Outcome == scan.Outcome && known.HeaderCount == scan.HeaderCount && known.FoundCount == scan.FoundCount &&
+          known.Cells == scan.Cells && known.Items.size() == scan.Items.size());
+    for (std::size_t i = 0; i < scan.Items.size(); ++i) {
+        const core::StashItem& a = known.Items[i];
+        const core::StashItem& b = scan.Items[i];
+        Check(a.Offset == b.Offset && a.Size == b.Size && a.X == b.X && a.Y == b.Y);
+    }
+}
+
 // ---- moves ----
 
 // result reads back as stash with each target record at its cell: the same record starts and
@@ -167,7 +181,10 @@ void CheckMoves(const std::vector<std::uint8_t>& stash, const core::ScanResult& 
     } else {
         Check(result.Refusal == EditRefusal::WouldBreakStash);
     }
-    if (result.Refusal == EditRefusal::None) Check(MoveAsExpected(stash, scan, target, result.Bytes));
+    if (result.Refusal == EditRefusal::None) {
+        Check(MoveAsExpected(stash, scan, target, result.Bytes));
+        CheckScanAfterEdit(result.Bytes, scan, {});
+    }
 }
 
 // ---- removals ----
@@ -227,6 +244,7 @@ void CheckRemovals(const std::vector<std::uint8_t>& stash, const core::ScanResul
     if (result.Refusal == EditRefusal::None) {
         Check(result.Bytes == cut);
         Check(CutAsExpected(scan, removed, result.Bytes));
+        CheckScanAfterEdit(result.Bytes, scan, {removed.begin(), removed.end()});
     }
 }
 

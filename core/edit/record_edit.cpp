@@ -1,5 +1,6 @@
 #include "core/edit/record_edit.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/stash/record_search.h"
@@ -129,6 +130,33 @@ EditResult RemoveRecords(std::span<const std::uint8_t> bytes, const ScanResult& 
     // one after can form a record start: then a record would split in two.
     if (!StartsExactlyAt(result, starts)) return Refuse(EditRefusal::WouldBreakStash);
     return EditResult{EditRefusal::None, std::move(result)};
+}
+
+ScanResult ScanAfterEdit(std::span<const std::uint8_t> result, const ScanResult& before,
+                         std::span<const std::size_t> removed) {
+    ScanResult scan{ScanOutcome::Loaded, 0, {}, 0, {}};
+    scan.Items.reserve(before.Items.size() - std::min(removed.size(), before.Items.size()));
+    std::size_t next = kHeaderSize;
+    auto cut = removed.begin();
+    for (std::size_t r = 0; r < before.Items.size(); ++r) {
+        if (cut != removed.end() && *cut == r) {
+            while (cut != removed.end() && *cut == r) ++cut;  // repeated indices count once
+            continue;
+        }
+        const std::size_t size = before.Items[r].Size;
+        // Bytes that are not what an accepted edit gives get a scan of their own.
+        if (!IsRecordStart(result, next)) return ScanStash(result);
+        // A record shorter than seven bytes reads its cell from the one after it, which may have
+        // changed: every cell is read from the result.
+        const Position cell = DecodePosition(result, next);
+        scan.Items.push_back(StashItem{cell.X, cell.Y, next, size});
+        scan.Cells.set(CellBit(cell.X, cell.Y));
+        next += size;
+    }
+    if (next != result.size() || (scan.Items.empty() && result.size() != kHeaderSize)) return ScanStash(result);
+    scan.HeaderCount = static_cast<int>(scan.Items.size());
+    scan.FoundCount = scan.Items.size();
+    return scan;
 }
 
 }  // namespace core

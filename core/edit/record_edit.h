@@ -49,4 +49,11 @@ EditResult MoveRecords(std::span<const std::uint8_t> bytes, const ScanResult& sc
 EditResult RemoveRecords(std::span<const std::uint8_t> bytes, const ScanResult& scan,
                          std::span<const std::size_t> records);
 
+// What ScanStash gives for the bytes of an accepted edit of before's stash: the records that
+// were not removed (removed sorted), back to back from the header, each cell read from result.
+// Exact only for a result MoveRecords or RemoveRecords accepted, whose record starts they checked;
+// it spares scanning the whole file again.
+ScanResult ScanAfterEdit(std::span<const std::uint8_t> result, const ScanResult& before,
+                         std::span<const std::size_t> removed);
+
 }  // namespace core

@@ -58,16 +58,52 @@ GridLayout GridLayout::Build(std::span<const std::uint8_t> bytes, std::span<cons
     return BuildFrom(items, [&](std::size_t r) { return LookUp(bytes, items[r], index, entries); });
 }
 
+void GridLayout::Count(const Place& place, int step) {
+    const GridRect covered = Cut(GridRect{place.X, place.Y, place.W, place.H});
+    for (int y = covered.Y; y < covered.Y + covered.H; ++y) {
+        for (int x = covered.X; x < covered.X + covered.W; ++x) counts_[y * kGridSize + x] = static_cast<std::uint16_t>(counts_[y * kGridSize + x] + step);
+    }
+}
+
 GridLayout GridLayout::AfterEdit(const GridLayout& before, std::span<const std::size_t> from,
                                  std::span<const std::uint8_t> bytes, std::span<const StashItem> items,
                                  const TemplateIndex& index, const EntryTable& entries) {
-    return BuildFrom(items, [&](std::size_t r) {
+    const auto naming = [&](std::size_t r) {
         if (r < from.size() && from[r] < before.places_.size()) {
             const Place& place = before.places_[from[r]];
             return Naming{place.Entry, place.W, place.H};
         }
         return LookUp(bytes, items[r], index, entries);
-    });
+    };
+    // Counts that may have been capped are counted afresh.
+    const bool capped = std::ranges::any_of(before.counts_, [](std::uint16_t n) { return n == std::numeric_limits<std::uint16_t>::max(); });
+    if (capped || items.size() >= std::numeric_limits<std::uint16_t>::max()) return BuildFrom(items, naming);
+
+    // Most records stay where they were: the counts change by the records that left, moved or came.
+    GridLayout layout;
+    std::copy(std::begin(before.counts_), std::end(before.counts_), std::begin(layout.counts_));
+    layout.places_.resize(items.size());
+    std::vector<bool> kept(before.places_.size(), false);
+    for (std::size_t r = 0; r < items.size(); ++r) {
+        const StashItem& item = items[r];
+        const Naming named = naming(r);
+        const Place place{named.Entry, static_cast<std::uint8_t>(item.X), static_cast<std::uint8_t>(item.Y),
+                          static_cast<std::uint8_t>(named.W), static_cast<std::uint8_t>(named.H)};
+        layout.places_[r] = place;
+        const bool wasThere = r < from.size() && from[r] < before.places_.size();
+        if (wasThere) kept[from[r]] = true;
+        const Place* old = wasThere ? &before.places_[from[r]] : nullptr;
+        if (old && old->X == place.X && old->Y == place.Y && old->W == place.W && old->H == place.H) continue;
+        if (old) layout.Count(*old, -1);
+        layout.Count(place, +1);
+    }
+    for (std::size_t r = 0; r < before.places_.size(); ++r) {
+        if (!kept[r]) layout.Count(before.places_[r], -1);
+    }
+    for (std::size_t r = 0; r < layout.places_.size(); ++r) {
+        if (layout.CoveredBy(r).Empty()) layout.offGrid_.push_back(static_cast<std::uint32_t>(r));
+    }
+    return layout;
 }
 
 std::optional<std::size_t> GridLayout::EntryOf(std::size_t record) const {

@@ -93,6 +93,9 @@ private:
         std::int32_t Entry;      // -1: no entry names the record
         std::uint8_t X, Y, W, H;  // the own cell and the footprint, not cut to the grid
     };
+    // Adds (step 1) or takes away (step -1) a place's cover from the counts.
+    void Count(const Place& place, int step);
+
     std::vector<Place> places_;
     std::uint16_t counts_[kGridSize * kGridSize] = {};
     std::vector<std::uint32_t> offGrid_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,25 @@ void ExpectScansAs(const std::vector<std::uint8_t>& bytes, const std::vector<Exp
     }
 }
 
+// The scan an accepted edit gives without a walk is the one ScanStash gives.
+void ExpectScanAfterEditIsTheScan(const std::vector<std::uint8_t>& result, const core::ScanResult& before,
+                                  std::vector<std::size_t> removed) {
+    std::ranges::sort(removed);
+    const core::ScanResult known = core::ScanAfterEdit(result, before, removed);
+    const core::ScanResult scan = core::ScanStash(result);
+    EXPECT_EQ(known.Outcome, scan.Outcome);
+    EXPECT_EQ(known.HeaderCount, scan.HeaderCount);
+    EXPECT_EQ(known.FoundCount, scan.FoundCount);
+    EXPECT_EQ(known.Cells, scan.Cells);
+    ASSERT_EQ(known.Items.size(), scan.Items.size());
+    for (std::size_t i = 0; i < scan.Items.size(); ++i) {
+        EXPECT_EQ(known.Items[i].Offset, scan.Items[i].Offset);
+        EXPECT_EQ(known.Items[i].Size, scan.Items[i].Size);
+        EXPECT_EQ(known.Items[i].X, scan.Items[i].X);
+        EXPECT_EQ(known.Items[i].Y, scan.Items[i].Y);
+    }
+}
+
 // ---- moves ----
 
 struct MoveCase {
@@ -74,6 +94,7 @@ TEST_P(Moves, RewriteOnlyThePositionBytesOrRefuseWithNothing) {
     }
     ASSERT_EQ(result.Bytes.size(), before.size());
     ExpectScansAs(result.Bytes, c.after);
+    ExpectScanAfterEditIsTheScan(result.Bytes, core::ScanStash(before), {});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,6 +146,7 @@ TEST_P(Removals, CutTheRecordsAndLowerTheCountOrRefuseWithNothing) {
     for (const Expected& record : c.after) kept.push_back(record.Hex);
     EXPECT_EQ(result.Bytes, StashOf(kept));  // header count included
     ExpectScansAs(result.Bytes, c.after);
+    ExpectScanAfterEditIsTheScan(result.Bytes, core::ScanStash(before), c.records);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -171,6 +193,9 @@ TEST(RecordEdit, ARecordShorterThanItsPositionBytesIsNotMoved) {
     const core::EditResult removed = core::RemoveRecords(bytes, scan, remove);
     ASSERT_EQ(removed.Refusal, EditRefusal::None);
     EXPECT_EQ(removed.Bytes, Bytes("4A4D0100 1000A0000808F87CEF03"));
+    ExpectScanAfterEditIsTheScan(removed.Bytes, scan, remove);
+    // Bytes no accepted edit gives are scanned as they are.
+    ExpectScanAfterEditIsTheScan(Bytes("4A4D0100 0000"), scan, remove);
 }
 
 }  // namespace
