@@ -2,9 +2,9 @@
 // alone on the same bytes: through the main window (selected, then Alt+arrow or Delete, timed
 // until the list model is filled and the grid marked and layered again, and once more with the
 // grid and the list painted), through the document alone (the edit and the write path with its
-// backup, on the machine's own disk) and through the pure edit alone. The window's share is the
-// window's figure less the document's; the write's share the document's less the pure edit's.
-// Every part is held against the whole action's budget of 3x the scan.
+// backup, on the machine's own disk) and through the pure edit alone. At the end, the action with
+// its write and backup taken apart: the pure edit (and the scan it gives) and the window's part
+// from the document's taking in of the written bytes to the action's end, against 3x the scan.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <string>
 #include <cstddef>
 #include <vector>
@@ -45,7 +46,7 @@ class ActionTimer {
 public:
     explicit ActionTimer(std::string name) : name_(std::move(name)) {}
     ~ActionTimer() {
-        if (count_ == 0) return;
+        if (count_ == 0 || name_.empty()) return;
         const double ms = std::chrono::duration<double, std::milli>(total_).count() / static_cast<double>(count_);
         auto [it, added] = BestMs().try_emplace(name_, ms);
         if (!added) it->second = std::min(it->second, ms);
@@ -54,9 +55,13 @@ public:
     void Time(Action action) {
         const Clock::time_point start = Clock::now();
         action();
-        total_ += Clock::now() - start;
+        Add(Clock::now() - start);
+    }
+    void Add(Clock::duration took) {
+        total_ += took;
         ++count_;
     }
+    bool Named() const { return !name_.empty(); }
 
 private:
     std::string name_;
@@ -104,6 +109,30 @@ std::size_t RemovedRecord() { return LargestScan().Items.size() / 2; }
 // Where the moved record goes at iteration i: one cell right, then back.
 int MovedX(long i) { return LargestScan().Items[MovedRecord()].X + (i % 2 == 0 ? 1 : 0); }
 
+// The window's part of an action after the document has written the file and taken the new
+// bytes in (its snapshotChanged signal), to the action's end: what the user waits for beyond
+// the edit itself and its write.
+class AfterTheWrite {
+public:
+    AfterTheWrite(const ui::Form1& window, std::string name) : timer_(std::move(name)) {
+        if (timer_.Named()) {
+            connection_ = QObject::connect(&const_cast<document::StashDocument&>(window.Document()),
+                                           &document::StashDocument::snapshotChanged, [this] { written_ = Clock::now(); });
+        }
+    }
+    ~AfterTheWrite() { QObject::disconnect(connection_); }
+    void ActionEnded() {
+        const Clock::time_point end = Clock::now();
+        if (written_) timer_.Add(end - *written_);
+        written_.reset();
+    }
+
+private:
+    ActionTimer timer_;
+    QMetaObject::Connection connection_;
+    std::optional<Clock::time_point> written_;
+};
+
 // A window with the largest stash open, on the machine's own disk, as a user has it.
 struct OpenWindow {
     QApplication& app = App();
@@ -147,11 +176,13 @@ void MoveOneRecordIn(benchmark::State& state, bool painted) {
     open.window.SelectRecords(selected);
     long i = 0;
     ActionTimer timer(painted ? "MoveOneRecordInWindowPainted" : "MoveOneRecordInWindow");
+    AfterTheWrite afterWrite(open.window, painted ? "" : "MoveOneRecordInWindowAfterTheWrite");
     for (auto _ : state) {
         timer.Time([&] {
             open.window.MoveSelectedBy(QPoint(i % 2 == 0 ? 1 : -1, 0));
             if (painted) open.Paint();
         });
+        afterWrite.ActionEnded();
         benchmark::DoNotOptimize(open.window.StashRows().rowCount());
         if (open.window.Document().Snapshot()->Scan.Items[record].X != MovedX(i)) {
             state.SkipWithError("the record did not move");
@@ -171,6 +202,7 @@ void RemoveOneRecordIn(benchmark::State& state, bool painted) {
     const std::size_t removed[] = {RemovedRecord()};
     const std::size_t before = LargestScan().Items.size();
     ActionTimer timer(painted ? "RemoveOneRecordInWindowPainted" : "RemoveOneRecordInWindow");
+    AfterTheWrite afterWrite(open.window, painted ? "" : "RemoveOneRecordInWindowAfterTheWrite");
     for (auto _ : state) {
         state.PauseTiming();
         open.Reopen();
@@ -181,6 +213,7 @@ void RemoveOneRecordIn(benchmark::State& state, bool painted) {
             open.window.Act_removeFromStash_Click();
             if (painted) open.Paint();
         });
+        afterWrite.ActionEnded();
         benchmark::DoNotOptimize(open.window.StashRows().rowCount());
         if (!open.Loaded(before - 1)) {
             state.SkipWithError("the record was not removed");
@@ -251,7 +284,7 @@ void MoveRecordsAlone(benchmark::State& state) {
         timer.Time([&] {
             const core::EditResult result = core::MoveRecords(Largest(), LargestScan(), std::span(&move, 1));
             if (result.Refusal != core::EditRefusal::None) state.SkipWithError("the move was refused");
-            benchmark::DoNotOptimize(result.Bytes.data());
+            benchmark::DoNotOptimize(core::ScanAfterEdit(result.Bytes, LargestScan(), {}));
         });
     }
 }
@@ -263,7 +296,7 @@ void RemoveRecordsAlone(benchmark::State& state) {
         timer.Time([&] {
             const core::EditResult result = core::RemoveRecords(Largest(), LargestScan(), removed);
             if (result.Refusal != core::EditRefusal::None) state.SkipWithError("the removal was refused");
-            benchmark::DoNotOptimize(result.Bytes.data());
+            benchmark::DoNotOptimize(core::ScanAfterEdit(result.Bytes, LargestScan(), removed));
         });
     }
 }
@@ -273,8 +306,8 @@ void ScanLargestStash(benchmark::State& state) {
     for (auto _ : state) timer.Time([] { benchmark::DoNotOptimize(core::ScanStash(Largest())); });
 }
 
-// The action with its write and backup taken apart: the window's time less the document's
-// write path (the document's time less the pure edit), each at its best, beside the scan.
+// The action with its write and backup taken apart: the pure edit (with the scan it gives)
+// and the window's part after the write, each at its best, beside the scan.
 void ActionsWithoutTheWrite(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(BestMs().size());
     const auto best = [](const char* name) {
@@ -285,9 +318,9 @@ void ActionsWithoutTheWrite(benchmark::State& state) {
     if (scan <= 0) return;
     for (const char* edit : {"Move", "Remove"}) {
         const std::string kind = edit;
-        const double write = best((kind + "OneRecordInDocument").c_str()) - best((kind + "RecordsAlone").c_str());
-        const double window = best((kind + "OneRecordInWindow").c_str());
-        bench_support::ReportMeasure(kind + "OneRecordInWindowLessTheWrite", (window - write) / scan, "x scan", 3.0);
+        const double pure = best((kind + "RecordsAlone").c_str());
+        const double window = best((kind + "OneRecordInWindowAfterTheWrite").c_str());
+        bench_support::ReportMeasure(kind + "OneRecordInWindowLessTheWrite", (pure + window) / scan, "x scan", 3.0);
     }
 }
 

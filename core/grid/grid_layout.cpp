@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <ranges>
 
 #include "core/import/import_plan.h"
 
@@ -78,6 +79,31 @@ GridLayout GridLayout::AfterEdit(const GridLayout& before, std::span<const std::
     // Counts that may have been capped are counted afresh.
     const bool capped = std::ranges::any_of(before.counts_, [](std::uint16_t n) { return n == std::numeric_limits<std::uint16_t>::max(); });
     if (capped || items.size() >= std::numeric_limits<std::uint16_t>::max()) return BuildFrom(items, naming);
+
+    // The same records, some at other cells (a move): the layout before, those records changed.
+    const bool sameRecords = from.size() == items.size() && items.size() == before.places_.size() &&
+                             std::ranges::equal(from, std::views::iota(std::size_t{0}, from.size()));
+    if (sameRecords) {
+        GridLayout layout = before;
+        bool offGridChanged = false;
+        for (std::size_t r = 0; r < items.size(); ++r) {
+            Place& place = layout.places_[r];
+            if (place.X == items[r].X && place.Y == items[r].Y) continue;
+            offGridChanged |= layout.CoveredBy(r).Empty();
+            layout.Count(place, -1);
+            place.X = static_cast<std::uint8_t>(items[r].X);
+            place.Y = static_cast<std::uint8_t>(items[r].Y);
+            layout.Count(place, +1);
+            offGridChanged |= layout.CoveredBy(r).Empty();
+        }
+        if (offGridChanged) {
+            layout.offGrid_.clear();
+            for (std::size_t r = 0; r < layout.places_.size(); ++r) {
+                if (layout.CoveredBy(r).Empty()) layout.offGrid_.push_back(static_cast<std::uint32_t>(r));
+            }
+        }
+        return layout;
+    }
 
     // Most records stay where they were: the counts change by the records that left, moved or came.
     GridLayout layout;
