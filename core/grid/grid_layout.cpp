@@ -21,23 +21,32 @@ GridRect Cut(const GridRect& footprint) {
 template <typename Entries>
 GridLayout::Naming GridLayout::LookUp(std::span<const std::uint8_t> bytes, const StashItem& item, const TemplateIndex& index,
                                       const Entries& entries) {
-    // No database spares the lookup.
     const std::optional<std::size_t> entry = index.size() > 0 ? index.Find(ItemBytes(bytes, item)) : std::nullopt;
     const Footprint footprint = (entry ? ParseSizeCode(entries[*entry].Size) : std::nullopt).value_or(Footprint{1, 1});
     return Naming{entry ? static_cast<std::int32_t>(*entry) : -1, footprint.ItemW, footprint.ItemH};
 }
 
-template <typename NamingOf>
-GridLayout GridLayout::BuildFrom(std::span<const StashItem> items, NamingOf namingOf) {
+template <typename Entries>
+GridLayout GridLayout::BuildFrom(std::span<const std::uint8_t> bytes, std::span<const StashItem> items,
+                                 const TemplateIndex& index, const Entries& entries) {
     GridLayout layout;
     layout.places_.reserve(items.size());
+    const bool anyNames = index.size() > 0;  // spares a lookup a record when there is no database
     for (std::size_t r = 0; r < items.size(); ++r) {
         const StashItem& item = items[r];
-        const Naming naming = namingOf(r);
-        const GridRect footprint{item.X, item.Y, naming.W, naming.H};
-        layout.places_.push_back(Place{naming.Entry, static_cast<std::uint8_t>(footprint.X), static_cast<std::uint8_t>(footprint.Y),
-                                       static_cast<std::uint8_t>(footprint.W), static_cast<std::uint8_t>(footprint.H)});
-        const GridRect covered = Cut(footprint);
+        const std::optional<std::size_t> entry = anyNames ? index.Find(ItemBytes(bytes, item)) : std::nullopt;
+        const Footprint footprint = entry ? ParseSizeCode(entries[*entry].Size).value_or(Footprint{1, 1}) : Footprint{1, 1};
+        const Place place{entry ? static_cast<std::int32_t>(*entry) : -1, static_cast<std::uint8_t>(item.X),
+                          static_cast<std::uint8_t>(item.Y), static_cast<std::uint8_t>(footprint.ItemW),
+                          static_cast<std::uint8_t>(footprint.ItemH)};
+        layout.places_.push_back(place);
+        // Most records lie on the grid and cover their own cell alone.
+        if (place.X < kGridSize && place.Y < kGridSize && place.W == 1 && place.H == 1) {
+            std::uint16_t& count = layout.counts_[place.Y * kGridSize + place.X];
+            if (count < std::numeric_limits<std::uint16_t>::max()) ++count;
+            continue;
+        }
+        const GridRect covered = Cut(GridRect{place.X, place.Y, place.W, place.H});
         if (covered.Empty()) layout.offGrid_.push_back(static_cast<std::uint32_t>(r));
         for (int y = covered.Y; y < covered.Y + covered.H; ++y) {
             for (int x = covered.X; x < covered.X + covered.W; ++x) {
@@ -51,12 +60,12 @@ GridLayout GridLayout::BuildFrom(std::span<const StashItem> items, NamingOf nami
 
 GridLayout GridLayout::Build(std::span<const std::uint8_t> bytes, std::span<const StashItem> items,
                              const TemplateIndex& index, std::span<const DatabaseEntry> entries) {
-    return BuildFrom(items, [&](std::size_t r) { return LookUp(bytes, items[r], index, entries); });
+    return BuildFrom(bytes, items, index, entries);
 }
 
 GridLayout GridLayout::Build(std::span<const std::uint8_t> bytes, std::span<const StashItem> items,
                              const TemplateIndex& index, const EntryTable& entries) {
-    return BuildFrom(items, [&](std::size_t r) { return LookUp(bytes, items[r], index, entries); });
+    return BuildFrom(bytes, items, index, entries);
 }
 
 void GridLayout::Count(const Place& place, int step) {
@@ -78,7 +87,7 @@ GridLayout GridLayout::AfterEdit(const GridLayout& before, std::span<const std::
     };
     // Counts that may have been capped are counted afresh.
     const bool capped = std::ranges::any_of(before.counts_, [](std::uint16_t n) { return n == std::numeric_limits<std::uint16_t>::max(); });
-    if (capped || items.size() >= std::numeric_limits<std::uint16_t>::max()) return BuildFrom(items, naming);
+    if (capped || items.size() >= std::numeric_limits<std::uint16_t>::max()) return BuildFrom(bytes, items, index, entries);
 
     // The same records, some at other cells (a move): the layout before, those records changed.
     const bool sameRecords = from.size() == items.size() && items.size() == before.places_.size() &&

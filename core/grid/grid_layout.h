@@ -84,8 +84,9 @@ private:
     template <typename Entries>
     static Naming LookUp(std::span<const std::uint8_t> bytes, const StashItem& item, const TemplateIndex& index,
                          const Entries& entries);
-    template <typename NamingOf>
-    static GridLayout BuildFrom(std::span<const StashItem> items, NamingOf namingOf);
+    template <typename Entries>
+    static GridLayout BuildFrom(std::span<const std::uint8_t> bytes, std::span<const StashItem> items,
+                                const TemplateIndex& index, const Entries& entries);
 
     // Eight bytes a record, so that the layout of the largest stash stays small and quick to
     // make at every open.

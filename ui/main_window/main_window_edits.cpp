@@ -182,6 +182,7 @@ void Form1::MoveRecords(std::span<const std::size_t> records, QPoint step) {
     if (records.empty() || step.isNull()) return;
     std::vector<core::RecordMove> moves;
     for (const std::size_t record : records) {
+        if (record >= layout_.RecordCount()) return;
         const core::GridRect own = layout_.FootprintOf(record);
         const int x = own.X + step.x();
         const int y = own.Y + step.y();
