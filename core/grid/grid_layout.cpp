@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <ranges>
 
 #include "core/import/import_plan.h"
 
@@ -90,8 +89,8 @@ GridLayout GridLayout::AfterEdit(const GridLayout& before, std::span<const std::
     if (capped || items.size() >= std::numeric_limits<std::uint16_t>::max()) return BuildFrom(bytes, items, index, entries);
 
     // The same records, some at other cells (a move): the layout before, those records changed.
-    const bool sameRecords = from.size() == items.size() && items.size() == before.places_.size() &&
-                             std::ranges::equal(from, std::views::iota(std::size_t{0}, from.size()));
+    bool sameRecords = from.size() == items.size() && items.size() == before.places_.size();
+    for (std::size_t r = 0; sameRecords && r < from.size(); ++r) sameRecords = from[r] == r;
     if (sameRecords) {
         GridLayout layout = before;
         bool offGridChanged = false;

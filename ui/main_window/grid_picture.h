@@ -1,7 +1,8 @@
-// What the grid paints beneath its lines and marks, as values: how many records cover each
-// cell (tinted, red where two or more overlap), the selected record's footprint (outlined), and
-// the copies an import would place (filled in the preview colour, numbered, red where they
-// would cover an existing record or each other).
+// What the grid paints, as values: how many records cover each cell (tinted, red where two or
+// more overlap), the selected records' footprints (outlined), named records' names, the copies
+// an import would place (filled in the preview colour, numbered, red where they would cover an
+// existing record or each other), all beneath the lines and marks; and over them the outlines
+// of records or an entry being dragged (green where free, red where they would clash).
 #pragma once
 
 #include <array>

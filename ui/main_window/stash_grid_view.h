@@ -3,9 +3,11 @@
 // what the user loaded. A cell marked twice looks the same as one marked once, so each cell is
 // kept (and painted) once: a file of millions of tiny records still repaints at once.
 //
-// Beneath the lines and marks it paints the picture it is given (footprints, overlaps, the
-// selected record, an import's preview); it answers which cell lies under a point and reports
-// clicks on cells. What a cell means is the main window's business.
+// Beneath the lines and marks it paints the picture it is given (footprints, overlaps, names,
+// the selected records, an import's preview), and over them the outlines of records being
+// dragged; it answers which cell lies under a point and reports clicks, Ctrl+clicks, Shift+drags,
+// drags and drops as cells. What a cell means, and where a drag would put what, is the main
+// window's business.
 //
 // From the keyboard it keeps a focus cell, outlined while the view has the focus: the arrow
 // keys move it, and the other keys report it as the mouse reports the cell it clicks
