@@ -32,6 +32,7 @@ inline const QString kMoveAction = QStringLiteral("移动物品");
 inline const QString kRemoveAction = QStringLiteral("从共享仓库删除");
 inline const QString kTakeOutAction = QStringLiteral("取出到物品数据库");
 inline const QString kDropInAction = QStringLiteral("放入共享仓库");
+inline const QString kArrangeAction = QStringLiteral("整理共享仓库");
 
 // Why a file operation failed, in Chinese only: the system's own words are never shown.
 QString Reason(const core::files::FileError& error);

@@ -19,6 +19,7 @@ constexpr std::string_view kMoveLabel = "移动";
 constexpr std::string_view kRemoveLabel = "删除";
 constexpr std::string_view kTakeOutLabel = "取出";
 constexpr std::string_view kDropInLabel = "放入";
+constexpr std::string_view kArrangeLabel = "整理";
 // Recording a state another program left waits this long at most for a writer of the tool.
 constexpr int kRecordLockTimeoutMs = 500;
 
@@ -54,6 +55,13 @@ ImportOutcome StashDocument::Import(std::string_view recordText, core::Footprint
                         kImportLabel);
 }
 
+ImportOutcome StashDocument::ImportAt(std::string_view recordText, core::Footprint size,
+                                      std::span<const core::Cell> cells) {
+    if (!snapshot_) return {core::ImportRefusal::None, {CommitStatus::FileMissing, {}, {}}};
+    return CommitImport(core::BuildImportAt(snapshot_->Bytes, recordText, size, cells), static_cast<int>(cells.size()),
+                        kImportLabel);
+}
+
 ImportOutcome StashDocument::DropIn(std::string_view recordText, core::Footprint size, int x, int y) {
     if (!snapshot_) return {core::ImportRefusal::None, {CommitStatus::FileMissing, {}, {}}};
     return CommitImport(core::BuildImport(snapshot_->Bytes, recordText, size, x, y, 1), 1, kDropInLabel);
@@ -68,6 +76,11 @@ ImportOutcome StashDocument::CommitImport(core::ImportResult built, int count, s
 EditOutcome StashDocument::Move(std::span<const core::RecordMove> moves) {
     if (!snapshot_) return {core::EditRefusal::NotLoaded, {CommitStatus::FileMissing, {}, {}}};
     return Commit(core::MoveRecords(snapshot_->Bytes, snapshot_->Scan, moves), kMoveLabel, {});
+}
+
+EditOutcome StashDocument::Arrange(std::span<const core::RecordMove> moves) {
+    if (!snapshot_) return {core::EditRefusal::NotLoaded, {CommitStatus::FileMissing, {}, {}}};
+    return Commit(core::MoveRecords(snapshot_->Bytes, snapshot_->Scan, moves), kArrangeLabel, {});
 }
 
 EditOutcome StashDocument::Remove(std::span<const std::size_t> records) {

@@ -54,10 +54,14 @@ public:
     // is taken as it is (snapshotChanged(Outside)) and the result says ChangedOnDisk.
     core::backup::CommitResult Clear();
     ImportOutcome Import(std::string_view recordText, core::Footprint size, int startX, int startY, int count);
+    // The same with the copies' cells given, as an import into free places only takes them.
+    ImportOutcome ImportAt(std::string_view recordText, core::Footprint size, std::span<const core::Cell> cells);
     core::backup::CommitResult Write(std::span<const std::uint8_t> next, std::string_view label);
     // Edits of single records (indices into Snapshot()'s scan), each one undo step: moves
     // ("移动"), removals ("删除"), and a record taken out into the database ("取出").
     EditOutcome Move(std::span<const core::RecordMove> moves);
+    // A tidy-up's moves, as one step of its own ("整理").
+    EditOutcome Arrange(std::span<const core::RecordMove> moves);
     EditOutcome Remove(std::span<const std::size_t> records);
     EditOutcome TakeOut(std::size_t record);
     // One copy of a database entry's record put in at a cell ("放入").

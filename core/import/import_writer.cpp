@@ -57,29 +57,40 @@ bool ReadsAsOldRecordsThenCopies(std::span<const std::uint8_t> result, std::size
 
 }  // namespace
 
-ImportResult BuildImport(std::span<const std::uint8_t> stash, std::string_view recordText, Footprint size,
-                         int StartX, int StartY, int count) {
-    if (CharacterCount(recordText) % 2 != 0) return Refuse(ImportRefusal::OddLength);
-    if (!std::ranges::all_of(recordText, IsHexDigit)) return Refuse(ImportRefusal::NotHex);
-    if (recordText.size() < kMinRecordTextSize) return Refuse(ImportRefusal::TooShort);
-    if (count < 0 || count > ComputeCapacity(size, StartX, StartY).MaxCount) {
-        return Refuse(ImportRefusal::CountOutOfRange);
-    }
+namespace {
+
+bool CopyInsideArea(Footprint size, Cell cell) {
+    return cell.X >= 0 && cell.Y >= 0 && size.ItemW >= 1 && size.ItemH >= 1 &&
+           cell.X + size.ItemW <= kImportAreaSize && cell.Y + size.ItemH <= kImportAreaSize;
+}
+
+// The checks before the count's, in BuildImport's order.
+ImportRefusal CheckRecordText(std::string_view recordText) {
+    if (CharacterCount(recordText) % 2 != 0) return ImportRefusal::OddLength;
+    if (!std::ranges::all_of(recordText, IsHexDigit)) return ImportRefusal::NotHex;
+    if (recordText.size() < kMinRecordTextSize) return ImportRefusal::TooShort;
+    return ImportRefusal::None;
+}
+
+// The copies appended at cells, once the record text and the count have passed.
+ImportResult AppendCopies(std::span<const std::uint8_t> stash, std::string_view recordText,
+                          std::span<const Cell> cells) {
     if (stash.size() < kHeaderSize || stash[0] != kMarkFirst || stash[1] != kMarkSecond) {
         return Refuse(ImportRefusal::NotAStash);
     }
+    const int count = static_cast<int>(cells.size());
     const int oldCount = ReadHeaderCount(stash);
     if (oldCount < 0 || oldCount + count > kMaxRecordCount) return Refuse(ImportRefusal::RecordCountFull);
 
-    const std::vector<std::uint8_t> record = *DecodeHex(recordText);  // even length and hex, checked above
+    const std::vector<std::uint8_t> record = *DecodeHex(recordText);  // even length and hex, checked before
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(stash.size() + record.size() * static_cast<std::size_t>(count));
+    bytes.reserve(stash.size() + record.size() * cells.size());
     bytes.assign(stash.begin(), stash.end());
     WriteHeaderCount(bytes, oldCount + count);
-    for (const Cell cell : PlaceCopies(size, StartX, StartY, count)) {
+    for (const Cell cell : cells) {
         const std::size_t copyStart = bytes.size();
         bytes.insert(bytes.end(), record.begin(), record.end());
-        // The record is long enough (checked above), so overflow is the only way to fail.
+        // The record is long enough (checked before), so overflow is the only way to fail.
         if (EncodePosition(std::span(bytes).subspan(copyStart), cell.X, cell.Y) != EncodeStatus::Ok) {
             return Refuse(ImportRefusal::RowByteOverflow);
         }
@@ -88,6 +99,30 @@ ImportResult BuildImport(std::span<const std::uint8_t> stash, std::string_view r
         return Refuse(ImportRefusal::WouldBreakStash);
     }
     return ImportResult{ImportRefusal::None, std::move(bytes)};
+}
+
+}  // namespace
+
+ImportResult BuildImport(std::span<const std::uint8_t> stash, std::string_view recordText, Footprint size,
+                         int StartX, int StartY, int count) {
+    if (const ImportRefusal refusal = CheckRecordText(recordText); refusal != ImportRefusal::None) {
+        return Refuse(refusal);
+    }
+    if (count < 0 || count > ComputeCapacity(size, StartX, StartY).MaxCount) {
+        return Refuse(ImportRefusal::CountOutOfRange);
+    }
+    return AppendCopies(stash, recordText, PlaceCopies(size, StartX, StartY, count));
+}
+
+ImportResult BuildImportAt(std::span<const std::uint8_t> stash, std::string_view recordText, Footprint size,
+                           std::span<const Cell> cells) {
+    if (const ImportRefusal refusal = CheckRecordText(recordText); refusal != ImportRefusal::None) {
+        return Refuse(refusal);
+    }
+    if (!std::ranges::all_of(cells, [size](Cell cell) { return CopyInsideArea(size, cell); })) {
+        return Refuse(ImportRefusal::CountOutOfRange);
+    }
+    return AppendCopies(stash, recordText, cells);
 }
 
 }  // namespace core

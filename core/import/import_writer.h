@@ -40,4 +40,10 @@ struct ImportResult {
 ImportResult BuildImport(std::span<const std::uint8_t> stash, std::string_view recordText, Footprint size,
                          int StartX, int StartY, int count);
 
+// The same with the copies' cells given (one copy a cell, in that order), as an import into
+// free places only takes them: CountOutOfRange when a copy's footprint would reach past the
+// grid's right or bottom edge, every other check as BuildImport makes it.
+ImportResult BuildImportAt(std::span<const std::uint8_t> stash, std::string_view recordText, Footprint size,
+                           std::span<const Cell> cells);
+
 }  // namespace core
