@@ -49,9 +49,20 @@ public:
     std::vector<std::uint8_t> Match(const SearchQuery& query) const;
 
 private:
+    // Folded rows back to back, each field ended by a byte no one types, so that a query never
+    // matches across fields or rows; row i is Text[Starts[i], Starts[i + 1]).
+    struct Folded {
+        std::string Text;
+        std::vector<std::size_t> Starts;
+    };
+    template <typename Entries>
+    static SearchIndex FromEntries(const Entries& entries);
+    // Marks the rows of folded holding needle; a hit inside a row skips the rest of that row.
+    static void MarkRows(const Folded& folded, std::string_view needle, std::vector<std::uint8_t>& matches);
+
     std::size_t rowCount_ = 0;
-    // Implementation's choice: e.g. all rows' folded text in one buffer with row starts, and
-    // the same for the hex.
+    Folded text_;  // name, footprint and description
+    Folded hex_;   // the data
 };
 
 }  // namespace core
