@@ -1,6 +1,7 @@
 // Where an item of a footprint can go without covering anything: free places on the grid.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -21,5 +22,22 @@ std::optional<Cell> FirstFreeCell(const GridLayout& layout, Footprint footprint)
 // capacity from there) whose whole footprint lies free, in that order. The copies never cover
 // one another, so each place is judged against the layout alone.
 std::vector<Cell> FreePlaces(const GridLayout& layout, Footprint footprint, int startX, int startY);
+
+// The grid's cells as taken or free, for a planner that fills them as it goes.
+class TakenCells {
+public:
+    // Every cell a record of layout covers.
+    static TakenCells Of(const GridLayout& layout);
+
+    // The footprint at (x, y) lies wholly inside the grid on free cells.
+    bool Fits(Footprint footprint, int x, int y) const;
+    // The first cell in reading order where the footprint fits.
+    std::optional<Cell> FirstFit(Footprint footprint) const;
+    // Marks the cells of rect on the grid as taken; the part past the grid is ignored.
+    void Take(const GridRect& rect);
+
+private:
+    std::array<bool, kGridSize * kGridSize> taken_{};
+};
 
 }  // namespace core
