@@ -259,3 +259,81 @@ TEST(Accepted, EveryFootprintAndStartCellReadsBackAsOldRecordsThenCopies) {
 }
 
 }  // namespace
+
+// ---- copies at given cells ----
+
+namespace {
+
+// For every footprint and start cell, the planner's cells give the plain import's bytes.
+TEST(ImportAt, ThePlannersCellsGiveThePlainImport) {
+    for (const std::string_view code : core::kSizeCodes) {
+        const core::Footprint size = *core::ParseSizeCode(code);
+        for (int startY = 0; startY < core::kImportAreaSize; ++startY) {
+            for (int startX = 0; startX < core::kImportAreaSize; ++startX) {
+                SCOPED_TRACE(std::string(code) + " from " + std::to_string(startX) + "," + std::to_string(startY));
+                const int maxCount = core::ComputeCapacity(size, startX, startY).MaxCount;
+                const std::vector<core::Cell> cells = core::PlaceCopies(size, startX, startY, maxCount);
+                const core::ImportResult at = core::BuildImportAt(kVariedStash, kSeedHex, size, cells);
+                const core::ImportResult plain = core::BuildImport(kVariedStash, kSeedHex, size, startX, startY, maxCount);
+                EXPECT_EQ(at.Refusal, plain.Refusal);
+                EXPECT_EQ(at.Bytes, plain.Bytes);
+            }
+        }
+    }
+}
+
+struct AtCase {
+    const char* name;
+    std::vector<std::uint8_t> stash = StashOf(1);
+    std::string text = kSeedHex;
+    const char* code = "1X1";
+    std::vector<core::Cell> cells = {};
+    ImportRefusal refusal;
+    const char* appended = "";  // the copies, when accepted
+};
+void PrintTo(const AtCase& c, std::ostream* out) { *out << c.name; }
+
+class ImportAtCells : public testing::TestWithParam<AtCase> {};
+
+TEST_P(ImportAtCells, AppendsACopyACellOrRefusesInOrder) {
+    const AtCase& c = GetParam();
+    const core::ImportResult result = core::BuildImportAt(c.stash, c.text, *core::ParseSizeCode(c.code), c.cells);
+    EXPECT_EQ(result.Refusal, c.refusal);
+    if (c.refusal != ImportRefusal::None) {
+        EXPECT_TRUE(result.Bytes.empty());
+        return;
+    }
+    std::vector<std::uint8_t> expected = c.stash;
+    expected[2] = static_cast<std::uint8_t>(expected[2] + c.cells.size());
+    EXPECT_EQ(result.Bytes, Concat(expected, Bytes(c.appended)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImportAtCells,
+    testing::Values(
+        AtCase{.name = "no_cells_leave_the_stash_as_it_is", .refusal = ImportRefusal::None},
+        // Any cells in any order: free places skip the taken ones.
+        AtCase{.name = "cells_out_of_planned_order",
+               .code = "2X2",
+               .cells = {{8, 8}, {0, 0}, {4, 2}},
+               .refusal = ImportRefusal::None,
+               .appended = "10 00 A0 00 05 20 FA 7C EF 03  10 00 A0 00 05 00 F8 7C EF 03  10 00 A0 00 05 90 F8 7C EF 03"},
+        AtCase{.name = "up_to_the_bottom_right_corner", .code = "2X4", .cells = {{8, 6}}, .refusal = ImportRefusal::None,
+               .appended = "10 00 A0 00 05 A0 F9 7C EF 03"},
+        AtCase{.name = "past_the_right_edge", .code = "2X2", .cells = {{0, 0}, {9, 0}}, .refusal = ImportRefusal::CountOutOfRange},
+        AtCase{.name = "past_the_bottom_edge", .code = "1X4", .cells = {{0, 7}}, .refusal = ImportRefusal::CountOutOfRange},
+        AtCase{.name = "own_cell_off_the_grid", .cells = {{10, 0}}, .refusal = ImportRefusal::CountOutOfRange},
+        AtCase{.name = "negative_cell", .cells = {{0, -1}}, .refusal = ImportRefusal::CountOutOfRange},
+        AtCase{.name = "cells_before_the_stash", .stash = {}, .cells = {{10, 0}}, .refusal = ImportRefusal::CountOutOfRange},
+        AtCase{.name = "not_a_stash", .stash = Bytes("4A 4D 00"), .cells = {{0, 0}}, .refusal = ImportRefusal::NotAStash},
+        // The record text is judged before the cells.
+        AtCase{.name = "odd_length_first", .text = "100", .cells = {{10, 0}}, .refusal = ImportRefusal::OddLength},
+        AtCase{.name = "not_hex_first", .text = kSeedHex.substr(0, 18) + "GG", .cells = {{10, 0}},
+               .refusal = ImportRefusal::NotHex},
+        AtCase{.name = "too_short_first", .text = "1000", .cells = {{10, 0}}, .refusal = ImportRefusal::TooShort},
+        AtCase{.name = "too_short_even_without_cells", .text = "1000", .refusal = ImportRefusal::TooShort},
+        AtCase{.name = "a_broken_result", .text = "1100A0000500F87CEF03", .cells = {{1, 1}},
+               .refusal = ImportRefusal::WouldBreakStash}),
+    kCaseName);
+
+}  // namespace
