@@ -1,25 +1,46 @@
 #include "core/search/item_search.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace core {
 namespace {
 
-// Ends every field of a row: a unit separator, which no one types into a search box. The same
-// byte inside a field is folded to a blank.
+// Ends every field of a row: a unit separator, which no one types into a search box, and a query
+// holding it matches nothing. The same byte inside a field only keeps a query from matching
+// across it.
 constexpr char kFieldEnd = '\x1f';
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
-char Fold(char c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
-    return c == kFieldEnd ? ' ' : c;
+char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Lower-cases the ASCII letters of eight bytes at once: a byte gets 0x20 added when its high bit
+// is clear and its value lies from 'A' to 'Z'. Bytes of multi-byte characters have the high bit.
+std::uint64_t FoldEight(std::uint64_t bytes) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    const std::uint64_t low = bytes & ~kHigh;
+    const std::uint64_t atLeastA = low + (0x80 - 'A') * kOnes;
+    const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;
+    const std::uint64_t upper = atLeastA & ~pastZ & ~bytes & kHigh;
+    return bytes | (upper >> 2);
 }
 
 void AppendFolded(std::string& out, std::string_view text) {
-    for (const char c : text) out += Fold(c);
+    const std::size_t start = out.size();
+    out.append(text);
+    char* const folded = out.data() + start;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, folded + i, 8);
+        eight = FoldEight(eight);
+        std::memcpy(folded + i, &eight, 8);
+    }
+    for (; i < text.size(); ++i) folded[i] = Fold(folded[i]);
     out += kFieldEnd;
 }
 
@@ -47,7 +68,7 @@ SearchQuery PrepareQuery(std::string_view typed) {
     while (!typed.empty() && IsBlank(typed.back())) typed.remove_suffix(1);
     SearchQuery query;
     query.Text.reserve(typed.size());
-    for (const char c : typed) query.Text += c >= 'A' && c <= 'Z' ? Fold(c) : c;
+    for (const char c : typed) query.Text += Fold(c);
     for (const char c : query.Text) {
         if (!IsBlank(c)) query.Hex += c;
     }
@@ -61,6 +82,16 @@ SearchIndex SearchIndex::FromEntries(const Entries& entries) {
     index.rowCount_ = entries.size();
     index.text_.Starts.reserve(entries.size() + 1);
     index.hex_.Starts.reserve(entries.size() + 1);
+    // Both texts' room at once: growing them copies megabytes and touches fresh memory each time.
+    std::size_t textSize = 0;
+    std::size_t hexSize = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& entry = entries[i];
+        textSize += entry.Name.size() + entry.Size.size() + entry.Description.size() + 3;
+        hexSize += entry.Data.size() + 1;
+    }
+    index.text_.Text.reserve(textSize);
+    index.hex_.Text.reserve(hexSize);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const auto& entry = entries[i];
         index.text_.Starts.push_back(index.text_.Text.size());

@@ -19,6 +19,8 @@ const std::vector<DatabaseEntry> kEntries = {
     {"Armour of Light", "2X3", "heavy", "1001A000050008 22"},
     {"盾牌", "2X2", "Shield", "0A1B2C3D"},
     {"", "", "", ""},
+    // Long enough to be folded eight bytes at a time; "@", "[", "`" and "{" lie beside the letters.
+    {"龙之MIGHTY@[Z]`{Blade", "1X4", "", "30"},
 };
 
 // The rows whose byte is 1.
@@ -55,8 +57,8 @@ TEST_P(EntrySearch, MatchesTheRowsHoldingTheText) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, EntrySearch,
     testing::Values(
-        SearchCase{"empty_text_matches_every_row", "", {0, 1, 2, 3}},
-        SearchCase{"blanks_alone_are_empty", " \t ", {0, 1, 2, 3}},
+        SearchCase{"empty_text_matches_every_row", "", {0, 1, 2, 3, 4}},
+        SearchCase{"blanks_alone_are_empty", " \t ", {0, 1, 2, 3, 4}},
         SearchCase{"lower_case_finds_upper", "armour", {1}},
         SearchCase{"upper_case_finds_lower", "LIGHT", {1}},
         SearchCase{"blanks_around_are_ignored", "  of light ", {1}},
@@ -71,6 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"hex_in_two_rows", "a0000500", {0, 1}},
         SearchCase{"one_letter_in_text_or_hex", "f", {0, 1}},
         SearchCase{"nothing_matches", "zz", {}},
+        SearchCase{"only_letters_fold", "Mighty@[z]`{BLADE", {4}},
+        SearchCase{"signs_next_to_letters_stay", "`[", {}},
+        SearchCase{"chinese_then_latin", "龙之m", {4}},
         // Fields and rows are kept apart.
         SearchCase{"name_into_footprint", "斯1x1", {}},
         SearchCase{"footprint_into_description", "1x16", {}},
