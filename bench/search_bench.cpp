@@ -105,21 +105,19 @@ const std::vector<Query> kDatabaseQueries = {{"ChineseNamePart", ChineseNamePart
 const std::vector<Query> kStashQueries = {{"ChineseNamePart", "品123"}, {"LatinWord", "key"}, {"HexWithBlank", "7c ef"},
                                           {"NoMatch", "qx7 无此物"}, {"OneCharacter", "a"}};
 
+void RegisterSearches(const std::string& list, const std::vector<Query>& queries, const core::SearchIndex& (*index)()) {
+    for (const Query& query : queries) {
+        const std::string name = list + "/" + query.Name;
+        benchmark::RegisterBenchmark(name.c_str(), [typed = query.Typed, name, index](benchmark::State& state) {
+            Search(state, index(), typed, name);
+        })->Unit(benchmark::kMillisecond);
+        bench_support::ReportLimit(name, 16.0);
+    }
+}
+
 const bool kRegistered = [] {
-    for (const Query& query : kDatabaseQueries) {
-        const std::string name = std::string("SearchDatabase32766/") + query.Name;
-        benchmark::RegisterBenchmark(name.c_str(), [typed = query.Typed, name](benchmark::State& state) {
-            Search(state, DatabaseIndex(), typed, name);
-        })->Unit(benchmark::kMillisecond);
-        bench_support::ReportLimit(name, 16.0);
-    }
-    for (const Query& query : kStashQueries) {
-        const std::string name = std::string("SearchLargestStash/") + query.Name;
-        benchmark::RegisterBenchmark(name.c_str(), [typed = query.Typed, name](benchmark::State& state) {
-            Search(state, StashIndex(), typed, name);
-        })->Unit(benchmark::kMillisecond);
-        bench_support::ReportLimit(name, 16.0);
-    }
+    RegisterSearches("SearchDatabase32766", kDatabaseQueries, DatabaseIndex);
+    RegisterSearches("SearchLargestStash", kStashQueries, StashIndex);
     // A build happens once per database change or stash open, not per keystroke; within a frame
     // all the same.
     benchmark::RegisterBenchmark("BuildDatabaseIndex32766", BuildDatabaseIndex)->Unit(benchmark::kMillisecond);
