@@ -4,7 +4,9 @@
 // expected. An accepted move changes nothing but bytes 5 and 6 of the moved records and leaves
 // every record where it was; an accepted removal is the kept records' bytes in order under a
 // header lowered by the number of records removed. Whenever an edit of a loaded stash is
-// refused as WouldBreakStash, the blind result indeed does not read back so.
+// refused as WouldBreakStash, the blind result indeed does not read back so. The tidy plan of a
+// loaded stash, its records named with the footprints in turn, moves no footprint over another
+// or past the grid's edge, and MoveRecords of its moves is refused or reads back as planned.
 //
 // Input, read front to back (zeros past its end):
 //   kind: bit 0 removal (else move); bits 1-2 equal to 3: the header count from the next two
@@ -20,7 +22,10 @@
 #include <set>
 #include <vector>
 
+#include "core/arrange/tidy_plan.h"
 #include "core/edit/record_edit.h"
+#include "core/identify/template_index.h"
+#include "core/import/import_plan.h"
 #include "core/stash/stash_file.h"
 
 namespace {
@@ -248,6 +253,42 @@ void CheckRemovals(const std::vector<std::uint8_t>& stash, const core::ScanResul
     }
 }
 
+bool Meet(const core::GridRect& a, const core::GridRect& b) {
+    return a.X < b.X + b.W && b.X < a.X + a.W && a.Y < b.Y + b.H && b.Y < a.Y + a.H;
+}
+
+void CheckTidy(const std::vector<std::uint8_t>& stash, const core::ScanResult& scan) {
+    if (scan.Outcome != core::ScanOutcome::Loaded) return;
+    std::vector<core::DatabaseEntry> entries;
+    for (std::size_t r = 0; r < scan.Items.size(); ++r) {
+        entries.push_back({"", std::string(core::kSizeCodes[r % core::kSizeCodes.size()]), "",
+                           core::MakeItemTemplate(core::ItemHex(stash, scan.Items[r]))});
+    }
+    const core::GridLayout layout = core::GridLayout::Build(stash, scan.Items, core::TemplateIndex::Build(entries), entries);
+    const core::TidyPlan plan = core::PlanTidy(layout);
+    // Each record's footprint where the plan leaves it; records off the grid take no part.
+    std::vector<core::GridRect> at(layout.RecordCount());
+    for (std::size_t r = 0; r < at.size(); ++r) at[r] = layout.CoveredBy(r).Empty() ? core::GridRect{} : layout.FootprintOf(r);
+    for (const core::RecordMove& move : plan.Moves) {
+        Check(!layout.CoveredBy(move.Record).Empty());
+        at[move.Record].X = move.X;
+        at[move.Record].Y = move.Y;
+    }
+    for (const core::RecordMove& move : plan.Moves) {
+        const core::GridRect& moved = at[move.Record];
+        Check(moved.X >= 0 && moved.Y >= 0 && moved.X + moved.W <= core::kGridSize && moved.Y + moved.H <= core::kGridSize);
+        for (std::size_t r = 0; r < at.size(); ++r) Check(r == move.Record || at[r].Empty() || !Meet(moved, at[r]));
+    }
+    const core::EditResult edited = core::MoveRecords(stash, scan, plan.Moves);
+    if (edited.Refusal != EditRefusal::None) return;
+    const core::ScanResult after = core::ScanStash(edited.Bytes);
+    Check(after.Outcome == core::ScanOutcome::Loaded && after.Items.size() == scan.Items.size());
+    for (std::size_t r = 0; r < at.size(); ++r) {
+        if (at[r].Empty()) continue;
+        Check(after.Items[r].X == at[r].X && after.Items[r].Y == at[r].Y);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -271,6 +312,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             moves.push_back({record, x, Coordinate(in)});
         }
     }
+    CheckTidy(stash, scan);
     if (removal) {
         CheckRemovals(stash, scan, records);
     } else {

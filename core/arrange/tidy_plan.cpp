@@ -21,6 +21,38 @@ bool Overlaps(const GridLayout& layout, std::size_t record) {
     return false;
 }
 
+// How many records still to be placed cover each cell.
+class Pending {
+public:
+    void Count(const GridRect& covered, int step) {
+        for (int y = covered.Y; y < covered.Y + covered.H; ++y) {
+            for (int x = covered.X; x < covered.X + covered.W; ++x) counts_[static_cast<std::size_t>(y * kGridSize + x)] += step;
+        }
+    }
+    bool Clear(Footprint size, int x, int y) const {
+        for (int row = y; row < y + size.ItemH; ++row) {
+            for (int column = x; column < x + size.ItemW; ++column) {
+                if (counts_[static_cast<std::size_t>(row * kGridSize + column)] > 0) return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    std::array<int, kGridSize * kGridSize> counts_{};
+};
+
+// The first cell in reading order where the footprint fits the taken cells and covers no
+// pending record.
+std::optional<Cell> FirstFit(const TakenCells& taken, const Pending& pending, Footprint size) {
+    for (int y = 0; y < kGridSize; ++y) {
+        for (int x = 0; x < kGridSize; ++x) {
+            if (taken.Fits(size, x, y) && pending.Clear(size, x, y)) return Cell{x, y};
+        }
+    }
+    return std::nullopt;
+}
+
 struct ToPlace {
     std::size_t Record;
     bool Overlapping;
@@ -51,20 +83,20 @@ TidyPlan PlanTidy(const GridLayout& layout) {
         return a.Area > b.Area;
     });
 
-    // Once a footprint fits nowhere it never will: the taken cells only grow.
-    std::array<bool, (kGridSize + 1) * (kGridSize + 1)> full{};
+    // The cover of the records still to be placed: no record moves onto those cells, since one of
+    // them may find no room and stay.
+    Pending pending;
+    for (const ToPlace& next : toPlace) pending.Count(layout.CoveredBy(next.Record), 1);
     for (const ToPlace& next : toPlace) {
         const GridRect footprint = layout.FootprintOf(next.Record);
+        pending.Count(layout.CoveredBy(next.Record), -1);
         const Footprint size{footprint.W, footprint.H};
         if (taken.Fits(size, footprint.X, footprint.Y)) {
             taken.Take(footprint);
             continue;
         }
-        bool& knownFull = full[static_cast<std::size_t>(std::min(size.ItemW, kGridSize) * (kGridSize + 1) +
-                                                        std::min(size.ItemH, kGridSize))];
-        const std::optional<Cell> cell = knownFull ? std::nullopt : taken.FirstFit(size);
+        const std::optional<Cell> cell = FirstFit(taken, pending, size);
         if (!cell) {
-            knownFull = true;
             plan.NoRoom.push_back(next.Record);
             taken.Take(footprint);
             continue;

@@ -22,8 +22,10 @@ struct TidyPlan {
 // Records lying free (footprint on the grid, covering no cell another record covers) stay.
 // The others are placed one by one, overlapping ones first, then larger footprints first, then
 // in file order: each keeps its cell when its footprint there lies on the grid and free of
-// every record placed so far, otherwise takes the first free cell in reading order, otherwise
-// goes into NoRoom (and stays, its cells counted as taken).
+// every record placed so far, otherwise takes the first cell in reading order where its footprint
+// lies on the grid free of every record placed so far and of every record still to be placed
+// (one of those may stay), otherwise goes into NoRoom (and stays, its cells counted as taken).
+// So no record is moved onto another, and a moved record's footprint lies free.
 TidyPlan PlanTidy(const GridLayout& layout);
 
 }  // namespace core

@@ -138,6 +138,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {"AABBCCDDMM", "AABBCCDDMM", "AABBCCDDMM", "AABBCCDDMM", "EEFFGGHHNN",
                   "EEFFGGHHNN", "EEFFGGHHOP", "EEFFGGHHRQ", "IIJJKKLL.Q", "IIJJKKLL.Q"}},
+        // The free cells are R's, which reaches past the bottom edge and finds no room: Q, over
+        // A, is not moved onto R, which would stay and be covered again.
+        TidyCase{"no_record_moves_onto_one_that_then_stays",
+                 kOnlyBottomRight,
+                 {{"1X1", 0, 0}, {"2X4", 8, 7}},
+                 {},
+                 {16, 17},
+                 {},
+                 {"*ABBCCDDMM", "AABBCCDDMM", "AABBCCDDMM", "AABBCCDDMM", "EEFFGGHHNN",
+                  "EEFFGGHHNN", "EEFFGGHHOP", "EEFFGGHHRR", "IIJJKKLLRR", "IIJJKKLLRR"}},
         // Records whose own cell lies off the grid are listed and left where they are.
         TidyCase{"records_off_the_grid_are_left_alone",
                  kEmptyGrid,
