@@ -21,6 +21,7 @@ public:
     std::optional<core::DatabaseEntry> OpenDetails(QWidget*, const ui::SelectedItem&) override { return {}; }
     bool OpenImport(QWidget*, const ui::ImportRequest&) override { return false; }
     std::optional<std::size_t> ChooseBackup(QWidget*, const std::vector<ui::BackupRow>&) override { return {}; }
+    bool ConfirmTidy(QWidget*, const ui::TidyRequest&) override { return false; }
 };
 
 }  // namespace bench_support

@@ -18,6 +18,7 @@ struct ApplyImportResult {
     files::FileError Error;
     bool ChangedOnDisk = false;  // the file no longer holds the bytes the import was to build on
     std::string Told{};          // UTF-8: what to tell instead of Error, when the writer knows more
+    int NotPlaced = 0;           // copies asked for that found no free place (an import into free places only)
 };
 
 // Reads the stash file as it is now, builds the import with BuildImport and replaces the file

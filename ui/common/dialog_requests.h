@@ -4,6 +4,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -25,6 +26,8 @@ struct SelectedItem {
     Page page;                  // the page shown when the dialog was opened
     QString stashItemHex;       // page Stash: the selected stash row's item data
     core::DatabaseEntry entry;  // page Database: the selected database row
+    QString stashItemSize = {};  // page Stash: the footprint of the entry naming the record, if any
+    int copiesInStash = -1;      // records of the open stash with the item's template; -1: no stash open
 };
 
 struct ImportRequest {
@@ -36,9 +39,13 @@ struct ImportRequest {
     std::function<int(const std::optional<core::ImportPlan>&)> showPlan = {};
     // Carries out the import on the stash the user sees. Without it the import is built on the
     // file at stashPath as it is now.
+    // freeOnly: only places whose whole footprint is free, as freePlaces gives them.
     std::function<core::ApplyImportResult(std::string_view recordText, core::Footprint size, int StartX, int StartY,
-                                          int count)>
+                                          int count, bool freeOnly)>
         confirm = {};
+    // The import's places from a start cell whose whole footprint is free on the grid shown, in
+    // placement order. Without it every place counts as free.
+    std::function<std::vector<core::Cell>(core::Footprint size, int StartX, int StartY)> freePlaces = {};
     // On the screen: the grid, which the window must not cover, and where it would best go.
     QRect gridArea = {};
     QRect preferredArea = {};
@@ -53,6 +60,15 @@ struct BackupRow {
     friend bool operator==(const BackupRow&, const BackupRow&) = default;
 };
 
+// A tidy-up shown on the grid, to be confirmed: what it moves, and the records it leaves.
+struct TidyRequest {
+    int moving = 0;           // records that get a new cell
+    QStringList leftAlone;    // records that fit nowhere or lie off the grid, one line each
+    int noRoom = 0;           // of those, the ones that fit nowhere
+    QRect gridArea = {};      // on the screen, as for the import window
+    QRect preferredArea = {};
+};
+
 // Opens the dialogs modally. Tests replace it to answer without showing a window.
 class DialogLauncher {
 public:
@@ -63,6 +79,8 @@ public:
     virtual bool OpenImport(QWidget* parent, const ImportRequest& request) = 0;
     // The restore dialog over rows (newest first); the row picked, nothing when cancelled.
     virtual std::optional<std::size_t> ChooseBackup(QWidget* parent, const std::vector<BackupRow>& rows) = 0;
+    // The tidy-up's confirmation ("应用" or "取消"), beside the grid that previews it; true to apply.
+    virtual bool ConfirmTidy(QWidget* parent, const TidyRequest& request) = 0;
 };
 
 }  // namespace ui

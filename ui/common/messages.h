@@ -38,6 +38,7 @@ using document::messages::kRedoAction;
 using document::messages::kUndoAction;
 inline const QString kRestoreAction = QStringLiteral("从备份恢复");
 using document::messages::kDropInAction;
+using document::messages::kArrangeAction;
 using document::messages::kMoveAction;
 using document::messages::kRemoveAction;
 using document::messages::kTakeOutAction;

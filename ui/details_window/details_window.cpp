@@ -28,6 +28,10 @@ void Form2::BuildWidgets() {
     Label3 = Place(new QLabel(QStringLiteral("描述："), this), "Label3", TwipsRect(240, 1680, 975, 255));
     TXT_detail = Place(MultiLineBox(this), "TXT_detail", TwipsRect(360, 2160, 3135, 975));
     Label4 = Place(new QLabel(QStringLiteral("数据："), this), "Label4", TwipsRect(360, 3480, 855, 375));
+    // Right of "数据：": how many records of the open stash are this item; nothing without a stash.
+    Label_copies = Place(new QLabel(this), "Label_copies", TwipsRect(1320, 3480, 2175, 375));
+    Label_copies->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (item_.copiesInStash >= 0) Label_copies->setText(QStringLiteral("此仓库中有%1件").arg(item_.copiesInStash));
     TXT_data = Place(MultiLineBox(this), "TXT_data", TwipsRect(240, 3960, 3255, 1215));
     Cmd_add = Place(new WrappingButton(QStringLiteral("保存到数据库"), this), "Cmd_add", TwipsRect(480, 5400, 1335, 615));
     Cmd_close = Place(new WrappingButton(QStringLiteral("关闭"), this), "Cmd_close", TwipsRect(2160, 5400, 1215, 615));

@@ -38,6 +38,7 @@ public:
     QLabel* Label3;
     QPlainTextEdit* TXT_detail;
     QLabel* Label4;
+    QLabel* Label_copies;  // "此仓库中有N件" when a stash is open
     QPlainTextEdit* TXT_data;
     QPushButton* Cmd_add;
     QPushButton* Cmd_close;

@@ -19,9 +19,10 @@ struct ImportPrefill {
     friend bool operator==(const ImportPrefill&, const ImportPrefill&) = default;
 };
 
-// A stash row starts at "1X1" with the template of its item data; a database row with its own
-// footprint and its data unchanged. A footprint that is none of the seven codes cannot be
-// picked, so such a row starts at "1X1" as well.
+// A stash row starts with the template of its item data, at the footprint of the database
+// entry that names it (so that plan and preview match what the grid draws), else at "1X1"; a
+// database row with its own footprint and its data unchanged. A footprint that is none of the
+// seven codes cannot be picked, so such a row starts at "1X1" as well.
 ImportPrefill PrefillImport(const SelectedItem& item);
 
 // The message for a refused import; nothing for None and for an odd-length record text,
@@ -34,7 +35,8 @@ struct ConfirmOutcome {
     QString title;                   // of the message; empty: none of its own
 };
 
-// What the confirm command does once ApplyImport has run on the file at stashPath.
-ConfirmOutcome DescribeConfirm(const core::ApplyImportResult& result, const QString& stashPath);
+// What the confirm command does once ApplyImport has run on the file at stashPath, for an
+// import of asked copies.
+ConfirmOutcome DescribeConfirm(const core::ApplyImportResult& result, const QString& stashPath, int asked = 0);
 
 }  // namespace ui

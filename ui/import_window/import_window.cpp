@@ -1,5 +1,6 @@
 #include "ui/import_window/import_window.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +43,7 @@ Form3::Form3(ImportRequest request, UserDialogs& dialogs, QWidget* parent)
     connect(Cmd_insert, &QPushButton::clicked, this, &Form3::Cmd_insert_Click);
     connect(Cmd_close, &QPushButton::clicked, this, &Form3::Cmd_close_Click);
     connect(TXT_data, &QPlainTextEdit::textChanged, this, &Form3::TXT_data_Change);
+    connect(Chk_free, &QCheckBox::toggled, this, &Form3::Chk_free_Click);
     Form_Load();
 }
 
@@ -60,7 +62,11 @@ void Form3::BuildWidgets() {
     TXT_num = Place(new SelectAllLineEdit(this), "TXT_num", TwipsRect(1440, 1680, 1455, 375));
     Cmd_close = Place(new WrappingButton(QStringLiteral("关闭"), this), "Cmd_close", TwipsRect(2040, 4320, 1215, 375));
 
-    const QList<QWidget*> tabOrder = {Combo_X, Combo_Y, Combo_size, Cmd_insert, TXT_data, TXT_num, Cmd_close};
+    // Under the record text, above the buttons: only places whose whole footprint is free.
+    Chk_free = Place(new QCheckBox(QStringLiteral("只放在空位"), this), "Chk_free", TwipsRect(240, 3990, 2895, 300));
+    Chk_free->setToolTip(QStringLiteral("按导入顺序只取整个占位都空着的位置，不覆盖现有物品"));
+
+    const QList<QWidget*> tabOrder = {Combo_X, Combo_Y, Combo_size, Cmd_insert, TXT_data, TXT_num, Cmd_close, Chk_free};
     for (qsizetype i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
@@ -91,9 +97,18 @@ void Form3::TXT_data_Change() {
     if (Ready) PublishPlan();
 }
 
+void Form3::Chk_free_Click() {
+    if (Ready) UpdateCapacity();
+}
+
 std::optional<core::ImportPlan> Form3::CurrentPlan() const {
-    return core::MakeImportPlan(TXT_data->toPlainText().toStdString(), size_, StartX, StartY,
-                                TXT_num->text().toStdString());
+    std::optional<core::ImportPlan> plan = core::MakeImportPlan(TXT_data->toPlainText().toStdString(), size_, StartX,
+                                                                StartY, TXT_num->text().toStdString());
+    // Only free places: the first of them, in placement order, up to the count.
+    if (plan && Chk_free->isChecked() && plan->Count <= static_cast<int>(freePlaces_.size())) {
+        plan->Cells.assign(freePlaces_.begin(), freePlaces_.begin() + plan->Count);
+    }
+    return plan;
 }
 
 void Form3::PublishPlan() {
@@ -112,13 +127,20 @@ void Form3::UpdateCapacity() {
     StartX = Combo_X->currentText().toInt();
     StartY = Combo_Y->currentText().toInt();
     capacity_ = core::ComputeCapacity(size_, StartX, StartY);
-    TXT_num->setText(QString::number(capacity_.MaxCount));
+    freePlaces_.clear();
+    maxCount_ = capacity_.MaxCount;
+    if (Chk_free->isChecked()) {
+        freePlaces_ = request_.freePlaces ? request_.freePlaces(size_, StartX, StartY)
+                                          : core::PlaceCopies(size_, StartX, StartY, capacity_.MaxCount);
+        maxCount_ = static_cast<int>(freePlaces_.size());
+    }
+    TXT_num->setText(QString::number(maxCount_));
     PublishPlan();  // also when the count text stayed the same
 }
 
 void Form3::TXT_num_Change() {
     // Replacing the text changes it once more; the second run finds it within the limit.
-    const QString limited = QString::fromStdString(core::LimitCount(TXT_num->text().toStdString(), capacity_.MaxCount));
+    const QString limited = QString::fromStdString(core::LimitCount(TXT_num->text().toStdString(), maxCount_));
     if (limited != TXT_num->text()) {
         TXT_num->setText(limited);  // which comes back here and publishes
         return;
@@ -132,9 +154,9 @@ void Form3::Cmd_insert_Click() {
     // The count box holds digits up to the limit; anything else is refused as out of range.
     const int count = core::ParseCount(TXT_num->text().toStdString()).value_or(-1);
     const core::ApplyImportResult result =
-        request_.confirm ? request_.confirm(recordText, size_, StartX, StartY, count)
+        request_.confirm ? request_.confirm(recordText, size_, StartX, StartY, count, Chk_free->isChecked())
                          : core::ApplyImport(core::files::ToPath(path), recordText, size_, StartX, StartY, count);
-    const ConfirmOutcome outcome = DescribeConfirm(result, path);
+    const ConfirmOutcome outcome = DescribeConfirm(result, path, count);
     if (outcome.message) dialogs_.ShowMessage(this, *outcome.message, outcome.title);
     // The stash shown may have been reloaded: the preview goes over what the user now sees.
     if (result.ChangedOnDisk) PublishPlan();

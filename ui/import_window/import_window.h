@@ -4,11 +4,13 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "core/import/import_plan.h"
 #include "ui/common/dialog_requests.h"
 #include "ui/common/fixed_dialog.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -27,8 +29,9 @@ public:
 
     // True once the confirm command has completed a write to the stash file.
     bool Inserted() const { return inserted_; }
-    // How many copies fit from the picked cell with the picked footprint.
-    int MaxCount() const { return capacity_.MaxCount; }
+    // How many copies the count box takes: those that fit from the picked cell with the picked
+    // footprint, or, with "只放在空位" checked, the free places among them.
+    int MaxCount() const { return maxCount_; }
     // The import the window's values stand for; nothing for a count that is not a whole number
     // from 0 to MaxCount or a record text of odd length.
     std::optional<core::ImportPlan> CurrentPlan() const;
@@ -40,6 +43,7 @@ public:
     void Cmd_insert_Click();
     void Cmd_close_Click();
     void TXT_data_Change();
+    void Chk_free_Click();
 
     // The widgets, by the names the rest of the program and the tests use.
     QLabel* Label1;
@@ -55,6 +59,7 @@ public:
     QPlainTextEdit* TXT_data;
     QLineEdit* TXT_num;
     QPushButton* Cmd_close;
+    QCheckBox* Chk_free;  // "只放在空位": only places whose whole footprint is free
 
 signals:
     // Every time a pick, the count or the record text changes, once the prefill is done.
@@ -78,6 +83,8 @@ private:
     int StartX = 0;
     int StartY = 0;
     core::Capacity capacity_{0, 0, 0};
+    int maxCount_ = 0;
+    std::vector<core::Cell> freePlaces_;  // with Chk_free checked: the free places, in placement order
     bool inserted_ = false;
 };
 

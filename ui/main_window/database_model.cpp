@@ -35,7 +35,11 @@ int DatabaseModel::columnCount(const QModelIndex& parent) const {
 QVariant DatabaseModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
-    return DatabaseColumns::Text(rows_[static_cast<std::size_t>(index.row())], index.column());
+    const auto row = static_cast<std::size_t>(index.row());
+    const QString text = DatabaseColumns::Text(rows_[row], index.column());
+    if (role == Qt::DisplayRole || !toolTipSource_) return text;
+    const QString more = toolTipSource_(row);
+    return more.isEmpty() ? text : text + QLatin1Char('\n') + more;
 }
 
 QVariant DatabaseModel::headerData(int section, Qt::Orientation orientation, int role) const {

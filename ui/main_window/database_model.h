@@ -2,6 +2,8 @@
 // the file, shown as the four columns of DatabaseColumns. Rows keep the file's order.
 #pragma once
 
+#include <functional>
+
 #include <QAbstractTableModel>
 #include <QMimeData>
 #include <optional>
@@ -20,6 +22,8 @@ public:
     void Clear() { SetRows({}); }
     void Append(const core::DatabaseEntry& entry);
     void Remove(int row);
+    // Written under each row's tooltip, when it gives anything: where the entry is in the stash.
+    void SetToolTipSource(std::function<QString(std::size_t entry)> source) { toolTipSource_ = std::move(source); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -37,6 +41,7 @@ public:
 
 private:
     core::EntryTable rows_;
+    std::function<QString(std::size_t entry)> toolTipSource_;
 };
 
 }  // namespace ui

@@ -33,6 +33,21 @@ GridPicture PictureOf(const core::GridLayout& layout, std::optional<std::size_t>
     return picture;
 }
 
+void AddSearchLayer(GridPicture& picture, const core::GridLayout& layout, std::span<const std::uint8_t> matches) {
+    std::array<bool, core::kGridSize * core::kGridSize> matched{};
+    const std::size_t count = std::min(layout.RecordCount(), matches.size());
+    for (std::size_t record = 0; record < count; ++record) {
+        if (matches[record] == 0) continue;
+        const core::GridRect covered = layout.CoveredBy(record);
+        if (covered.Empty() || std::ranges::find(picture.Matched, covered) != picture.Matched.end()) continue;
+        picture.Matched.push_back(covered);
+        for (int y = covered.Y; y < covered.Y + covered.H; ++y) {
+            for (int x = covered.X; x < covered.X + covered.W; ++x) matched[static_cast<std::size_t>(y * core::kGridSize + x)] = true;
+        }
+    }
+    for (std::size_t cell = 0; cell < picture.Faded.size(); ++cell) picture.Faded[cell] = picture.Covering[cell] > 0 && !matched[cell];
+}
+
 std::vector<GridName> NamesOf(const core::GridLayout& layout, const core::EntryTable& entries) {
     // A stash holds many records on few cells: each footprint is named once, by its first record
     // in file order; a footprint lying on one already named keeps quiet, so that names never

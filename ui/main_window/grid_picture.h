@@ -2,7 +2,8 @@
 // more overlap), the selected records' footprints (outlined), named records' names, the copies
 // an import would place (filled in the preview colour, numbered, red where they would cover an
 // existing record or each other), all beneath the lines and marks; and over them the outlines
-// of records or an entry being dragged (green where free, red where they would clash).
+// of records or an entry being dragged (green where free, red where they would clash). A search
+// fades what does not match and outlines what does.
 #pragma once
 
 #include <array>
@@ -51,6 +52,10 @@ struct GridPicture {
     std::vector<GridName> Names;
     std::vector<GridOutline> Outlines;
     std::optional<core::GridRect> Band;  // the cells a Shift+drag spans
+    // A search from the find bar: cells covered only by records that do not match are faded,
+    // the footprints of those that match outlined.
+    std::array<bool, core::kGridSize * core::kGridSize> Faded{};
+    std::vector<core::GridRect> Matched;
 
     friend bool operator==(const GridPicture&, const GridPicture&) = default;
 };
@@ -63,6 +68,10 @@ GridPicture PictureOf(const core::GridLayout& layout, std::optional<std::size_t>
 // The names to write on the grid: for each footprint that named records cover, the name of the
 // first of them in file order, unless it lies on a footprint named before it.
 std::vector<GridName> NamesOf(const core::GridLayout& layout, const core::EntryTable& entries);
+
+// The search layer for matches (one byte a record of layout, 1 for a match): each matching
+// footprint once, and every covered cell that no match covers faded.
+void AddSearchLayer(GridPicture& picture, const core::GridLayout& layout, std::span<const std::uint8_t> matches);
 
 // The outlines of records moved as shown.
 std::vector<GridOutline> OutlinesOf(std::span<const core::MovedFootprint> moved);

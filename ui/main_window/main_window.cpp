@@ -19,6 +19,7 @@
 #include "core/files/file_io.h"
 #include "core/files/qt_path.h"
 #include "core/grid/plan_preview.h"
+#include "core/identify/same_template.h"
 #include "core/import/apply_import.h"
 #include "ui/common/messages.h"
 #include "ui/common/user_dialogs.h"
@@ -45,6 +46,7 @@ Form1::Form1(std::filesystem::path appDir, UserDialogs& dialogs, DialogLauncher&
     BuildWidgets();
     BuildStashActions();
     BuildEditActions();
+    BuildFindActions();
     ConnectGridGestures();
     setAcceptDrops(true);
     connect(&document_, &document::StashDocument::snapshotChanged, this, &Form1::OnStashChanged);
@@ -81,6 +83,7 @@ Form1::Form1(std::filesystem::path appDir, UserDialogs& dialogs, DialogLauncher&
     connect(Pic_stash, &StashGridView::cellDoubleClicked, this, &Form1::Pic_stash_CellDblClick);
     Pic_stash->SetToolTipSource([this](std::optional<QPoint> cell) { return GridToolTip(cell); });
     stashModel_.SetToolTipSource([this](std::size_t record) { return RowToolTip(record); });
+    databaseModel_.SetToolTipSource([this](std::size_t entry) { return DatabaseToolTip(entry); });
 }
 
 Form1::~Form1() {
@@ -166,7 +169,7 @@ void Form1::ShowDatabaseOpening(const document::DatabaseOpening& opening) {
         databaseFailureTold_ = true;
     }
     databaseModel_.SetRows(database_.Table());
-    if (databaseModel_.rowCount() > 0) LV_database->selectRow(0);
+    if (databaseModel_.rowCount() > 0) SelectDatabaseRow(0);
 }
 
 void Form1::ShowDatabaseChangedOutside() {
@@ -176,7 +179,7 @@ void Form1::ShowDatabaseChangedOutside() {
     databaseModel_.SetRows(database_.Table());
     if (!selected) return;
     if (const std::optional<int> keep = RowOfEntryNear(databaseModel_.Rows(), *selected, *row)) {
-        LV_database->selectRow(*keep);
+        SelectDatabaseRow(*keep);
     }
 }
 
@@ -197,21 +200,44 @@ void Form1::ShowPage(Page page) { SSTab1_tabs->setCurrentIndex(page == Page::Sta
 
 std::optional<int> Form1::SelectedRow(Page page) const {
     const QItemSelectionModel* selection = (page == Page::Stash ? LV_stash : LV_database)->selectionModel();
+    const RowFilterModel& shown = page == Page::Stash ? stashFilter_ : databaseFilter_;
     // Of several selected rows, the commands take the current one.
     const QModelIndex current = selection->currentIndex();
-    if (current.isValid() && selection->isRowSelected(current.row())) return current.row();
+    if (current.isValid() && selection->isRowSelected(current.row())) return shown.mapToSource(current).row();
     const QItemSelection ranges = selection->selection();
     if (ranges.isEmpty()) return std::nullopt;
     int first = ranges.front().top();
     for (const QItemSelectionRange& range : ranges) first = std::min(first, range.top());
-    return first;
+    // The filter keeps the models' order, so the first row shown is the first of the model.
+    return shown.mapToSource(shown.index(first, 0)).row();
+}
+
+QModelIndex Form1::ShownStashIndex(int row) const { return stashFilter_.mapFromSource(stashModel_.index(row, 0)); }
+
+int Form1::StashModelRow(const QModelIndex& shown) const { return stashFilter_.mapToSource(shown).row(); }
+
+std::optional<int> Form1::ShownStashRowOf(std::size_t record) const {
+    const std::optional<int> row = stashModel_.RowOf(record);
+    if (!row) return std::nullopt;
+    const QModelIndex shown = ShownStashIndex(*row);
+    return shown.isValid() ? std::optional(shown.row()) : std::nullopt;
 }
 
 void Form1::SelectStashRow(int row) {
     // Not the view's selectRow: with several rows selectable, it would read modifier keys still
-    // held from the last key press and add the row instead.
-    LV_stash->selectionModel()->setCurrentIndex(stashModel_.index(row, 0),
-                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // held from the last key press and add the row instead. A row the find bar hides is not
+    // selected: the commands never act on a row the user cannot see.
+    const QModelIndex shown = ShownStashIndex(row);
+    if (!shown.isValid()) {
+        LV_stash->clearSelection();
+        return;
+    }
+    LV_stash->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void Form1::SelectDatabaseRow(int row) {
+    const QModelIndex shown = databaseFilter_.mapFromSource(databaseModel_.index(row, 0));
+    if (shown.isValid()) LV_database->selectRow(shown.row());
 }
 
 void Form1::SetStashCommandsEnabled(bool enabled) {
@@ -381,10 +407,21 @@ std::optional<SelectedItem> Form1::ActiveSelection() const {
     const std::optional<int> row = SelectedRow(page);
     if (!row) return std::nullopt;
     SelectedItem item{page, {}, {}};
+    const core::SnapshotPtr& snapshot = stashModel_.Snapshot();
+    const bool loaded = snapshot && snapshot->Scan.Outcome == core::ScanOutcome::Loaded;
     if (page == Page::Stash) {
         item.stashItemHex = QString::fromStdString(stashModel_.ItemHex(*row));
+        const std::size_t record = stashModel_.RecordAt(*row);
+        if (record < layout_.RecordCount()) {
+            if (const std::optional<std::size_t> entry = layout_.EntryOf(record)) {
+                const std::string_view size = databaseModel_.Rows()[*entry].Size;
+                item.stashItemSize = QString::fromUtf8(size.data(), static_cast<qsizetype>(size.size()));
+            }
+        }
+        if (loaded) item.copiesInStash = static_cast<int>(core::RecordsWithSameTemplate(snapshot->Bytes, snapshot->Scan.Items, record).size());
     } else {
         item.entry = databaseModel_.Rows()[static_cast<std::size_t>(*row)].ToEntry();
+        if (loaded) item.copiesInStash = CopiesInStash(static_cast<std::size_t>(*row));
     }
     return item;
 }
@@ -394,9 +431,10 @@ void Form1::Cmd_insert_Click() {
     if (!item) return;
     ImportRequest request{*item, TXT_fn->text()};
     request.showPlan = [this](const std::optional<core::ImportPlan>& plan) { return ShowImportPlan(plan); };
-    request.confirm = [this](std::string_view text, core::Footprint size, int x, int y, int count) {
-        return ImportOntoShownStash(text, size, x, y, count);
+    request.confirm = [this](std::string_view text, core::Footprint size, int x, int y, int count, bool freeOnly) {
+        return ImportOntoShownStash(text, size, x, y, count, freeOnly);
     };
+    request.freePlaces = [this](core::Footprint size, int x, int y) { return FreePlacesFor(size, x, y); };
     request.gridArea = QRect(Pic_stash->mapToGlobal(QPoint(0, 0)), Pic_stash->size());
     request.preferredArea = QRect(SSTab1->mapToGlobal(QPoint(0, 0)), SSTab1->size());
     const bool inserted = launcher_.OpenImport(this, request);
@@ -411,11 +449,19 @@ int Form1::ShowImportPlan(const std::optional<core::ImportPlan>& plan) {
 }
 
 core::ApplyImportResult Form1::ImportOntoShownStash(std::string_view recordText, core::Footprint size, int StartX,
-                                                    int StartY, int count) {
+                                                    int StartY, int count, bool freeOnly) {
     // Through the document: built on the bytes shown, backed up, and undoable. A file changed
     // outside has been shown quietly by the time this returns.
-    const document::ImportOutcome outcome = document_.Import(recordText, size, StartX, StartY, count);
-    return ToApplyImportResult(outcome, TXT_fn->text());
+    const bool countInRange = count >= 0 && count <= core::ComputeCapacity(size, StartX, StartY).MaxCount;
+    if (!freeOnly || !countInRange) {
+        return ToApplyImportResult(document_.Import(recordText, size, StartX, StartY, count), TXT_fn->text());
+    }
+    // Only free places, as the grid shows them now: fewer than asked when the stash filled meanwhile.
+    std::vector<core::Cell> cells = FreePlacesFor(size, StartX, StartY);
+    if (cells.size() > static_cast<std::size_t>(count)) cells.resize(static_cast<std::size_t>(count));
+    core::ApplyImportResult result = ToApplyImportResult(document_.ImportAt(recordText, size, cells), TXT_fn->text());
+    result.NotPlaced = count - static_cast<int>(cells.size());
+    return result;
 }
 
 void Form1::LV_stash_DblClick() { OpenDetailsFrom(Page::Stash); }
@@ -451,23 +497,28 @@ std::optional<std::size_t> Form1::SelectedRecord() const {
 
 void Form1::RebuildIdentification() {
     templateIndex_ = core::TemplateIndex::Build(databaseModel_.Rows());
+    databaseSearchStale_ = true;
     RebuildLayout();
-    UpdateGridPicture();
+    if (Searching()) ApplySearch();  // which draws the grid
+    else UpdateGridPicture();
 }
 
 void Form1::RebuildLayout() {
     lastCellClick_.reset();
     const std::optional<std::vector<std::size_t>> editedFrom = std::exchange(editedFrom_, std::nullopt);
     const core::SnapshotPtr& snapshot = stashModel_.Snapshot();
+    stashSearchStale_ = true;
     if (!snapshot || stashModel_.rowCount() == 0) {
         layout_ = core::GridLayout();
         gridNames_.clear();
+        if (Searching()) ApplyStashSearch();
         return;
     }
     layout_ = editedFrom ? core::GridLayout::AfterEdit(layout_, *editedFrom, snapshot->Bytes, snapshot->Scan.Items,
                                                        templateIndex_, databaseModel_.Rows())
                          : core::GridLayout::Build(snapshot->Bytes, snapshot->Scan.Items, templateIndex_, databaseModel_.Rows());
     gridNames_ = NamesOf(layout_, databaseModel_.Rows());
+    if (Searching()) ApplyStashSearch();  // the records changed: so may what matches
 }
 
 void Form1::UpdateGridPicture() {
@@ -487,13 +538,15 @@ void Form1::UpdateGridPicture() {
     }
     picture.Names = gridNames_;
     picture.Outlines = outlines_;
+    if (Searching()) AddSearchLayer(picture, layout_, stashMatches_);
     Pic_stash->SetPicture(std::move(picture));
     UpdateEditActions();
 }
 
 void Form1::Pic_stash_CellClick(QPoint cell) {
     ShowPage(Page::Stash);
-    const auto listed = [this](std::size_t record) { return stashModel_.RowOf(record).has_value(); };
+    // A record removed from the list, or hidden by the find bar, is not picked.
+    const auto listed = [this](std::size_t record) { return ShownStashRowOf(record).has_value(); };
     // Clicking the cell again, while its last pick is still selected, moves on to the next record.
     const bool again = lastCellClick_ && lastCellClick_->first == cell && SelectedRecord() == lastCellClick_->second;
     const std::optional<std::size_t> record =
@@ -506,7 +559,7 @@ void Form1::Pic_stash_CellClick(QPoint cell) {
     lastCellClick_ = {cell, *record};
     const int row = *stashModel_.RowOf(*record);
     SelectStashRow(row);
-    LV_stash->scrollTo(stashModel_.index(row, 0));
+    LV_stash->scrollTo(ShownStashIndex(row));
 }
 
 void Form1::Pic_stash_CellDblClick(QPoint cell) {
@@ -528,7 +581,9 @@ QString Form1::GridToolTip(std::optional<QPoint> cell) const {
 QString Form1::RowToolTip(std::size_t record) const {
     const core::SnapshotPtr& snapshot = stashModel_.Snapshot();
     if (!snapshot || record >= layout_.RecordCount()) return {};
-    return ui::RowToolTip(StashView{snapshot->Bytes, snapshot->Scan.Items, layout_, databaseModel_.Rows()}, record);
+    const std::size_t same = core::RecordsWithSameTemplate(snapshot->Bytes, snapshot->Scan.Items, record).size();
+    return ui::RowToolTip(StashView{snapshot->Bytes, snapshot->Scan.Items, layout_, databaseModel_.Rows()}, record) +
+           QStringLiteral("\n共%1件相同物品").arg(same);
 }
 
 // ---- shut-down ----

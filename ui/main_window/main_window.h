@@ -18,6 +18,7 @@
 #include "core/identify/template_index.h"
 #include "core/import/apply_import.h"
 #include "core/import/import_plan.h"
+#include "core/search/item_search.h"
 #include "core/stash/stash_file.h"
 #include "document/item_database.h"
 #include "document/stash_document.h"
@@ -26,6 +27,7 @@
 #include "ui/main_window/database_model.h"
 #include "ui/main_window/grid_picture.h"
 #include "ui/main_window/list_columns.h"
+#include "ui/main_window/row_filter_model.h"
 #include "ui/main_window/stash_table_model.h"
 
 class QAction;
@@ -36,6 +38,7 @@ class QTabBar;
 
 namespace ui {
 
+class FindBar;
 class RowListView;
 class StashGridView;
 class UserDialogs;
@@ -82,6 +85,18 @@ public:
     // row on the grid does.
     void DropEntryAt(std::size_t entryIndex, QPoint cell);
 
+    // Finding and placing. "查找…" (Ctrl+F) shows the find bar over the shown list: its text
+    // filters both lists and fades the records on the grid that do not match. "在共享仓库中显示"
+    // selects every record of the selected database entry's template; "导入到第一个空位" puts one
+    // copy of the selected database entry at the first cell where it lies free; "整理共享仓库"
+    // previews and, once confirmed, carries out a tidy-up that leaves no footprint overlapping.
+    void Act_find_Click();
+    void HideFindBar();
+    bool Searching() const;
+    void Act_showInStash_Click();
+    void Act_importToFreeCell_Click();
+    void Act_arrange_Click();
+
     // The details window's save: a new last row, saved to database.txt at once.
     void AddDatabaseEntry(core::DatabaseEntry entry);
 
@@ -114,12 +129,22 @@ public:
     QAction* Act_removeFromStash;
     QAction* Act_removeAllSame;
     QAction* Act_takeOut;
+    FindBar* Bar_find;
+    QAction* Act_find;
+    QAction* Act_showInStash;
+    QAction* Act_importToFreeCell;
+    QAction* Act_arrange;
 
     // The open stash: its bytes, its changes, and the file followed on disk.
     const document::StashDocument& Document() const { return document_; }
 
     StashTableModel& StashRows() { return stashModel_; }
     DatabaseModel& DatabaseRows() { return databaseModel_; }
+    // The rows the lists show: those of the models above that the find bar leaves.
+    const RowFilterModel& ShownStashRows() const { return stashFilter_; }
+    const RowFilterModel& ShownDatabaseRows() const { return databaseFilter_; }
+    // How many records of the open stash have the template of database entry entryIndex.
+    int CopiesInStash(std::size_t entryIndex) const;
 
     // Which records of the open stash cover which grid cells, with their names; empty unless
     // the stash page lists the file's records.
@@ -192,9 +217,27 @@ private:
     void UpdateStashActions();
     int ShowImportPlan(const std::optional<core::ImportPlan>& plan);
     core::ApplyImportResult ImportOntoShownStash(std::string_view recordText, core::Footprint size, int StartX,
-                                                 int StartY, int count);
+                                                 int StartY, int count, bool freeOnly);
     void SetStashCommandsEnabled(bool enabled);
+    // Rows of the models, as the lists show them through the find bar's filter (invalid when
+    // filtered out), and back.
+    QModelIndex ShownStashIndex(int row) const;
+    int StashModelRow(const QModelIndex& shown) const;
+    // The list's row (as shown) of a record; nothing when removed from the list or hidden.
+    std::optional<int> ShownStashRowOf(std::size_t record) const;
     void SelectStashRow(int row);
+    void SelectDatabaseRow(int row);
+    // The find bar: where it and the lists go, and the search run again after a change.
+    void BuildFindActions();
+    void PlaceFindBar();
+    void ApplySearch();
+    void ApplyStashSearch();
+    void ApplyDatabaseSearch();
+    // The records of database entry entryIndex's template; empty when none or when its data is
+    // no record.
+    std::vector<std::size_t> RecordsOfEntry(std::size_t entryIndex) const;
+    QString DatabaseToolTip(std::size_t entryIndex) const;
+    std::vector<core::Cell> FreePlacesFor(core::Footprint size, int startX, int startY) const;
     std::optional<SelectedItem> ActiveSelection() const;
     void OpenDetailsFrom(Page page);
     void RebuildIdentification();
@@ -210,6 +253,15 @@ private:
     document::StashDocument document_;  // after appDir_, whose data folder holds its backups
     StashTableModel stashModel_;
     DatabaseModel databaseModel_;
+    RowFilterModel stashFilter_;
+    RowFilterModel databaseFilter_;
+    QRect stashListPlace_;  // the lists' places without the find bar
+    QRect databaseListPlace_;
+    core::SearchIndex stashSearch_;  // of layout_'s records; stale after each rebuild
+    core::SearchIndex databaseSearch_;
+    bool stashSearchStale_ = true;
+    bool databaseSearchStale_ = true;
+    std::vector<std::uint8_t> stashMatches_;  // by record: whether it matches the find bar's text
     document::ItemDatabase database_;
     bool databaseFailureTold_ = false;  // the last save failed and the user was told
     bool reopening_ = false;

@@ -106,7 +106,9 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 std::vector<std::size_t> Form1::SelectedRecords() const {
     std::vector<std::size_t> records;
     for (const QItemSelectionRange& range : LV_stash->selectionModel()->selection()) {
-        for (int row = range.top(); row <= range.bottom(); ++row) records.push_back(stashModel_.RecordAt(row));
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            records.push_back(stashModel_.RecordAt(StashModelRow(stashFilter_.index(row, 0))));
+        }
     }
     std::ranges::sort(records);
     records.erase(std::unique(records.begin(), records.end()), records.end());
@@ -114,29 +116,33 @@ std::vector<std::size_t> Form1::SelectedRecords() const {
 }
 
 void Form1::SelectRecords(std::span<const std::size_t> records) {
-    // Rows next to each other go in as one range: a selection of thousands stays quick.
+    // Rows next to each other go in as one range: a selection of thousands stays quick. Rows
+    // are those the list shows: a record the find bar hides is not selected.
     std::vector<int> rows;
     rows.reserve(records.size());
+    std::optional<int> first;
     for (const std::size_t record : records) {
-        if (const std::optional<int> row = stashModel_.RowOf(record)) rows.push_back(*row);
+        if (const std::optional<int> row = ShownStashRowOf(record)) {
+            rows.push_back(*row);
+            if (!first) first = *row;
+        }
     }
     std::ranges::sort(rows);
     QItemSelection selection;
     for (std::size_t i = 0; i < rows.size();) {
         std::size_t j = i;
         while (j + 1 < rows.size() && rows[j + 1] <= rows[j] + 1) ++j;
-        selection.select(stashModel_.index(rows[i], 0), stashModel_.index(rows[j], stashModel_.columnCount() - 1));
+        selection.select(stashFilter_.index(rows[i], 0), stashFilter_.index(rows[j], stashFilter_.columnCount() - 1));
         i = j + 1;
     }
     QItemSelectionModel* model = LV_stash->selectionModel();
-    if (rows.empty()) {
+    if (!first) {
         LV_stash->clearSelection();
         return;
     }
-    const int first = *stashModel_.RowOf(records.front());
-    model->setCurrentIndex(stashModel_.index(first, 0), QItemSelectionModel::NoUpdate);
+    model->setCurrentIndex(stashFilter_.index(*first, 0), QItemSelectionModel::NoUpdate);
     model->select(selection, QItemSelectionModel::ClearAndSelect);
-    LV_stash->scrollTo(stashModel_.index(first, 0));
+    LV_stash->scrollTo(stashFilter_.index(*first, 0));
 }
 
 void Form1::ToggleRecordAt(QPoint cell) {
@@ -146,16 +152,16 @@ void Form1::ToggleRecordAt(QPoint cell) {
     QItemSelectionModel* model = LV_stash->selectionModel();
     const auto flags = QItemSelectionModel::Rows;
     for (const std::uint32_t record : covering) {
-        const std::optional<int> row = stashModel_.RowOf(record);
+        const std::optional<int> row = ShownStashRowOf(record);
         if (row && std::ranges::binary_search(selected, std::size_t{record})) {
-            model->select(stashModel_.index(*row, 0), QItemSelectionModel::Deselect | flags);
+            model->select(stashFilter_.index(*row, 0), QItemSelectionModel::Deselect | flags);
             return;
         }
     }
     for (const std::uint32_t record : covering) {
-        if (const std::optional<int> row = stashModel_.RowOf(record)) {
-            model->select(stashModel_.index(*row, 0), QItemSelectionModel::Select | flags);
-            model->setCurrentIndex(stashModel_.index(*row, 0), QItemSelectionModel::NoUpdate);
+        if (const std::optional<int> row = ShownStashRowOf(record)) {
+            model->select(stashFilter_.index(*row, 0), QItemSelectionModel::Select | flags);
+            model->setCurrentIndex(stashFilter_.index(*row, 0), QItemSelectionModel::NoUpdate);
             return;
         }
     }
@@ -166,7 +172,7 @@ void Form1::SelectRecordsIn(QRect cells) {
     std::vector<std::size_t> inside;
     for (std::size_t record = 0; record < layout_.RecordCount(); ++record) {
         const core::GridRect own = layout_.FootprintOf(record);
-        if (cells.contains(own.X, own.Y) && stashModel_.RowOf(record)) inside.push_back(record);
+        if (cells.contains(own.X, own.Y) && ShownStashRowOf(record)) inside.push_back(record);
     }
     SelectRecords(inside);
 }

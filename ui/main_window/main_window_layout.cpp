@@ -9,6 +9,7 @@
 #include "ui/common/messages.h"
 #include "ui/common/twips.h"
 #include "ui/common/wrapping_button.h"
+#include "ui/main_window/find_bar.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/row_list_view.h"
 #include "ui/main_window/stash_grid_view.h"
@@ -80,7 +81,10 @@ void Form1::BuildWidgets() {
     pageFrame->setFrameShape(QFrame::StyledPanel);
     pageFrame->setGeometry(0, tabHeight - 1, SSTab1->width(), SSTab1->height() - tabHeight + 1);
 
-    LV_stash = MakeList<StashColumns>(SSTab1, &stashModel_, SongTi(9.75));
+    // The lists show their models through the find bar's filter; without a search it passes all.
+    stashFilter_.setSourceModel(&stashModel_);
+    databaseFilter_.setSourceModel(&databaseModel_);
+    LV_stash = MakeList<StashColumns>(SSTab1, &stashFilter_, SongTi(9.75));
     LV_stash->setGeometry(TwipsRect(120, 600, 3975, 4215));
     LV_stash->setAccessibleName(QStringLiteral("共享仓库"));  // a screen reader names a list by its page
     // Ctrl+click, Shift+click and Ctrl+A select several records; the commands take the current row.
@@ -92,13 +96,19 @@ void Form1::BuildWidgets() {
 
     Cmd_copy = MakeButton(this, QStringLiteral("将选择项数据复制到剪贴板"), TwipsRect(5880, 1080, 1335, 735));
 
-    LV_database = MakeList<DatabaseColumns>(SSTab1, &databaseModel_, SongTi(9));
+    LV_database = MakeList<DatabaseColumns>(SSTab1, &databaseFilter_, SongTi(9));
     // A row dragged onto the grid puts a copy of its entry in there.
     LV_database->setDragEnabled(true);
     LV_database->setDragDropMode(QAbstractItemView::DragOnly);
     LV_database->setGeometry(TwipsRect(120, 480, 3975, 4335));
     LV_database->setAccessibleName(QStringLiteral("物品数据库"));
     LV_database->hide();
+    stashListPlace_ = LV_stash->geometry();
+    databaseListPlace_ = LV_database->geometry();
+
+    // Shown on request over the list of the page shown, which gives up the bar's height.
+    Bar_find = new FindBar(SSTab1);
+    Bar_find->hide();
 
     Cmd_del = MakeButton(this, QStringLiteral("删除列表项"), TwipsRect(5880, 2040, 1335, 735));
     Cmd_insert = MakeButton(this, QStringLiteral("导入到共享仓库"), TwipsRect(5880, 3840, 1335, 615));

@@ -4,6 +4,7 @@
 #include "ui/import_window/import_window.h"
 #include "ui/import_window/window_placement.h"
 #include "ui/main_window/restore_dialog.h"
+#include "ui/main_window/tidy_dialog.h"
 
 #include <QScreen>
 
@@ -16,16 +17,30 @@ std::optional<core::DatabaseEntry> QtDialogLauncher::OpenDetails(QWidget* parent
     return window.SavedEntry();
 }
 
+namespace {
+
+// Beside the grid, where a dialog's preview shows; the window manager may still have its say.
+void MoveBesideGrid(QWidget& window, QWidget* parent, QRect gridArea, QRect preferredArea) {
+    if (!parent || !gridArea.isValid()) return;
+    const QRect screen = parent->screen()->availableGeometry();
+    window.move(PlaceBesideGrid(gridArea, preferredArea, parent->window()->frameGeometry(), window.frameGeometry().size(),
+                                screen));
+}
+
+}  // namespace
+
 bool QtDialogLauncher::OpenImport(QWidget* parent, const ImportRequest& request) {
     Form3 window(request, dialogs_, parent);
-    // Beside the grid, where its preview shows; the window manager may still have its say.
-    if (parent && request.gridArea.isValid()) {
-        const QRect screen = parent->screen()->availableGeometry();
-        window.move(PlaceBesideGrid(request.gridArea, request.preferredArea, parent->window()->frameGeometry(),
-                                    window.frameGeometry().size(), screen));
-    }
+    MoveBesideGrid(window, parent, request.gridArea, request.preferredArea);
     window.exec();
     return window.Inserted();
+}
+
+bool QtDialogLauncher::ConfirmTidy(QWidget* parent, const TidyRequest& request) {
+    TidyDialog window(request, parent);
+    window.adjustSize();
+    MoveBesideGrid(window, parent, request.gridArea, request.preferredArea);
+    return window.exec() == QDialog::Accepted;
 }
 
 std::optional<std::size_t> QtDialogLauncher::ChooseBackup(QWidget* parent, const std::vector<BackupRow>& rows) {

@@ -13,6 +13,7 @@ public:
     std::optional<core::DatabaseEntry> OpenDetails(QWidget* parent, const SelectedItem& item) override;
     bool OpenImport(QWidget* parent, const ImportRequest& request) override;
     std::optional<std::size_t> ChooseBackup(QWidget* parent, const std::vector<BackupRow>& rows) override;
+    bool ConfirmTidy(QWidget* parent, const TidyRequest& request) override;
 
 private:
     UserDialogs& dialogs_;

@@ -29,6 +29,8 @@ const QColor kOverlapRed(244, 120, 120);
 const QColor kPreviewFill(190, 236, 180);
 const QColor kSelectionOutline(20, 70, 200);
 const QColor kFreeOutline(0, 150, 40);
+const QColor kSearchFade(255, 255, 255, 190);  // a record that does not match the search
+const QColor kMatchOutline(230, 120, 0);        // one that does
 const QColor kClashOutline(220, 0, 0);
 const QColor kNameText(60, 60, 60);
 
@@ -149,6 +151,18 @@ void StashGridView::PaintNames(QPainter& painter) const {
     painter.restore();
 }
 
+void StashGridView::PaintSearch(QPainter& painter) const {
+    // Over the marks and lines, so that a faded record fades whole.
+    for (int y = 0; y < core::kGridSize; ++y) {
+        for (int x = 0; x < core::kGridSize; ++x) {
+            if (picture_.Faded[CellIndex(x, y)]) painter.fillRect(CellRect(x, y), kSearchFade);
+        }
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(kMatchOutline, 2));
+    for (const core::GridRect& match : picture_.Matched) OutlineCells(painter, match);
+}
+
 void StashGridView::PaintOutlines(QPainter& painter) const {
     painter.setBrush(Qt::NoBrush);
     for (const GridOutline& outline : picture_.Outlines) {
@@ -177,6 +191,7 @@ void StashGridView::paintEvent(QPaintEvent*) {
     for (const QPoint& cell : marks_) {
         for (const QLine& line : grid::MarkLines(cell.x(), cell.y())) painter.drawLine(line);
     }
+    PaintSearch(painter);
     // Each preview copy's number in its first cell, over the lines.
     for (const PreviewCopy& copy : picture_.Preview) {
         const QRect first = CellRect(copy.Covered.X, copy.Covered.Y).adjusted(2, 1, 0, 0);

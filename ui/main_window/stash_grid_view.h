@@ -113,6 +113,7 @@ private:
     void PaintLayers(QPainter& painter) const;
     void PaintNames(QPainter& painter) const;
     void PaintOutlines(QPainter& painter) const;
+    void PaintSearch(QPainter& painter) const;
     // Ends a drag or a Shift+drag under way, reporting it cancelled.
     void CancelGesture();
     // The grid cell nearest a point, for a Shift+drag that leaves the grid.

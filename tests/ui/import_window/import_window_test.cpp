@@ -1,5 +1,6 @@
 // The import window through its widgets: layout, prefill, capacity, the count limit and the
 // confirm command on real files.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,7 +101,7 @@ private slots:
         QCOMPARE(Entries(window.Combo_Y), digits);
         QCOMPARE(Entries(window.Combo_size), (QStringList{"1X1", "1X2", "1X3", "1X4", "2X2", "2X3", "2X4"}));
         QCOMPARE(TabOrder(&window, "Combo_X"),
-                 (QStringList{"Combo_X", "Combo_Y", "Combo_size", "Cmd_insert", "TXT_data", "TXT_num", "Cmd_close"}));
+                 (QStringList{"Combo_X", "Combo_Y", "Combo_size", "Cmd_insert", "TXT_data", "TXT_num", "Cmd_close", "Chk_free"}));
     }
 
     void prefill_data() {
@@ -384,6 +385,68 @@ private slots:
         QVERIFY(window.isVisible());
         QVERIFY(!window.Inserted());
         QCOMPARE(ReadBytes(path), stash);
+    }
+
+    // "只放在空位": the count box and the plan take only the free places the main window names,
+    // in its order; unchecked again, everything is as the plain planner has it.
+    void onlyFreePlaces() {
+        FakeDialogs dialogs;
+        ImportRequest request = Request(DatabaseRow("2X2", "1000A0000500F87CEF03"));
+        std::vector<std::tuple<int, int, int, int>> asked;  // footprint and start cell
+        request.freePlaces = [&](core::Footprint size, int x, int y) {
+            asked.emplace_back(size.ItemW, size.ItemH, x, y);
+            return std::vector<core::Cell>{{4, 0}, {0, 2}, {8, 8}};
+        };
+        bool confirmedFreeOnly = false;
+        int confirmedCount = -1;
+        request.confirm = [&](std::string_view, core::Footprint, int, int, int count, bool freeOnly) {
+            confirmedFreeOnly = freeOnly;
+            confirmedCount = count;
+            return core::ApplyImportResult{ImportRefusal::None, {}, false, {}, 1};
+        };
+        Form3 window(request, dialogs);
+        window.show();
+        QCOMPARE(window.TXT_num->text(), QStringLiteral("25"));
+        QVERIFY(asked.empty());  // not asked while unchecked
+
+        window.Chk_free->click();
+        QCOMPARE(asked, (std::vector<std::tuple<int, int, int, int>>{{2, 2, 0, 0}}));
+        QCOMPARE(window.MaxCount(), 3);
+        QCOMPARE(window.TXT_num->text(), QStringLiteral("3"));
+        TypeCount(window, QStringLiteral("2"));
+        std::vector<std::pair<int, int>> cells;
+        const std::optional<core::ImportPlan> plan = window.CurrentPlan();
+        QVERIFY(plan);
+        for (const core::Cell& cell : plan->Cells) cells.emplace_back(cell.X, cell.Y);
+        QCOMPARE(cells, (std::vector<std::pair<int, int>>{{4, 0}, {0, 2}}));
+        TypeCount(window, QStringLiteral("9"));
+        QCOMPARE(window.TXT_num->text(), QStringLiteral("3"));
+
+        // One of three found no place when written: said, and the window closes on what was imported.
+        QTest::mouseClick(window.Cmd_insert, Qt::LeftButton);
+        QVERIFY(confirmedFreeOnly);
+        QCOMPARE(confirmedCount, 3);
+        QCOMPARE(dialogs.messages.back().text, QStringLiteral("已导入2件，1件因无空位未导入"));
+        QVERIFY(window.Inserted());
+    }
+
+    void uncheckedPlansAsThePlainPlanner() {
+        FakeDialogs dialogs;
+        ImportRequest request = Request(DatabaseRow("1X3", "1000A0000500F87CEF03"));
+        request.freePlaces = [](core::Footprint, int, int) { return std::vector<core::Cell>{{0, 0}}; };
+        Form3 window(request, dialogs);
+        PickPlace(window, "1X3", 3, 4);
+        window.Chk_free->click();
+        window.Chk_free->click();
+        QCOMPARE(window.MaxCount(), 14);
+        const std::optional<core::ImportPlan> plan = window.CurrentPlan();
+        QVERIFY(plan);
+        const std::vector<core::Cell> described = core::PlaceCopies({1, 3}, 3, 4, 14);
+        QCOMPARE(plan->Cells.size(), described.size());
+        for (std::size_t i = 0; i < described.size(); ++i) {
+            QCOMPARE(plan->Cells[i].X, described[i].X);
+            QCOMPARE(plan->Cells[i].Y, described[i].Y);
+        }
     }
 };
 

@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(ui::BorderToolTip(view), QStringLiteral("网格以外：\n伊斯 (12, 3) 1X1"));
         QCOMPARE(ui::RowToolTip(view, 0), QStringLiteral("铠甲\n1001A00005440822"));
         QCOMPARE(f.window->StashRows().data(f.window->StashRows().index(2, 2), Qt::ToolTipRole).toString(),
-                 QStringLiteral("未知物品\n1002000000180833"));
+                 QStringLiteral("未知物品\n1002000000180833\n共1件相同物品"));
     }
 
     void aCellOfManyRecordsNamesTenOfThem() {

@@ -25,18 +25,7 @@ using testing_support::kArmourRecord;
 using testing_support::kNamingDatabase;
 using testing_support::kRuneRecord;
 using testing_support::kUnknownRecord;
-
-// The sample stash's records (armour, rune, unknown, rune off the grid) at the cells given; a
-// record left out as nullptr is not in the file.
-Bytes StashWith(std::vector<std::pair<const Bytes*, QPoint>> records) {
-    Bytes bytes = {0x4A, 0x4D, static_cast<std::uint8_t>(records.size()), 0x00};
-    for (const auto& [record, cell] : records) {
-        Bytes copy = *record;
-        core::EncodePosition(copy, cell.x(), cell.y());
-        bytes.insert(bytes.end(), copy.begin(), copy.end());
-    }
-    return bytes;
-}
+using testing_support::StashWith;
 
 Bytes Sample(QPoint unknownAt = {6, 0}) {
     return StashWith({{&kArmourRecord, {1, 1}}, {&kRuneRecord, {2, 2}}, {&kUnknownRecord, unknownAt}, {&kRuneRecord, {12, 3}}});

@@ -82,10 +82,13 @@ private slots:
         const QStringList expected = {QStringLiteral("撤销"),           QStringLiteral("重做"),
                                       QStringLiteral("从备份恢复…"),    QStringLiteral("从共享仓库删除"),
                                       QStringLiteral("删除全部相同物品（0件）"), QStringLiteral("取出到物品数据库")};
-        for (const QWidget* widget : {static_cast<QWidget*>(f.window->LV_stash), static_cast<QWidget*>(f.window->Pic_stash)}) {
-            QCOMPARE(widget->contextMenuPolicy(), Qt::ActionsContextMenu);
-            QCOMPARE(ActionTexts(widget), expected);
-        }
+        // After a separator, the list offers the find bar and the grid the placing commands.
+        const QStringList listAlso = {QString(), QStringLiteral("查找…")};
+        const QStringList gridAlso = {QString(), QStringLiteral("导入到第一个空位"), QStringLiteral("整理共享仓库")};
+        QCOMPARE(f.window->LV_stash->contextMenuPolicy(), Qt::ActionsContextMenu);
+        QCOMPARE(ActionTexts(f.window->LV_stash), expected + listAlso);
+        QCOMPARE(f.window->Pic_stash->contextMenuPolicy(), Qt::ActionsContextMenu);
+        QCOMPARE(ActionTexts(f.window->Pic_stash), expected + gridAlso);
         QVERIFY(!f.window->Act_restore->isEnabled());  // no stash open yet
         f.Open("stash.qxs", kTwoRecords);
         QVERIFY(f.window->Act_restore->isEnabled());
@@ -119,7 +122,7 @@ private slots:
         const auto path = f.Open("stash.qxs", kTwoRecords);
         f.launcher.importAnswer = [](const ui::ImportRequest& request) {
             if (!request.confirm) return false;
-            const core::ApplyImportResult result = request.confirm("1000A0000500F87CEF03", {1, 1}, 1, 0, 1);
+            const core::ApplyImportResult result = request.confirm("1000A0000500F87CEF03", {1, 1}, 1, 0, 1, false);
             return result.Refusal == core::ImportRefusal::None && !result.Error && !result.ChangedOnDisk;
         };
         f.window->Cmd_insert_Click();

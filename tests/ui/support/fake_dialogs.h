@@ -67,9 +67,18 @@ public:
         backupLists.push_back(rows);
         return backupAnswer;
     }
+    // The grid as the tidy-up's preview leaves it while the confirmation is open.
+    bool ConfirmTidy(QWidget*, const ui::TidyRequest& request) override {
+        tidies.push_back(request);
+        if (whileTidyShown) whileTidyShown();
+        return tidyAnswer;
+    }
 
     std::optional<core::DatabaseEntry> detailsAnswer;
     std::optional<std::size_t> backupAnswer;
+    bool tidyAnswer = false;
+    std::function<void()> whileTidyShown;
+    std::vector<ui::TidyRequest> tidies;
     std::vector<std::vector<ui::BackupRow>> backupLists;
     std::function<bool(const ui::ImportRequest&)> importAnswer;
     std::vector<ui::SelectedItem> details;
