@@ -11,21 +11,24 @@ struct CommandShape {
     std::string_view Name;                        // as typed: "list", "db add"
     Command Which;
     int Operands;                                 // how many operands it needs (FILE)
+    bool MoreOperands;                            // and takes any number after those (find's FILEs)
     std::vector<std::string_view> Flags;          // options without a value
     std::vector<std::string_view> ValueOptions;   // options that take one
 };
 
-const std::array<CommandShape, 9>& Shapes() {
-    static const std::array<CommandShape, 9> shapes = {{
-        {"list", Command::List, 1, {"--json"}, {"--db"}},
-        {"import", Command::Import, 1, {"--dry-run"}, {"--data", "--entry", "--size", "--at", "--count", "--db"}},
-        {"move", Command::Move, 1, {"--dry-run"}, {"--offset", "--to"}},
-        {"remove", Command::Remove, 1, {"--dry-run"}, {"--offset"}},
-        {"clear", Command::Clear, 1, {}, {}},
-        {"undo", Command::Undo, 1, {}, {}},
-        {"redo", Command::Redo, 1, {}, {}},
-        {"db list", Command::DbList, 0, {"--json"}, {"--db"}},
-        {"db add", Command::DbAdd, 0, {}, {"--name", "--size", "--data", "--description", "--db"}},
+const std::array<CommandShape, 11>& Shapes() {
+    static const std::array<CommandShape, 11> shapes = {{
+        {"list", Command::List, 1, false, {"--json"}, {"--db"}},
+        {"find", Command::Find, 1, true, {"--json"}, {"--db"}},
+        {"import", Command::Import, 1, false, {"--dry-run", "--free"}, {"--data", "--entry", "--size", "--at", "--count", "--db"}},
+        {"move", Command::Move, 1, false, {"--dry-run"}, {"--offset", "--to"}},
+        {"remove", Command::Remove, 1, false, {"--dry-run"}, {"--offset"}},
+        {"arrange", Command::Arrange, 1, false, {"--dry-run"}, {"--db"}},
+        {"clear", Command::Clear, 1, false, {}, {}},
+        {"undo", Command::Undo, 1, false, {}, {}},
+        {"redo", Command::Redo, 1, false, {}, {}},
+        {"db list", Command::DbList, 0, false, {"--json"}, {"--db"}},
+        {"db add", Command::DbAdd, 0, false, {}, {"--name", "--size", "--data", "--description", "--db"}},
     }};
     return shapes;
 }
@@ -99,8 +102,12 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
         }
     }
     const std::size_t wanted = static_cast<std::size_t>(shape->Operands);
-    if (invocation.Operands.size() < wanted) return Usage("命令" + Quoted(name) + "缺少文件名。");
-    if (invocation.Operands.size() > wanted) return Usage("多余的参数：" + Quoted(invocation.Operands[wanted]) + "。");
+    if (invocation.Operands.size() < wanted) {
+        return Usage("命令" + Quoted(name) + (shape->Which == Command::Find ? "缺少要查找的文本。" : "缺少文件名。"));
+    }
+    if (invocation.Operands.size() > wanted && !shape->MoreOperands) {
+        return Usage("多余的参数：" + Quoted(invocation.Operands[wanted]) + "。");
+    }
     return {std::move(invocation), {}};
 }
 

@@ -11,11 +11,11 @@
 
 namespace cli {
 
-enum class Command { Help, Version, List, Import, Move, Remove, Clear, Undo, Redo, DbList, DbAdd };
+enum class Command { Help, Version, List, Find, Import, Move, Remove, Arrange, Clear, Undo, Redo, DbList, DbAdd };
 
 struct Invocation {
     Command Which = Command::Help;
-    std::vector<std::string> Operands;            // the FILE of the stash commands
+    std::vector<std::string> Operands;            // the FILE of the stash commands; find's TEXT and FILEs
     std::map<std::string, std::string> Values;    // "--db" -> "path"
     std::set<std::string> Flags;                  // "--json", "--dry-run"
 

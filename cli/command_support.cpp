@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "core/files/qt_path.h"
+#include "core/identify/template_index.h"
 #include "document/messages.h"
 
 namespace cli {
@@ -68,6 +69,10 @@ std::unique_ptr<document::ItemDatabase> OpenDatabase(const Invocation& invocatio
         return nullptr;
     }
     return database;
+}
+
+core::GridLayout LayoutOf(const core::StashSnapshot& stash, const core::EntryTable& entries) {
+    return core::GridLayout::Build(stash.Bytes, stash.Scan.Items, core::TemplateIndex::Build(entries), entries);
 }
 
 }  // namespace cli

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/run.h"
+#include "core/grid/grid_layout.h"
 #include "document/item_database.h"
 #include "document/stash_document.h"
 
@@ -30,5 +31,8 @@ std::unique_ptr<document::StashDocument> OpenStash(const Invocation& invocation,
 // when it cannot be read, or when forWriting and it cannot be written.
 std::unique_ptr<document::ItemDatabase> OpenDatabase(const Invocation& invocation, const Context& context,
                                                      Streams& streams, bool forWriting);
+
+// The grid layout of a loaded stash's records, named through entries as the window names them.
+core::GridLayout LayoutOf(const core::StashSnapshot& stash, const core::EntryTable& entries);
 
 }  // namespace cli

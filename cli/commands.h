@@ -6,9 +6,11 @@
 namespace cli {
 
 ExitCode ListStash(const Invocation& invocation, const Context& context, Streams& streams);
+ExitCode FindInStashes(const Invocation& invocation, const Context& context, Streams& streams);
 ExitCode ImportIntoStash(const Invocation& invocation, const Context& context, Streams& streams);
 ExitCode MoveInStash(const Invocation& invocation, const Context& context, Streams& streams);
 ExitCode RemoveFromStash(const Invocation& invocation, const Context& context, Streams& streams);
+ExitCode ArrangeStash(const Invocation& invocation, const Context& context, Streams& streams);
 ExitCode ClearStash(const Invocation& invocation, const Context& context, Streams& streams);
 ExitCode UndoStash(const Invocation& invocation, const Context& context, Streams& streams);
 ExitCode RedoStash(const Invocation& invocation, const Context& context, Streams& streams);

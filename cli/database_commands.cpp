@@ -2,6 +2,7 @@
 // its merging save, so that nothing another program wrote meanwhile is lost.
 #include "cli/command_support.h"
 #include "cli/commands.h"
+#include "cli/entry_text.h"
 #include "cli/json_text.h"
 #include "cli/size_code.h"
 #include "core/import/import_plan.h"
@@ -12,18 +13,6 @@ namespace cli {
 namespace {
 
 namespace messages = document::messages;
-
-void AppendJsonEntry(const core::DatabaseEntry& entry, std::string& out) {
-    out += "{\"name\": ";
-    AppendJsonString(out, entry.Name);
-    out += ", \"size\": ";
-    AppendJsonString(out, entry.Size);
-    out += ", \"description\": ";
-    AppendJsonString(out, entry.Description);
-    out += ", \"data\": ";
-    AppendJsonString(out, entry.Data);
-    out += '}';
-}
 
 // Why the entry cannot go into the database; nothing when it can.
 std::optional<QString> Unstorable(const core::DatabaseEntry& entry) {
@@ -64,14 +53,12 @@ ExitCode ListDatabase(const Invocation& invocation, const Context& context, Stre
         out += '[';
         for (std::size_t i = 0; i < entries.size(); ++i) {
             out += i == 0 ? "\n" : ",\n";
-            AppendJsonEntry(entries[i], out);
+            AppendJsonEntry(out, ViewOf(entries[i]));
         }
         out += entries.empty() ? "]\n" : "\n]\n";
         return ExitCode::Ok;
     }
-    for (const core::DatabaseEntry& entry : entries) {
-        out += entry.Name + '\t' + entry.Size + '\t' + entry.Description + '\t' + entry.Data + '\n';
-    }
+    for (const core::DatabaseEntry& entry : entries) AppendEntryLine(out, ViewOf(entry));
     return ExitCode::Ok;
 }
 

@@ -7,16 +7,23 @@ namespace cli {
 std::string HelpText() {
     return R"(用法：qx7-stash 命令 [选项]
 
-查看、导入、移动、删除和清空共享仓库文件（.qxs）中的物品，读取和扩充物品数据库。
+查看、查找、导入、移动、整理、删除和清空共享仓库文件（.qxs）中的物品，读取和扩充物品数据库。
 与“QX7共享仓库工具”使用同一个数据文件夹：同一个 database.txt，同一套备份和撤销记录。
 
 命令：
   list 文件 [--json] [--db 路径]
       列出文件中的物品。文本格式：第一行“结果<TAB>文件头数量<TAB>找到数量”，
       之后每件物品一行“x<TAB>y<TAB>偏移<TAB>字节数<TAB>数据<TAB>名称”。
-  import 文件 (--data 数据 | --entry 名称) --size 占位 --at X,Y [--count 数量] [--dry-run] [--db 路径]
+  find 文本 [文件…] [--json] [--db 路径]
+      查找名称、占位、描述或数据含有该文本的物品（不区分英文大小写；数据按十六进制查找，
+      忽略空格，如“0a 1b”）。先列出匹配的数据库条目，每条一行，格式同“db list”；
+      再列出各文件中匹配的物品，每件一行“文件<TAB>x<TAB>y<TAB>偏移<TAB>名称”。
+      --json 输出一个对象，“entries”为条目，“records”为物品。没有匹配时也返回0。
+  import 文件 (--data 数据 | --entry 名称) --size 占位 --at X,Y [--count 数量] [--free] [--dry-run] [--db 路径]
       把一件物品导入若干份。占位为 1X1、1X2、1X3、1X4、2X2、2X3、2X4 之一；
       --entry 使用数据库中第一个同名条目的数据和占位；--count 默认为能放下的最大数量；
+      --free 只放到没有物品的空位：按同样的顺序跳过被占的位置，放下的件数在标准错误中说明，
+      一件也放不下时不导入（退出码4）；
       --dry-run 只显示将占用的格子以及与现有物品重叠的格子，不写入文件。
   move 文件 --offset 偏移 --to X,Y [--dry-run]
       把偏移处的一件物品移到格子(X, Y)，X和Y为0到9。偏移即“list”列出的偏移。
@@ -24,6 +31,12 @@ std::string HelpText() {
   remove 文件 --offset 偏移[,偏移…] [--dry-run]
       删除偏移处的物品，多个偏移以逗号分隔。
       --dry-run 只为每件将删除的物品显示一行“remove<TAB>x<TAB>y<TAB>偏移<TAB>字节数<TAB>数据”，不写入文件。
+  arrange 文件 [--dry-run] [--db 路径]
+      整理共享仓库：把重叠或超出格子的物品移到第一个能放下的空位（从左到右、从上到下），
+      放不下的留在原处；作为一步写入，可以撤销。没有可移动的物品时不写入文件。
+      --dry-run 只为每件将移动的物品显示一行“偏移<TAB>名称<TAB>x<TAB>y<TAB>新x<TAB>新y”，
+      再为放不下的物品显示“noroom<TAB>偏移<TAB>名称<TAB>x<TAB>y”，
+      为不在格子上的物品显示“offgrid<TAB>偏移<TAB>名称<TAB>x<TAB>y”，不写入文件。
   clear 文件
       清空共享仓库。
   undo 文件
@@ -48,7 +61,7 @@ std::string HelpText() {
   1  文件无法读取或写入（包括备份失败）
   2  用法错误（未知的命令或选项、缺少参数、数字不是整数）
   3  共享仓库文件格式错误，无法载入
-  4  被拒绝（数据库无法保存的字段、无法导入的数据、超出范围的数量、不是物品开头的偏移、
+  4  被拒绝（数据库无法保存的字段、无法导入的数据、超出范围的数量、没有空位、不是物品开头的偏移、
      超出格子的目标、改动后无法按原样读回的文件、没有可撤销或重做的修改）
 )";
 }
@@ -64,9 +77,11 @@ ExitCode Run(const Invocation& invocation, const Context& context, Streams& stre
         case Command::Help: streams.Out += HelpText(); return ExitCode::Ok;
         case Command::Version: streams.Out += "qx7-stash " + context.Version + '\n'; return ExitCode::Ok;
         case Command::List: return ListStash(invocation, context, streams);
+        case Command::Find: return FindInStashes(invocation, context, streams);
         case Command::Import: return ImportIntoStash(invocation, context, streams);
         case Command::Move: return MoveInStash(invocation, context, streams);
         case Command::Remove: return RemoveFromStash(invocation, context, streams);
+        case Command::Arrange: return ArrangeStash(invocation, context, streams);
         case Command::Clear: return ClearStash(invocation, context, streams);
         case Command::Undo: return UndoStash(invocation, context, streams);
         case Command::Redo: return RedoStash(invocation, context, streams);

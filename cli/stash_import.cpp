@@ -1,5 +1,6 @@
 // qx7-stash import: copies of one record into the stash, planned and written as the import
-// window does, or only shown with --dry-run.
+// window does, or only shown with --dry-run; with --free only into the planned places that no
+// record covers.
 #include <algorithm>
 #include <optional>
 
@@ -8,8 +9,8 @@
 #include "cli/json_text.h"
 #include "cli/size_code.h"
 #include "cli/stash_changes.h"
+#include "core/grid/free_cells.h"
 #include "core/grid/grid_layout.h"
-#include "core/identify/template_index.h"
 #include "core/import/import_plan.h"
 #include "core/import/import_writer.h"
 #include "document/messages.h"
@@ -128,13 +129,9 @@ ExitCode RefuseImport(Streams& streams, core::ImportRefusal refusal) {
     return Fail(streams, ExitCode::Refused, why + QStringLiteral("\n未导入，文件保持不变。"));
 }
 
-// The planned cells, then every planned cell that lies on an existing record's footprint.
-void PrintPlan(const ImportRequest& request, const core::StashSnapshot& stash,
-               const std::vector<core::DatabaseEntry>& entries, std::string& out) {
-    const core::TemplateIndex index = core::TemplateIndex::Build(entries);
-    const core::GridLayout layout = core::GridLayout::Build(stash.Bytes, stash.Scan.Items, index, entries);
-    const std::vector<core::Cell> cells =
-        core::PlaceCopies(request.Size, request.StartX, request.StartY, request.Count);
+// The cells, then every cell of their footprints that lies on an existing record's footprint.
+void PrintPlan(const ImportRequest& request, const std::vector<core::Cell>& cells, const core::GridLayout& layout,
+               const core::StashSnapshot& stash, const core::EntryTable& entries, std::string& out) {
     for (const core::Cell& cell : cells) {
         out += "copy\t";
         AppendNumber(out, cell.X);
@@ -161,6 +158,47 @@ void PrintPlan(const ImportRequest& request, const core::StashSnapshot& stash,
     }
 }
 
+// What an import into free cells only did, or would do: how many of the copies asked for fit.
+QString FreeReport(bool dryRun, std::size_t placed, int asked) {
+    const QString done = dryRun ? QStringLiteral("将导入%1件").arg(placed) : QStringLiteral("已导入%1件").arg(placed);
+    if (static_cast<int>(placed) == asked) return done + QStringLiteral("。");
+    return done + (dryRun ? QStringLiteral("，%1件因无空位不能导入。") : QStringLiteral("，%1件因无空位未导入。"))
+                      .arg(static_cast<qsizetype>(asked) - static_cast<qsizetype>(placed));
+}
+
+// --free: the first Count of the planned places whose whole footprint no record covers, written
+// as one import; refused when not one copy fits.
+ExitCode ImportIntoFreeCells(const Invocation& invocation, const ImportRequest& request, const core::GridLayout& layout,
+                             const core::EntryTable& entries, document::StashDocument& stash, Streams& streams) {
+    std::vector<core::Cell> cells = core::FreePlaces(layout, request.Size, request.StartX, request.StartY);
+    if (cells.size() > static_cast<std::size_t>(request.Count)) cells.resize(static_cast<std::size_t>(request.Count));
+    const bool dryRun = invocation.Flags.contains("--dry-run");
+    const core::SnapshotPtr snapshot = stash.Snapshot();
+    // The record text is judged before the room, as the import window judges it; a write makes
+    // every check itself.
+    if (dryRun || cells.empty()) {
+        const core::ImportRefusal refusal =
+            core::BuildImportAt(snapshot->Bytes, request.RecordText, request.Size, cells).Refusal;
+        if (refusal != core::ImportRefusal::None) return RefuseImport(streams, refusal);
+    }
+    if (cells.empty()) {
+        return Fail(streams, ExitCode::Refused,
+                    request.Count == 0 ? QStringLiteral("导入数量为0，未导入，文件保持不变。")
+                                       : QStringLiteral("从(%1, %2)起没有能放下该物品的空位，未导入，文件保持不变。")
+                                             .arg(request.StartX)
+                                             .arg(request.StartY));
+    }
+    if (dryRun) {
+        PrintPlan(request, cells, layout, *snapshot, entries, streams.Out);
+        return Fail(streams, ExitCode::Ok, FreeReport(true, cells.size(), request.Count));
+    }
+    const document::ImportOutcome outcome = stash.ImportAt(request.RecordText, request.Size, cells);
+    if (outcome.Refusal != core::ImportRefusal::None) return RefuseImport(streams, outcome.Refusal);
+    const ExitCode written = ReportCommit(streams, messages::kImportAction, stash.Path(), outcome.Commit);
+    if (written != ExitCode::Ok) return written;
+    return Fail(streams, ExitCode::Ok, FreeReport(false, cells.size(), request.Count));
+}
+
 }  // namespace
 
 ExitCode ImportIntoStash(const Invocation& invocation, const Context& context, Streams& streams) {
@@ -176,13 +214,21 @@ ExitCode ImportIntoStash(const Invocation& invocation, const Context& context, S
         return RefuseUnloadable(streams, messages::kImportAction, stash->Path());
     }
 
-    if (invocation.Flags.contains("--dry-run")) {
+    const bool free = invocation.Flags.contains("--free");
+    if (invocation.Flags.contains("--dry-run") && !free) {
         const core::ImportResult built = core::BuildImport(snapshot->Bytes, request->RecordText, request->Size,
                                                            request->StartX, request->StartY, request->Count);
         if (built.Refusal != core::ImportRefusal::None) return RefuseImport(streams, built.Refusal);
+    }
+    if (invocation.Flags.contains("--dry-run") || free) {
+        // The names of the records the copies would lie on, or the cells they take.
         if (!database) database = OpenDatabase(invocation, context, streams, false);
         if (!database) return ExitCode::FileError;
-        PrintPlan(*request, *snapshot, database->Entries(), streams.Out);
+        const core::EntryTable entries = database->Table();
+        const core::GridLayout layout = LayoutOf(*snapshot, entries);
+        if (free) return ImportIntoFreeCells(invocation, *request, layout, entries, *stash, streams);
+        const std::vector<core::Cell> cells = core::PlaceCopies(request->Size, request->StartX, request->StartY, request->Count);
+        PrintPlan(*request, cells, layout, *snapshot, entries, streams.Out);
         return ExitCode::Ok;
     }
 

@@ -4,7 +4,10 @@
 
 #include <QProcessEnvironment>
 
+#include "core/backup/backup_paths.h"
+#include "core/backup/history.h"
 #include "core/files/qt_path.h"
+#include "hex_bytes.h"
 
 namespace cli_testing {
 
@@ -43,6 +46,21 @@ QString Arg(const fs::path& path) { return core::files::ToQString(path); }
 std::string FileText(const fs::path& path) {
     const std::vector<std::uint8_t> bytes = testing_support::ReadBytes(path);
     return {bytes.begin(), bytes.end()};
+}
+
+std::string StashOf(const std::vector<std::string>& records) {
+    std::vector<std::uint8_t> bytes = {0x4A, 0x4D, static_cast<std::uint8_t>(records.size() & 0xFF),
+                                       static_cast<std::uint8_t>(records.size() >> 8)};
+    for (const std::string& record : records) {
+        bytes = testing_support::Concat(std::move(bytes), testing_support::Bytes(record));
+    }
+    return {bytes.begin(), bytes.end()};
+}
+
+std::string LabelOfCurrentState(const CliProcess& qx, const fs::path& stash) {
+    const core::backup::History history = core::backup::ReadHistoryAsWritten(core::backup::PathsFor(stash, qx.Folder()));
+    if (history.Entries.empty()) return "";
+    return history.Entries[history.Cursor].Label;
 }
 
 }  // namespace cli_testing

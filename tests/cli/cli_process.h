@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "scratch_dir.h"
 
@@ -36,5 +37,12 @@ QString Arg(const std::filesystem::path& path);
 
 // A file's whole content, as bytes in a string.
 std::string FileText(const std::filesystem::path& path);
+
+// The stash of these records (hex), its header counting them: as text, the way files are written.
+std::string StashOf(const std::vector<std::string>& records);
+
+// The label of the stash's state in the history the program keeps in its data folder; empty
+// when nothing was recorded.
+std::string LabelOfCurrentState(const CliProcess& qx, const std::filesystem::path& stash);
 
 }  // namespace cli_testing

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "cli_process.h"
-#include "core/backup/backup_paths.h"
-#include "core/backup/history.h"
 #include "document/messages.h"
 #include "hex_bytes.h"
 
@@ -16,6 +14,8 @@ using cli_testing::Arg;
 using cli_testing::CliProcess;
 using cli_testing::FileText;
 using cli_testing::Finished;
+using cli_testing::LabelOfCurrentState;
+using cli_testing::StashOf;
 using testing_support::Bytes;
 using testing_support::ReadBytes;
 
@@ -31,26 +31,12 @@ const std::string kTail = "1000A0000500F87CEF10";
 const std::string kFour = "1000A0000400F87CEF03";
 const std::string kFourAt2 = "1000A0000408F87CEF03";
 
-// The stash of these records, its header counting them: as text, the way the files are written.
-std::string StashOf(const std::vector<std::string>& records) {
-    std::vector<std::uint8_t> bytes = {0x4A, 0x4D, static_cast<std::uint8_t>(records.size() & 0xFF),
-                                       static_cast<std::uint8_t>(records.size() >> 8)};
-    for (const std::string& record : records) bytes = testing_support::Concat(std::move(bytes), Bytes(record));
-    return {bytes.begin(), bytes.end()};
-}
-
 // A, B and Unknown at offsets 4, 14 and 24; 35 bytes.
 const std::vector<std::string> kThree = {kA, kB, kUnknown};
 
 // command: the command's name, then its options; the file goes right after the name.
 Finished RunOn(const CliProcess& qx, const fs::path& stash, const QStringList& command) {
     return qx.Run(QStringList{command[0], Arg(stash)} + command.mid(1));
-}
-
-std::string LabelOfCurrentState(const CliProcess& qx, const fs::path& stash) {
-    const core::backup::History history = core::backup::ReadHistoryAsWritten(core::backup::PathsFor(stash, qx.Folder()));
-    if (history.Entries.empty()) return "";
-    return history.Entries[history.Cursor].Label;
 }
 
 TEST(EditCommandsTest, WriteExactlyTheEditedRecordsAsOneUndoStep) {
