@@ -21,6 +21,7 @@
 #include "ui/common/user_dialogs.h"
 #include "ui/details_window/details_window.h"
 #include "ui/import_window/import_window.h"
+#include "ui/main_window/find_bar.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/qt_dialog_launcher.h"
 #include "ui/main_window/row_list_view.h"
@@ -177,5 +178,10 @@ int main(int argc, char* argv[]) {
         window->reject();
     });
     identify.Cmd_insert_Click();
+
+    // The find bar: "护身" matches the three charms; the other records fade on the grid.
+    identify.Act_find_Click();
+    identify.Bar_find->Field->setText(QStringLiteral("护身"));
+    ok = Save(identify, out + "/search.png") && ok;
     return ok ? 0 : 1;
 }
