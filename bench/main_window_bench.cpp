@@ -2,6 +2,8 @@
 // list model is filled and the grid marked and layered, beside ScanStash alone on the same
 // bytes; and the same open with a database that names every record, beside the building of
 // that database's template index (which runs when the database changes, not at every open).
+// And one keystroke in the find bar with the 32,766-entry database and the largest stash open:
+// both lists filtered, the grid's search layer drawn and painted.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -9,12 +11,14 @@
 #include <QTemporaryDir>
 
 #include "bench_main.h"
+#include "database_samples.h"
 #include "core/files/file_io.h"
 #include "core/files/qt_path.h"
 #include "core/identify/template_index.h"
 #include "core/import/import_plan.h"
 #include "stash_samples.h"
 #include "silent_dialogs.h"
+#include "ui/main_window/find_bar.h"
 #include "ui/main_window/main_window.h"
 
 namespace {
@@ -63,6 +67,37 @@ void OpenLargestStashIn(benchmark::State& state, const std::vector<core::Databas
 void OpenLargestStash(benchmark::State& state) { OpenLargestStashIn(state, {}); }
 void OpenLargestStashNamed(benchmark::State& state) { OpenLargestStashIn(state, NamingEntries()); }
 
+// Each iteration types one more or one fewer character, as a user does: the work between two
+// frames. The indexes are built by the first keystroke, before the timing starts.
+void FindBarKeystroke(benchmark::State& state) {
+    App();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("largest.qxs");
+    core::files::ReplaceFile(core::files::ToPath(path), Largest());
+    const std::string& text = bench_samples::LargeDatabaseText();
+    core::files::ReplaceFile(core::files::ToPath(dir.filePath("database.txt")),
+                             std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    bench_support::SilentDialogs dialogs;
+    bench_support::NoDialogs launcher;
+    ui::Form1 window(core::files::ToPath(dir.path() + "/"), dialogs, launcher);
+    window.Form_Load();
+    window.show();
+    window.TXT_fn->setText(path);
+    window.ReloadStash();
+    window.Act_find_Click();
+    const QStringList typed = {QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("a"), QString(),
+                               QStringLiteral("中"), QStringLiteral("中文"), QStringLiteral("1000 a0"), QString()};
+    window.Bar_find->Field->setText(QStringLiteral("x"));
+    QApplication::processEvents();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        window.Bar_find->Field->setText(typed[static_cast<qsizetype>(next++ % typed.size())]);
+        QApplication::processEvents();  // the repaint
+    }
+    if (window.DatabaseRows().rowCount() != bench_samples::kDatabaseEntries) state.SkipWithError("the database did not load");
+    if (window.StashRows().rowCount() != core::kMaxRecordCount) state.SkipWithError("the stash did not load");
+}
+
 void BuildTemplateIndex(benchmark::State& state) {
     const std::vector<core::DatabaseEntry>& entries = NamingEntries();
     for (auto _ : state) benchmark::DoNotOptimize(core::TemplateIndex::Build(entries));
@@ -76,6 +111,7 @@ const bool kRatios = [] {
     bench_support::ReportRatio("OpenLargestStash_median", "ScanLargestStash_median", 2.0);
     bench_support::ReportLimit("OpenLargestStash_median", 16.0);
     bench_support::ReportLimit("OpenLargestStashNamed_median", 16.0);
+    bench_support::ReportLimit("FindBarKeystroke_median", 16.0);
     return true;
 }();
 
@@ -83,5 +119,6 @@ const bool kRatios = [] {
 
 BENCHMARK(OpenLargestStash)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(OpenLargestStashNamed)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(FindBarKeystroke)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BuildTemplateIndex)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(ScanLargestStash)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

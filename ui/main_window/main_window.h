@@ -232,6 +232,8 @@ private:
     void PlaceFindBar();
     void ApplySearch();
     void ApplyStashSearch();
+    // Runs refilter, which resets the stash list, and selects again what was selected.
+    void KeepingStashSelection(const std::function<void()>& refilter);
     void ApplyDatabaseSearch();
     // The records of database entry entryIndex's template; empty when none or when its data is
     // no record.

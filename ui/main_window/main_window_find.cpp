@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <algorithm>
+#include <functional>
 
 #include "core/identify/same_template.h"
 #include "core/stash/stash_file.h"
@@ -89,7 +90,7 @@ void Form1::ApplyStashSearch() {
     const bool searchable = Searching() && snapshot && layout_.RecordCount() == snapshot->Scan.Items.size();
     if (!searchable) {
         stashMatches_.clear();
-        stashFilter_.ShowAll();
+        if (stashFilter_.Filtering()) KeepingStashSelection([this] { stashFilter_.ShowAll(); });
         return;
     }
     if (stashSearchStale_) {
@@ -102,19 +103,35 @@ void Form1::ApplyStashSearch() {
         const std::size_t record = stashModel_.RecordAt(static_cast<int>(row));
         accepted[row] = record < stashMatches_.size() ? stashMatches_[record] : 0;
     }
-    stashFilter_.SetAccepted(std::move(accepted));
+    KeepingStashSelection([&] { stashFilter_.SetAccepted(std::move(accepted)); });
+}
+
+void Form1::KeepingStashSelection(const std::function<void()>& refilter) {
+    // A new filter resets the list: the selected records that still show stay selected.
+    std::vector<std::size_t> selected = SelectedRecords();
+    if (const std::optional<std::size_t> current = SelectedRecord()) {
+        std::erase(selected, *current);
+        selected.insert(selected.begin(), *current);  // stays the current row
+    }
+    refilter();
+    if (!selected.empty()) SelectRecords(selected);
 }
 
 void Form1::ApplyDatabaseSearch() {
     if (!Searching()) {
+        if (!databaseFilter_.Filtering()) return;
+        const std::optional<int> selected = SelectedRow(Page::Database);
         databaseFilter_.ShowAll();
+        if (selected) SelectDatabaseRow(*selected);
         return;
     }
     if (databaseSearchStale_) {
         databaseSearch_ = core::SearchIndex::ForEntries(databaseModel_.Rows());
         databaseSearchStale_ = false;
     }
+    const std::optional<int> selected = SelectedRow(Page::Database);
     databaseFilter_.SetAccepted(databaseSearch_.Match(core::PrepareQuery(Bar_find->Text().toStdString())));
+    if (selected) SelectDatabaseRow(*selected);
 }
 
 // ---- where each entry is ----
