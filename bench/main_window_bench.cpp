@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "bench_main.h"
 #include "database_samples.h"
@@ -42,20 +43,30 @@ const std::vector<core::DatabaseEntry>& NamingEntries() {
     return entries;
 }
 
-void OpenLargestStashIn(benchmark::State& state, const std::vector<core::DatabaseEntry>& entries) {
-    App();
+// The tool over a scratch folder holding the largest stash and a database of the given text,
+// shown, with the stash's path in its file box.
+struct ToolWithLargestStash {
     QTemporaryDir dir;
-    const QString path = dir.filePath("largest.qxs");
-    core::files::ReplaceFile(core::files::ToPath(path), Largest());
-    const std::string text = core::FormatDatabaseText(entries);
-    core::files::ReplaceFile(core::files::ToPath(dir.filePath("database.txt")),
-                             std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     bench_support::SilentDialogs dialogs;
     bench_support::NoDialogs launcher;
-    ui::Form1 window(core::files::ToPath(dir.path() + "/"), dialogs, launcher);
-    window.Form_Load();
-    window.show();
-    window.TXT_fn->setText(path);
+    std::unique_ptr<ui::Form1> window;
+
+    explicit ToolWithLargestStash(const std::string& databaseText) {
+        App();
+        const QString path = dir.filePath("largest.qxs");
+        core::files::ReplaceFile(core::files::ToPath(path), Largest());
+        core::files::ReplaceFile(core::files::ToPath(dir.filePath("database.txt")),
+                                 std::span(reinterpret_cast<const std::uint8_t*>(databaseText.data()), databaseText.size()));
+        window = std::make_unique<ui::Form1>(core::files::ToPath(dir.path() + "/"), dialogs, launcher);
+        window->Form_Load();
+        window->show();
+        window->TXT_fn->setText(path);
+    }
+};
+
+void OpenLargestStashIn(benchmark::State& state, const std::vector<core::DatabaseEntry>& entries) {
+    ToolWithLargestStash tool(core::FormatDatabaseText(entries));
+    ui::Form1& window = *tool.window;
     for (auto _ : state) {
         window.ReloadStash();
         benchmark::DoNotOptimize(window.StashRows().rowCount());
@@ -70,19 +81,8 @@ void OpenLargestStashNamed(benchmark::State& state) { OpenLargestStashIn(state, 
 // Each iteration types one more or one fewer character, as a user does: the work between two
 // frames. The indexes are built by the first keystroke, before the timing starts.
 void FindBarKeystroke(benchmark::State& state) {
-    App();
-    QTemporaryDir dir;
-    const QString path = dir.filePath("largest.qxs");
-    core::files::ReplaceFile(core::files::ToPath(path), Largest());
-    const std::string& text = bench_samples::LargeDatabaseText();
-    core::files::ReplaceFile(core::files::ToPath(dir.filePath("database.txt")),
-                             std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    bench_support::SilentDialogs dialogs;
-    bench_support::NoDialogs launcher;
-    ui::Form1 window(core::files::ToPath(dir.path() + "/"), dialogs, launcher);
-    window.Form_Load();
-    window.show();
-    window.TXT_fn->setText(path);
+    ToolWithLargestStash tool(bench_samples::LargeDatabaseText());
+    ui::Form1& window = *tool.window;
     window.ReloadStash();
     window.Act_find_Click();
     const QStringList typed = {QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("a"), QString(),
