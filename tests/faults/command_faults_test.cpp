@@ -1,5 +1,5 @@
 // The window's writers under every fault their file can meet after it was loaded: the clear
-// command, the import window's confirm and the database saves. Each time the user is told
+// command, the tidy-up, the import window's confirm and the database saves. Each time the user is told
 // what failed, the file on disk stays exactly as it was (or absent, or the folder that
 // replaced it), and the window goes on working.
 #include <QPushButton>
@@ -13,6 +13,7 @@
 #include "fault_site.h"
 #include "hex_bytes.h"
 #include "sample_files.h"
+#include "sample_stash.h"
 #include "main_window_fixture.h"
 #include "ui/common/fonts.h"
 #include "ui/common/messages.h"
@@ -107,6 +108,38 @@ private slots:
         QCOMPARE(f.StashRowCount(), 2);
         f.Open("other.qxs", kSeedStash);
         QCOMPARE(f.LastMessage(), QStringLiteral("共有1件物品"));
+    }
+
+    void tidyCommand_data() {
+        const QString cannotTidy = QStringLiteral("无法整理共享仓库");
+        AddFaultRows({cannotTidy, cannotTidy, ui::messages::kFileMissing, cannotTidy, cannotTidy});
+    }
+
+    // The tidy-up, applied, of two runes on one cell: told, and the file as it was.
+    void tidyCommand() {
+        QFETCH(Fault, fault);
+        QFETCH(QString, says);
+        std::string whyNot;
+        const auto site = FaultSite::Create(whyNot);
+        if (!site) QSKIP(whyNot.c_str());
+        testing_support::MainWindowFixture f(testing_support::kNamingDatabase);
+        const auto stacked = testing_support::StashWith({{&testing_support::kRuneRecord, {0, 0}}, {&testing_support::kRuneRecord, {0, 0}}});
+        const fs::path path = site->Write("stash.qxs", stacked);
+        f.dialogs.answers.push_back(core::files::ToQString(path));
+        f.window->Cmd_open_Click();
+        QVERIFY2(site->Apply(fault, path, whyNot), whyNot.c_str());
+        const std::size_t messagesBefore = f.dialogs.messages.size();
+
+        f.launcher.tidyAnswer = true;
+        f.window->Act_arrange->trigger();
+
+        QCOMPARE(f.launcher.tidies.size(), std::size_t(1));
+        QCOMPARE(f.dialogs.messages.size(), messagesBefore + 1);
+        QVERIFY2(SaysWhatFailed(f.LastMessage(), says, path), qPrintable(f.LastMessage()));
+        QCOMPARE(PathState::Of(path), testing_support::UntouchedAfter(fault, stacked));
+        const auto expectedNames = fault == Fault::Removed ? std::vector<fs::path>{} : std::vector<fs::path>{"stash.qxs"};
+        QCOMPARE(site->Names(), expectedNames);
+        QCOMPARE(f.StashRowCount(), 2);
     }
 
     void clearWhereTheFileIsWritable_data() { AddWritableFileFaultRows(); }
