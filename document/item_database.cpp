@@ -212,6 +212,29 @@ SaveError ItemDatabase::Remove(int entryIndex) {
     return {};
 }
 
+SaveError ItemDatabase::AddMany(std::span<const core::DatabaseEntry> entries) {
+    if (entries.empty()) return {};
+    for (const core::DatabaseEntry& entry : entries) core::AppendEntryLine(entry, lines_);
+    unsavedNewEntries_ += static_cast<int>(entries.size());
+    return Save();
+}
+
+SaveError ItemDatabase::RemoveMany(std::span<const int> entryIndices) {
+    std::vector<bool> removed;
+    for (const int index : entryIndices) {
+        if (index < 0) continue;
+        if (static_cast<std::size_t>(index) >= removed.size()) removed.resize(static_cast<std::size_t>(index) + 1);
+        removed[static_cast<std::size_t>(index)] = true;
+    }
+    std::size_t seen = 0;
+    const std::size_t erased = std::erase_if(lines_.Lines, [&](const core::DatabaseLine& line) {
+        if (line.LineKind != core::DatabaseLine::Kind::Entry) return false;
+        const std::size_t index = seen++;
+        return index < removed.size() && removed[index];
+    });
+    return erased == 0 ? SaveError{} : Save();
+}
+
 SaveError ItemDatabase::Save() {
     const DatabaseLock lock(path_, kLockTimeoutMilliseconds);
     if (lock.HeldElsewhere()) {

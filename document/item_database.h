@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,10 @@ public:
     // next save writes it.
     SaveError Add(const core::DatabaseEntry& entry);
     SaveError Remove(int entryIndex);
+    // Several at once, in one save: entries appended in order; entryIndices into Entries(), in
+    // any order, an index given twice removed once, one past the end ignored.
+    SaveError AddMany(std::span<const core::DatabaseEntry> entries);
+    SaveError RemoveMany(std::span<const int> entryIndices);
 
     // Rereads the file, merges and writes when the merge differs from what the file holds.
     SaveError Save();

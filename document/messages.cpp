@@ -8,6 +8,7 @@
 #include "core/files/qt_path.h"
 #include "core/stash/stash_file.h"
 #include "document/item_database.h"
+#include "document/other_database.h"
 
 namespace document::messages {
 
@@ -111,6 +112,21 @@ QString InterruptedDatabaseSave(const QString& path, const core::DatabaseRecover
                               .arg(Reason(recovery.Error), Shown(recovery.OldCopy));
     }
     return {};
+}
+
+QString MergeSummary(int added, int skipped) { return QStringLiteral("新增%1件，跳过%2件重复").arg(added).arg(skipped); }
+
+QString DuplicatesToRemove(int count) { return QStringLiteral("将删除%1件重复条目").arg(count); }
+
+QString CannotReadOtherDatabase(const QString& path, const OtherDatabase& other) {
+    if (other.NotText) return DatabaseNotText(path);
+    return QStringLiteral("无法读取物品数据库：%1\n%2").arg(path, Reason(other.Error));
+}
+
+QString ExportOutcome(const QString& path, int count, const core::files::FileError& error) {
+    if (!error) return QStringLiteral("已导出%1件条目：%2").arg(QString::number(count), path);
+    if (ExportTargetExists(error)) return QStringLiteral("文件已存在：%1\n没有导出，原有的文件保持不变。").arg(path);
+    return QStringLiteral("无法导出条目：%1\n%2").arg(path, Reason(error));
 }
 
 QString CommitFailed(const QString& action, const QString& path, const core::backup::CommitResult& result) {

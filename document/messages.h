@@ -15,6 +15,7 @@
 
 namespace document {
 struct SaveError;
+struct OtherDatabase;
 }
 
 namespace document::messages {
@@ -48,6 +49,17 @@ QString CannotSaveDatabase(const QString& path, const SaveError& error);
 QString DatabaseNotText(const QString& path);
 // Start-up finished a save that a kill stopped half-way; empty when there was none.
 QString InterruptedDatabaseSave(const QString& path, const core::DatabaseRecovery& recovery);
+
+// Another player's database merged in: how many entries are added, how many were there already
+// (or repeated in that file).
+QString MergeSummary(int added, int skipped);
+// The tidy-up of the database: how many entries repeat an earlier one and go.
+QString DuplicatesToRemove(int count);
+// Why another player's database gives no entries: it could not be read, or it is no text.
+QString CannotReadOtherDatabase(const QString& path, const OtherDatabase& other);
+// What an export of count entries to path did: written, refused because something already
+// stands there (left as it was), or failed with nothing left behind.
+QString ExportOutcome(const QString& path, int count, const core::files::FileError& error);
 
 // What to tell the user about a change of the stash at path that was not written; empty when
 // nothing is to be said (written, or nothing to undo or redo). kFileMissing and kChangedOutside

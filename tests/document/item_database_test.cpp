@@ -108,6 +108,39 @@ private slots:
         QCOMPARE(Names(database.Entries()), (std::vector<std::string>{"新", "甲", "乙", "丙"}));
     }
 
+    // Entries added or removed several at once: the list's indices are those the tool showed,
+    // and what an editor changed meanwhile is kept, as for a single entry.
+    void manyAtOnceKeepAnEditMadeMeanwhile_data() {
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QList<int>>("removed");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addRow("added in order") << QStringList{"丁", "戊", "丁"} << QList<int>{}
+                                        << QByteArray("# 我的物品\r\n新|1X1||NN\r\n甲|1X1|一|AA\r\n乙|2X2|改|BB\r\n丙|1X1||CC\r\n"
+                                                      "丁|1X1||00\r\n戊|1X1||00\r\n丁|1X1||00\r\n");
+        QTest::addRow("removed in any order, repeated, one past the end") << QStringList{} << QList<int>{2, 0, 2, 3, -1}
+                                        << QByteArray("# 我的物品\r\n新|1X1||NN\r\n乙|2X2|改|BB\r\n");
+    }
+
+    void manyAtOnceKeepAnEditMadeMeanwhile() {
+        QFETCH(QStringList, added);
+        QFETCH(QList<int>, removed);
+        QFETCH(QByteArray, expected);
+        testing_support::ScratchDir dir;
+        dir.Write("database.txt", std::string("# 我的物品\r\n甲|1X1|一|AA\r\n乙|2X2|二|BB\r\n丙|1X1||CC\r\n"));
+        ItemDatabase database(dir.Path());
+        database.Open(NoQuestion);
+        dir.Write("database.txt", std::string("# 我的物品\r\n新|1X1||NN\r\n甲|1X1|一|AA\r\n乙|2X2|改|BB\r\n丙|1X1||CC\r\n"));
+
+        std::vector<DatabaseEntry> entries;
+        for (const QString& name : added) entries.push_back(Entry(name.toStdString()));
+        const std::vector<int> indices(removed.begin(), removed.end());
+        QVERIFY(!(entries.empty() ? database.RemoveMany(indices) : database.AddMany(entries)));
+
+        QCOMPARE(FileText(database.Path()), expected.toStdString());
+        QVERIFY(database.Entries() == core::ParseDatabaseText(expected.toStdString()));
+        QCOMPARE(database.UnsavedNewEntries(), 0);
+    }
+
     // A save trusts the file's size and time to tell it unchanged; an editor that rewrites it
     // in place within the same size and time is still caught before the replace.
     void anEditKeepingTheFilesSizeAndTimeIsStillKept() {
