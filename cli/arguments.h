@@ -11,11 +11,12 @@
 
 namespace cli {
 
-enum class Command { Help, Version, List, Find, Import, Move, Remove, Arrange, Clear, Undo, Redo, DbList, DbAdd };
+enum class Command { Help, Version, List, Find, Import, Move, Remove, Arrange, Clear, Undo, Redo, DbList, DbAdd, DbMerge, DbExport,
+                     DbDedupe };
 
 struct Invocation {
     Command Which = Command::Help;
-    std::vector<std::string> Operands;            // the FILE of the stash commands; find's TEXT and FILEs
+    std::vector<std::string> Operands;            // the FILE of the stash commands; find's TEXT and FILEs; db merge's OTHER
     std::map<std::string, std::string> Values;    // "--db" -> "path"
     std::set<std::string> Flags;                  // "--json", "--dry-run"
 

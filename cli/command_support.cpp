@@ -71,6 +71,20 @@ std::unique_ptr<document::ItemDatabase> OpenDatabase(const Invocation& invocatio
     return database;
 }
 
+std::unique_ptr<document::ItemDatabase> OpenDatabaseEntries(const Invocation& invocation, const Context& context,
+                                                            Streams& streams, bool forWriting) {
+    auto database = OpenDatabase(invocation, context, streams, forWriting);
+    if (!database) return nullptr;
+    const QString path = Shown(database->Path());
+    const QString interrupted = messages::InterruptedDatabaseSave(path, database->Opened().Recovery);
+    if (!interrupted.isEmpty()) Fail(streams, ExitCode::Ok, interrupted);
+    if (database->Opened().NotText) {
+        Fail(streams, ExitCode::FileError, messages::DatabaseNotText(path));
+        return nullptr;
+    }
+    return database;
+}
+
 core::GridLayout LayoutOf(const core::StashSnapshot& stash, const core::EntryTable& entries) {
     return core::GridLayout::Build(stash.Bytes, stash.Scan.Items, core::TemplateIndex::Build(entries), entries);
 }

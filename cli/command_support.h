@@ -32,6 +32,12 @@ std::unique_ptr<document::StashDocument> OpenStash(const Invocation& invocation,
 std::unique_ptr<document::ItemDatabase> OpenDatabase(const Invocation& invocation, const Context& context,
                                                      Streams& streams, bool forWriting);
 
+// The database opened as OpenDatabase opens it, for the database commands: having said what
+// start-up found that they cannot go on with (a file that is no text) or should know (a save
+// a kill stopped).
+std::unique_ptr<document::ItemDatabase> OpenDatabaseEntries(const Invocation& invocation, const Context& context,
+                                                            Streams& streams, bool forWriting);
+
 // The grid layout of a loaded stash's records, named through entries as the window names them.
 core::GridLayout LayoutOf(const core::StashSnapshot& stash, const core::EntryTable& entries);
 

@@ -26,26 +26,10 @@ std::optional<QString> Unstorable(const core::DatabaseEntry& entry) {
     return std::nullopt;
 }
 
-// The database opened as OpenDatabase opens it, having said what start-up found that the
-// commands cannot go on with (a file that is no text) or should know (a save a kill stopped).
-std::unique_ptr<document::ItemDatabase> OpenEntries(const Invocation& invocation, const Context& context,
-                                                    Streams& streams, bool forWriting) {
-    auto database = OpenDatabase(invocation, context, streams, forWriting);
-    if (!database) return nullptr;
-    const QString path = Shown(database->Path());
-    const QString interrupted = messages::InterruptedDatabaseSave(path, database->Opened().Recovery);
-    if (!interrupted.isEmpty()) Fail(streams, ExitCode::Ok, interrupted);
-    if (database->Opened().NotText) {
-        Fail(streams, ExitCode::FileError, messages::DatabaseNotText(path));
-        return nullptr;
-    }
-    return database;
-}
-
 }  // namespace
 
 ExitCode ListDatabase(const Invocation& invocation, const Context& context, Streams& streams) {
-    const auto database = OpenEntries(invocation, context, streams, false);
+    const auto database = OpenDatabaseEntries(invocation, context, streams, false);
     if (!database) return ExitCode::FileError;
     const std::vector<core::DatabaseEntry> entries = database->Entries();
     std::string& out = streams.Out;
@@ -72,7 +56,7 @@ ExitCode AddToDatabase(const Invocation& invocation, const Context& context, Str
     if (const std::optional<QString> why = Unstorable(entry)) {
         return Fail(streams, ExitCode::Refused, *why + QStringLiteral("\n未保存，数据库文件保持不变。"));
     }
-    const auto database = OpenEntries(invocation, context, streams, true);
+    const auto database = OpenDatabaseEntries(invocation, context, streams, true);
     if (!database) return ExitCode::FileError;
     if (const document::SaveError error = database->Add(entry)) {
         return Fail(streams, ExitCode::FileError, messages::CannotSaveDatabase(Shown(database->Path()), error));

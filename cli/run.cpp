@@ -47,6 +47,18 @@ std::string HelpText() {
       列出物品数据库的条目。
   db add --name 名称 --size 占位 --data 数据 [--description 描述] [--db 路径]
       在物品数据库末尾添加一个条目。
+  db merge 另一个数据库 [--dry-run] [--json] [--db 路径]
+      把另一位玩家的物品数据库合并进来：数据（按物品模板，不计位置和大小写）已有的条目跳过，
+      其余按原顺序加到末尾；名称已被占用时改名为“名称 (2)”“名称 (3)”…。
+      每个新增条目一行“add<TAB>条目”，每个跳过的条目一行“skip<TAB>条目”，条目格式同“db list”；
+      --json 输出一个对象，“added”为新增的条目（改名后），“skipped”为跳过的条目。
+      标准错误中说明新增和跳过的件数。--dry-run 只显示，不写入数据库文件。
+  db export --out 文件 [--name 文本] [--db 路径]
+      把名称含有该文本的条目（不给 --name 时为全部条目）导出为新文件，格式为其他玩家的工具
+      读取的格式（UTF-8 带 BOM，每行以回车换行结束）。文件已存在时不导出（退出码4），原文件保持不变。
+  db dedupe [--dry-run] [--db 路径]
+      删除重复的条目：数据与前面某个条目是同一物品的条目，每件物品保留最早的一条。
+      每个将删除的条目一行“remove<TAB>条目”。--dry-run 只显示，不写入数据库文件。
 
 选项：
   --db 路径      使用另一个物品数据库文件，而不是数据文件夹中的 database.txt
@@ -62,7 +74,7 @@ std::string HelpText() {
   2  用法错误（未知的命令或选项、缺少参数、数字不是整数）
   3  共享仓库文件格式错误，无法载入
   4  被拒绝（数据库无法保存的字段、无法导入的数据、超出范围的数量、没有空位、不是物品开头的偏移、
-     超出格子的目标、改动后无法按原样读回的文件、没有可撤销或重做的修改）
+     超出格子的目标、改动后无法按原样读回的文件、没有可撤销或重做的修改、已存在的导出文件）
 )";
 }
 
@@ -87,6 +99,9 @@ ExitCode Run(const Invocation& invocation, const Context& context, Streams& stre
         case Command::Redo: return RedoStash(invocation, context, streams);
         case Command::DbList: return ListDatabase(invocation, context, streams);
         case Command::DbAdd: return AddToDatabase(invocation, context, streams);
+        case Command::DbMerge: return MergeIntoDatabase(invocation, context, streams);
+        case Command::DbExport: return ExportFromDatabase(invocation, context, streams);
+        case Command::DbDedupe: return DedupeDatabase(invocation, context, streams);
     }
     return ExitCode::Usage;
 }
