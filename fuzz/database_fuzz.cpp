@@ -1,12 +1,16 @@
 // The database text on any input: the parse never crashes, its result is a fixed point of
 // format-then-parse, entries that the format can hold come back unchanged, and the UTF-8 check
-// agrees with a plain decoder.
+// agrees with a plain decoder. The collection's steps over the parsed entries: a merge of a
+// database into itself adds nothing, removing the duplicates leaves every key once, and a
+// merge adds each new item once under a name no other entry has.
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/database/collection.h"
 #include "core/database/item_database.h"
 
 namespace {
@@ -68,6 +72,46 @@ std::vector<core::DatabaseEntry> StorableEntries(std::string_view input) {
     return entries;
 }
 
+// PlanMerge and DuplicateEntries over entries, whose fields hold no "|" (they were parsed).
+void CheckCollection(const std::vector<core::DatabaseEntry>& entries) {
+    const core::EntryTable table(entries);
+    const core::MergePlan own = core::PlanMerge(table, entries);
+    Check(own.Added.empty() && own.Skipped == entries);
+
+    const std::vector<std::size_t> duplicates = core::DuplicateEntries(table);
+    std::vector<core::DatabaseEntry> kept;
+    std::set<std::string> keptKeys;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (next < duplicates.size() && duplicates[next] == i) {
+            ++next;
+            Check(keptKeys.contains(core::EntryKey(entries[i].Data)));  // an earlier entry is kept for it
+        } else {
+            kept.push_back(entries[i]);
+            Check(keptKeys.insert(core::EntryKey(entries[i].Data)).second);
+        }
+    }
+    Check(next == duplicates.size());  // ascending, each an index of entries
+    Check(core::DuplicateEntries(core::EntryTable(kept)).empty());
+
+    // The first half as ours, the rest as theirs.
+    const std::size_t half = entries.size() / 2;
+    const std::vector<core::DatabaseEntry> ours(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(half));
+    const std::span<const core::DatabaseEntry> theirs(entries.begin() + static_cast<std::ptrdiff_t>(half), entries.end());
+    const core::MergePlan plan = core::PlanMerge(core::EntryTable(ours), theirs);
+    Check(plan.Added.size() + plan.Skipped.size() == theirs.size());
+    std::set<std::string> names, keys;
+    for (const core::DatabaseEntry& entry : ours) {
+        names.insert(entry.Name);
+        keys.insert(core::EntryKey(entry.Data));
+    }
+    for (const core::DatabaseEntry& entry : plan.Added) {
+        Check(names.insert(entry.Name).second);
+        Check(keys.insert(core::EntryKey(entry.Data)).second);
+    }
+    for (const core::DatabaseEntry& entry : plan.Skipped) Check(keys.contains(core::EntryKey(entry.Data)));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -88,5 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(core::ParseDatabaseText(core::FormatDatabaseText(storable)) == storable);
 
     Check(core::IsValidUtf8(text) == DecodesAsUtf8(text));
+
+    CheckCollection(entries);
     return 0;
 }
