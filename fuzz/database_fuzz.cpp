@@ -5,6 +5,7 @@
 // merge adds each new item once under a name no other entry has.
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 
 #include "core/database/collection.h"
 #include "core/database/item_database.h"
+#include "core/identify/template_index.h"
+#include "core/stash/stash_file.h"
 
 namespace {
 
@@ -72,8 +75,24 @@ std::vector<core::DatabaseEntry> StorableEntries(std::string_view input) {
     return entries;
 }
 
+// Two Data texts have one key exactly when the template index takes the second's record for the
+// first (both records of seven bytes or more), or neither is such a record and they are equal.
+void CheckKeys(std::string_view a, std::string_view b) {
+    const auto record = [](std::string_view data) {
+        std::optional<std::vector<std::uint8_t>> bytes = core::DecodeHex(data);
+        return bytes && bytes->size() >= core::kSignatureSize ? bytes : std::nullopt;
+    };
+    const std::optional<std::vector<std::uint8_t>> first = record(a), second = record(b);
+    const std::vector<core::DatabaseEntry> one = {{"", "", "", std::string(a)}};
+    const bool same = first && second ? core::TemplateIndex::Build(one).Find(*second).has_value() : !first && !second && a == b;
+    Check((core::EntryKey(a) == core::EntryKey(b)) == same);
+}
+
 // PlanMerge and DuplicateEntries over entries, whose fields hold no "|" (they were parsed).
 void CheckCollection(const std::vector<core::DatabaseEntry>& entries) {
+    for (std::size_t i = 0; i < entries.size() && i < 8; ++i) {
+        for (std::size_t j = 0; j < entries.size() && j < 8; ++j) CheckKeys(entries[i].Data, entries[j].Data);
+    }
     const core::EntryTable table(entries);
     const core::MergePlan own = core::PlanMerge(table, entries);
     Check(own.Added.empty() && own.Skipped == entries);

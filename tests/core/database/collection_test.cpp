@@ -126,6 +126,19 @@ TEST(PlanMerge, OnesOwnEntriesAddNothing) {
     EXPECT_EQ(plan.Skipped, entries);
 }
 
+// Each clash takes the first number no entry has, numbers taken by ours included.
+TEST(PlanMerge, ManyClashesOnOneNameTakeEachFreeNumberOnce) {
+    const std::vector<DatabaseEntry> ours = {Named("甲", "00"), Named("甲 (3)", "01"), Named("甲 (5)", "02")};
+    std::vector<DatabaseEntry> theirs;
+    for (int i = 0; i < 40; ++i) theirs.push_back(Named("甲", "1" + std::to_string(i)));
+    const core::MergePlan plan = core::PlanMerge(core::EntryTable(ours), theirs);
+    std::vector<std::string> expected;
+    for (int n = 2; n <= 43; ++n) {
+        if (n != 3 && n != 5) expected.push_back("甲 (" + std::to_string(n) + ")");
+    }
+    EXPECT_EQ(Names(plan.Added), expected);
+}
+
 struct DuplicatesCase {
     const char* name;
     std::vector<const char*> data;
