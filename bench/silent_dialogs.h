@@ -22,6 +22,7 @@ public:
     bool OpenImport(QWidget*, const ui::ImportRequest&) override { return false; }
     std::optional<std::size_t> ChooseBackup(QWidget*, const std::vector<ui::BackupRow>&) override { return {}; }
     bool ConfirmTidy(QWidget*, const ui::TidyRequest&) override { return false; }
+    bool ConfirmMerge(QWidget*, const ui::MergeRequest&) override { return false; }
 };
 
 }  // namespace bench_support

@@ -69,6 +69,14 @@ struct TidyRequest {
     QRect preferredArea = {};
 };
 
+// Entries about to be merged into the database (from another player's file or the clipboard),
+// to be confirmed: what is added (with its name as it will be) and what is skipped.
+struct MergeRequest {
+    QString summary;  // "新增N件，跳过M件重复"
+    QStringList added;
+    QStringList skipped;
+};
+
 // Opens the dialogs modally. Tests replace it to answer without showing a window.
 class DialogLauncher {
 public:
@@ -81,6 +89,8 @@ public:
     virtual std::optional<std::size_t> ChooseBackup(QWidget* parent, const std::vector<BackupRow>& rows) = 0;
     // The tidy-up's confirmation ("应用" or "取消"), beside the grid that previews it; true to apply.
     virtual bool ConfirmTidy(QWidget* parent, const TidyRequest& request) = 0;
+    // The merge's preview ("合并" or "取消"); true to merge.
+    virtual bool ConfirmMerge(QWidget* parent, const MergeRequest& request) = 0;
 };
 
 }  // namespace ui

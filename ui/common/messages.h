@@ -59,6 +59,12 @@ QString CannotWriteDatabase(const core::files::FileError& error);
 QString DatabaseNotText(const QString& path);
 // Start-up finished a save that a kill stopped half-way; empty when there was none.
 using document::messages::InterruptedDatabaseSave;
+// The collection: a merge's preview, the duplicates about to go, another player's file that
+// could not be read, and an export's outcome.
+using document::messages::CannotReadOtherDatabase;
+using document::messages::DuplicatesToRemove;
+using document::messages::ExportOutcome;
+using document::messages::MergeSummary;
 // At exit, when the entries added in this run could not be saved.
 QString NewEntriesNotSaved(int count, const document::SaveError& error);
 

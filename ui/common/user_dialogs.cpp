@@ -26,6 +26,12 @@ QString QtUserDialogs::AskOpenFile(QWidget* parent, const QString& initialFolder
     return QFileDialog::getOpenFileName(parent, QString(), initialFolder, filter + " (" + filter + ")");
 }
 
+QString QtUserDialogs::AskSaveFile(QWidget* parent, const QString& initialFolder, const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, QString(), initialFolder, filter + " (" + filter + ")");
+}
+
+QString QtUserDialogs::ClipboardText() { return QApplication::clipboard()->text(); }
+
 void QtUserDialogs::SetClipboardText(const QString& text) {
     QClipboard* clipboard = QApplication::clipboard();
     clipboard->clear();

@@ -1,5 +1,5 @@
 // Everything the windows ask of the user or the desktop besides their own widgets: message
-// boxes, the file-open dialog and the clipboard. Tests replace it with a recording fake.
+// boxes, the file dialogs and the clipboard. Tests replace it with a recording fake.
 #pragma once
 
 #include <QString>
@@ -19,6 +19,10 @@ public:
     virtual QString AskOpenFile(QWidget* parent, const QString& initialFolder, const QString& filter) = 0;
     // Empties the clipboard, then places text on it as plain text.
     virtual void SetClipboardText(const QString& text) = 0;
+    // The path to save to, or an empty text when the user cancelled (or nothing can ask).
+    virtual QString AskSaveFile(QWidget*, const QString& /*initialFolder*/, const QString& /*filter*/) { return {}; }
+    // The clipboard's plain text; empty when it holds none.
+    virtual QString ClipboardText() { return {}; }
 };
 
 class QtUserDialogs final : public UserDialogs {
@@ -27,6 +31,8 @@ public:
     bool AskYesNo(QWidget* parent, const QString& text, const QString& title) override;
     QString AskOpenFile(QWidget* parent, const QString& initialFolder, const QString& filter) override;
     void SetClipboardText(const QString& text) override;
+    QString AskSaveFile(QWidget* parent, const QString& initialFolder, const QString& filter) override;
+    QString ClipboardText() override;
 };
 
 }  // namespace ui

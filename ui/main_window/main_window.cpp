@@ -47,6 +47,7 @@ Form1::Form1(std::filesystem::path appDir, UserDialogs& dialogs, DialogLauncher&
     BuildStashActions();
     BuildEditActions();
     BuildFindActions();
+    BuildCollectionActions();
     ConnectGridGestures();
     setAcceptDrops(true);
     connect(&document_, &document::StashDocument::snapshotChanged, this, &Form1::OnStashChanged);
@@ -236,8 +237,10 @@ void Form1::SelectStashRow(int row) {
 }
 
 void Form1::SelectDatabaseRow(int row) {
+    // As for the stash list: several rows are selectable, so not the view's selectRow.
     const QModelIndex shown = databaseFilter_.mapFromSource(databaseModel_.index(row, 0));
-    if (shown.isValid()) LV_database->selectRow(shown.row());
+    if (!shown.isValid()) return;
+    LV_database->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void Form1::SetStashCommandsEnabled(bool enabled) {

@@ -97,6 +97,19 @@ public:
     void Act_importToFreeCell_Click();
     void Act_arrange_Click();
 
+    // The collection, from the database list's menu: "合并其他数据库…" and "从剪贴板添加" add the
+    // entries not already present (after a preview), "导出所选…" and "复制为文本" share the
+    // selected entries, "查找重复" selects and "删除重复" removes every entry whose item an earlier
+    // one already is. Each change is one merging save.
+    void Act_mergeDatabase_Click();
+    void Act_exportSelected_Click();
+    void Act_copyAsText_Click();
+    void Act_pasteEntries_Click();
+    void Act_findDuplicates_Click();
+    void Act_removeDuplicates_Click();
+    // The database rows selected (rows of DatabaseRows()), ascending.
+    std::vector<int> SelectedDatabaseRows() const;
+
     // The details window's save: a new last row, saved to database.txt at once.
     void AddDatabaseEntry(core::DatabaseEntry entry);
 
@@ -134,6 +147,12 @@ public:
     QAction* Act_showInStash;
     QAction* Act_importToFreeCell;
     QAction* Act_arrange;
+    QAction* Act_mergeDatabase;
+    QAction* Act_exportSelected;
+    QAction* Act_copyAsText;
+    QAction* Act_pasteEntries;
+    QAction* Act_findDuplicates;
+    QAction* Act_removeDuplicates;
 
     // The open stash: its bytes, its changes, and the file followed on disk.
     const document::StashDocument& Document() const { return document_; }
@@ -227,6 +246,13 @@ private:
     std::optional<int> ShownStashRowOf(std::size_t record) const;
     void SelectStashRow(int row);
     void SelectDatabaseRow(int row);
+    void BuildCollectionActions();
+    void SelectDatabaseRows(std::span<const int> rows);
+    std::vector<core::DatabaseEntry> SelectedDatabaseEntries() const;
+    // The list refilled from the database as it now stands, after a change of many rows.
+    void ShowDatabaseAsSaved();
+    // Entries of another player's, merged after the user saw what would be added.
+    void MergeEntries(const std::vector<core::DatabaseEntry>& theirs);
     // The find bar: where it and the lists go, and the search run again after a change.
     void BuildFindActions();
     void PlaceFindBar();

@@ -3,6 +3,7 @@
 #include "ui/details_window/details_window.h"
 #include "ui/import_window/import_window.h"
 #include "ui/import_window/window_placement.h"
+#include "ui/main_window/merge_dialog.h"
 #include "ui/main_window/restore_dialog.h"
 #include "ui/main_window/tidy_dialog.h"
 
@@ -47,6 +48,11 @@ std::optional<std::size_t> QtDialogLauncher::ChooseBackup(QWidget* parent, const
     RestoreDialog window(rows, parent);
     window.exec();
     return window.Chosen();
+}
+
+bool QtDialogLauncher::ConfirmMerge(QWidget* parent, const MergeRequest& request) {
+    MergeDialog window(request, parent);
+    return window.exec() == QDialog::Accepted;
 }
 
 }  // namespace ui

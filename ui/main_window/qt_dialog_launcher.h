@@ -14,6 +14,7 @@ public:
     bool OpenImport(QWidget* parent, const ImportRequest& request) override;
     std::optional<std::size_t> ChooseBackup(QWidget* parent, const std::vector<BackupRow>& rows) override;
     bool ConfirmTidy(QWidget* parent, const TidyRequest& request) override;
+    bool ConfirmMerge(QWidget* parent, const MergeRequest& request) override;
 
 private:
     UserDialogs& dialogs_;

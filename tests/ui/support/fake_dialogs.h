@@ -37,8 +37,14 @@ public:
         return next;
     }
     void SetClipboardText(const QString& text) override { clipboard.push_back(text); }
+    QString AskSaveFile(QWidget*, const QString&, const QString& filter) override {
+        askedFilters << filter;
+        return saveAnswer;
+    }
+    QString ClipboardText() override { return clipboard.empty() ? QString() : clipboard.back(); }
 
     std::deque<QString> answers;  // what the file dialog returns, in turn; empty means cancel
+    QString saveAnswer;           // what the save dialog returns; empty means cancel
     std::deque<bool> yesNoAnswers;  // the answers to AskYesNo, in turn; empty means No
     std::vector<ShownMessage> messages;
     std::vector<ShownMessage> questions;
@@ -76,7 +82,14 @@ public:
 
     std::optional<core::DatabaseEntry> detailsAnswer;
     std::optional<std::size_t> backupAnswer;
+    bool ConfirmMerge(QWidget*, const ui::MergeRequest& request) override {
+        merges.push_back(request);
+        return mergeAnswer;
+    }
+
     bool tidyAnswer = false;
+    bool mergeAnswer = false;
+    std::vector<ui::MergeRequest> merges;
     std::function<void()> whileTidyShown;
     std::vector<ui::TidyRequest> tidies;
     std::vector<std::vector<ui::BackupRow>> backupLists;

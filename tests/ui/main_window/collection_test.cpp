@@ -1,0 +1,124 @@
+// The item collection from the database list's menu through the real window: another player's
+// file merged after its preview (duplicates by item skipped, a taken name numbered), the
+// selected entries exported and copied as text, entries added from the clipboard, duplicates
+// found and removed.
+#include <QAction>
+#include <QtTest>
+
+#include "main_window_fixture.h"
+#include "sample_stash.h"
+#include "ui/common/fonts.h"
+
+using testing_support::MainWindowFixture;
+using testing_support::ReadBytes;
+
+namespace {
+
+std::string FileText(const std::filesystem::path& path) {
+    const std::vector<std::uint8_t> bytes = ReadBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<std::string> Names(const std::vector<core::DatabaseEntry>& entries) {
+    std::vector<std::string> names;
+    for (const core::DatabaseEntry& entry : entries) names.push_back(entry.Name);
+    return names;
+}
+
+// Rows 0 and 2 of the shown database list selected, as Ctrl+clicks leave them.
+void SelectRows(QAbstractItemView* list, std::initializer_list<int> rows) {
+    QItemSelectionModel* selection = list->selectionModel();
+    selection->clearSelection();
+    for (const int row : rows) {
+        selection->setCurrentIndex(list->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+// Another player's file: LF line ends and a byte-order mark, the rune again at another cell (a
+// duplicate), a different item under a name taken here, a new item, and a line that is no entry.
+const std::string kOtherPlayers =
+    "\xEF\xBB\xBF"
+    "伊斯|1X1|另一个|1000A0000522F87CEF03\n"
+    "铠甲|1X1||1002000000000833\n"
+    "# 注释\n"
+    "护身符|1X3|+1|1008800005004862\n";
+
+}  // namespace
+
+class CollectionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { ui::InstallFontSubstitutions(); }
+
+    void anotherPlayersFileIsMergedAfterItsPreview() {
+        MainWindowFixture f(testing_support::kNamingDatabase);
+        const auto other = f.dir.Write("friend.txt", kOtherPlayers);
+        const std::string before = FileText(f.dir.Path() / "database.txt");
+        f.dialogs.answers.push_back(core::files::ToQString(other));
+        f.window->Act_mergeDatabase->trigger();  // cancelled in the preview
+        QCOMPARE(f.launcher.merges.size(), std::size_t(1));
+        const ui::MergeRequest& shown = f.launcher.merges.back();
+        QCOMPARE(shown.summary, QStringLiteral("新增2件，跳过1件重复"));
+        QCOMPARE(shown.added, (QStringList{QStringLiteral("铠甲 (2)"), QStringLiteral("护身符")}));
+        QCOMPARE(shown.skipped, (QStringList{QStringLiteral("伊斯")}));
+        QCOMPARE(FileText(f.dir.Path() / "database.txt"), before);
+
+        f.launcher.mergeAnswer = true;
+        f.dialogs.answers.push_back(core::files::ToQString(other));
+        f.window->Act_mergeDatabase->trigger();
+        QCOMPARE(Names(f.DatabaseRows()), (std::vector<std::string>{"伊斯", "铠甲", "铠甲 (2)", "护身符"}));
+        QCOMPARE(f.window->SelectedDatabaseRows(), (std::vector<int>{2, 3}));
+        QCOMPARE(FileText(f.dir.Path() / "database.txt"),
+                 before + "铠甲 (2)|1X1||1002000000000833\r\n护身符|1X3|+1|1008800005004862\r\n");
+
+        // Merging the same file again adds nothing.
+        f.dialogs.answers.push_back(core::files::ToQString(other));
+        f.window->Act_mergeDatabase->trigger();
+        QCOMPARE(f.launcher.merges.back().summary, QStringLiteral("新增0件，跳过3件重复"));
+        QCOMPARE(f.DatabaseRowCount(), 4);
+    }
+
+    void selectedEntriesAreSharedAsAFileOrAsText() {
+        MainWindowFixture f(testing_support::kNamingDatabase);
+        f.window->ShowPage(ui::Page::Database);
+        SelectRows(f.window->LV_database, {0, 1});
+        QCOMPARE(f.window->SelectedDatabaseRows(), (std::vector<int>{0, 1}));
+
+        const auto exported = f.dir.Path() / "给朋友.txt";
+        f.dialogs.saveAnswer = core::files::ToQString(exported);
+        f.window->Act_exportSelected->trigger();
+        QCOMPARE(FileText(exported), "\xEF\xBB\xBF" + testing_support::kNamingDatabase);
+        // An existing file is never written over.
+        const auto existing = f.dir.Write("old.txt", std::string("不要覆盖"));
+        f.dialogs.saveAnswer = core::files::ToQString(existing);
+        f.window->Act_exportSelected->trigger();
+        QCOMPARE(FileText(existing), std::string("不要覆盖"));
+        QVERIFY2(f.LastMessage().contains(core::files::ToQString(existing)), qPrintable(f.LastMessage()));
+
+        f.window->Act_copyAsText->trigger();
+        QCOMPARE(f.dialogs.clipboard.back(), QString::fromStdString(testing_support::kNamingDatabase));
+        // The same lines added back from the clipboard are all duplicates; a friend's line is added.
+        f.launcher.mergeAnswer = true;
+        f.window->Act_pasteEntries->trigger();
+        QCOMPARE(f.launcher.merges.back().summary, QStringLiteral("新增0件，跳过2件重复"));
+        f.dialogs.clipboard.push_back(QStringLiteral("护身符|1X3|+1|1008800005004862"));
+        f.window->Act_pasteEntries->trigger();
+        QCOMPARE(Names(f.DatabaseRows()), (std::vector<std::string>{"伊斯", "铠甲", "护身符"}));
+    }
+
+    void duplicatesAreFoundAndRemovedKeepingTheEarliest() {
+        MainWindowFixture f(testing_support::kNamingDatabase + "又一个伊斯|1X1||1000a0000533f87cef03\r\n铠甲|2X3||1001A00005000822\r\n");
+        f.window->Act_findDuplicates->trigger();
+        QCOMPARE(f.window->SelectedDatabaseRows(), (std::vector<int>{2, 3}));
+        f.window->Act_removeDuplicates->trigger();  // answered No
+        QCOMPARE(f.dialogs.questions.back().text, QStringLiteral("将删除2件重复条目"));
+        QCOMPARE(f.DatabaseRowCount(), 4);
+        f.dialogs.yesNoAnswers.push_back(true);
+        f.window->Act_removeDuplicates->trigger();
+        QCOMPARE(Names(f.DatabaseRows()), (std::vector<std::string>{"伊斯", "铠甲"}));
+        QCOMPARE(FileText(f.dir.Path() / "database.txt"), testing_support::kNamingDatabase);
+    }
+};
+
+QTEST_MAIN(CollectionTest)
+#include "collection_test.moc"

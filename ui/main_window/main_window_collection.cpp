@@ -1,0 +1,191 @@
+// Form1's item collection: another player's database merged in without duplicates, selected
+// entries exported as a file or copied as text, entries added from the clipboard by the same
+// rules, and duplicates found or removed. Every change goes through the database's merging save
+// as one step.
+#include <QAction>
+#include <QItemSelection>
+#include <QItemSelectionModel>
+#include <QStringList>
+#include <algorithm>
+
+#include "core/database/collection.h"
+#include "core/database/database_lines.h"
+#include "core/files/qt_path.h"
+#include "document/other_database.h"
+#include "ui/common/messages.h"
+#include "ui/common/user_dialogs.h"
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/row_list_view.h"
+
+namespace ui {
+namespace {
+
+using core::files::ToPath;
+using core::files::ToQString;
+
+QStringList NamesOf(const std::vector<core::DatabaseEntry>& entries) {
+    QStringList names;
+    for (const core::DatabaseEntry& entry : entries) names << QString::fromStdString(entry.Name);
+    return names;
+}
+
+}  // namespace
+
+void Form1::BuildCollectionActions() {
+    Act_mergeDatabase = new QAction(QStringLiteral("合并其他数据库…"), this);
+    Act_exportSelected = new QAction(QStringLiteral("导出所选…"), this);
+    Act_copyAsText = new QAction(QStringLiteral("复制为文本"), this);
+    Act_pasteEntries = new QAction(QStringLiteral("从剪贴板添加"), this);
+    Act_findDuplicates = new QAction(QStringLiteral("查找重复"), this);
+    Act_removeDuplicates = new QAction(QStringLiteral("删除重复"), this);
+    const auto separator = [this] {
+        auto* line = new QAction(this);
+        line->setSeparator(true);
+        return line;
+    };
+    LV_database->addActions({separator(), Act_mergeDatabase, Act_exportSelected, Act_copyAsText, Act_pasteEntries,
+                             separator(), Act_findDuplicates, Act_removeDuplicates});
+    // Ctrl+click and Shift+click select several entries to export or copy; the described
+    // commands take the current row.
+    LV_database->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(Act_mergeDatabase, &QAction::triggered, this, &Form1::Act_mergeDatabase_Click);
+    connect(Act_exportSelected, &QAction::triggered, this, &Form1::Act_exportSelected_Click);
+    connect(Act_copyAsText, &QAction::triggered, this, &Form1::Act_copyAsText_Click);
+    connect(Act_pasteEntries, &QAction::triggered, this, &Form1::Act_pasteEntries_Click);
+    connect(Act_findDuplicates, &QAction::triggered, this, &Form1::Act_findDuplicates_Click);
+    connect(Act_removeDuplicates, &QAction::triggered, this, &Form1::Act_removeDuplicates_Click);
+}
+
+std::vector<int> Form1::SelectedDatabaseRows() const {
+    std::vector<int> rows;
+    for (const QItemSelectionRange& range : LV_database->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            rows.push_back(databaseFilter_.mapToSource(databaseFilter_.index(row, 0)).row());
+        }
+    }
+    std::ranges::sort(rows);
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void Form1::SelectDatabaseRows(std::span<const int> rows) {
+    QItemSelection selection;
+    std::optional<QModelIndex> first;
+    for (const int row : rows) {
+        const QModelIndex shown = databaseFilter_.mapFromSource(databaseModel_.index(row, 0));
+        if (!shown.isValid()) continue;
+        if (!first) first = shown;
+        selection.select(shown, shown.siblingAtColumn(databaseFilter_.columnCount() - 1));
+    }
+    QItemSelectionModel* model = LV_database->selectionModel();
+    if (!first) {
+        LV_database->clearSelection();
+        return;
+    }
+    model->setCurrentIndex(*first, QItemSelectionModel::NoUpdate);
+    model->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    LV_database->scrollTo(*first);
+}
+
+std::vector<core::DatabaseEntry> Form1::SelectedDatabaseEntries() const {
+    std::vector<core::DatabaseEntry> entries;
+    for (const int row : SelectedDatabaseRows()) entries.push_back(databaseModel_.Rows()[static_cast<std::size_t>(row)].ToEntry());
+    return entries;
+}
+
+void Form1::ShowDatabaseAsSaved() {
+    // One reset for any number of changed rows: names and footprints are looked up once.
+    databaseModel_.SetRows(database_.Table());
+}
+
+// ---- merging ----
+
+void Form1::Act_mergeDatabase_Click() {
+    WaitForDatabase();
+    const QString chosen = dialogs_.AskOpenFile(this, ToQString(appDir_), QStringLiteral("*.txt"));
+    if (chosen.isEmpty()) return;
+    const document::OtherDatabase other = document::ReadOtherDatabase(ToPath(chosen));
+    if (other.Error || other.NotText) {
+        dialogs_.ShowMessage(this, messages::CannotReadOtherDatabase(chosen, other), messages::kNoTitle);
+        return;
+    }
+    MergeEntries(other.Entries);
+}
+
+void Form1::Act_pasteEntries_Click() {
+    WaitForDatabase();
+    const std::string text = dialogs_.ClipboardText().toStdString();
+    // The clipboard holds text already: lines as the tool reads its own file, in UTF-8 only.
+    const std::vector<core::DatabaseEntry> entries =
+        core::ParseDatabaseLines(std::string_view(text), core::LineEnds::AsWritten, nullptr).Entries();
+    if (entries.empty()) {
+        dialogs_.ShowMessage(this, QStringLiteral("剪贴板中没有物品数据库的条目（每行“名称|占位|描述|数据”）。"),
+                             messages::kNoTitle);
+        return;
+    }
+    MergeEntries(entries);
+}
+
+void Form1::MergeEntries(const std::vector<core::DatabaseEntry>& theirs) {
+    const core::MergePlan plan = core::PlanMerge(databaseModel_.Rows(), theirs);
+    const MergeRequest request{messages::MergeSummary(static_cast<int>(plan.Added.size()), static_cast<int>(plan.Skipped.size())),
+                               NamesOf(plan.Added), NamesOf(plan.Skipped)};
+    if (!launcher_.ConfirmMerge(this, request) || plan.Added.empty()) return;
+    const int before = databaseModel_.rowCount();
+    const document::SaveError error = database_.AddMany(plan.Added);
+    ShowDatabaseAsSaved();
+    TellDatabaseSaveFailed(error);
+    std::vector<int> added;
+    for (int row = before; row < databaseModel_.rowCount(); ++row) added.push_back(row);
+    ShowPage(Page::Database);
+    SelectDatabaseRows(added);
+}
+
+// ---- sharing ----
+
+void Form1::Act_exportSelected_Click() {
+    WaitForDatabase();
+    const std::vector<core::DatabaseEntry> entries = SelectedDatabaseEntries();
+    if (entries.empty()) return;
+    const QString chosen = dialogs_.AskSaveFile(this, ToQString(appDir_), QStringLiteral("*.txt"));
+    if (chosen.isEmpty()) return;
+    const core::files::FileError error = document::ExportEntries(ToPath(chosen), entries);
+    dialogs_.ShowMessage(this, messages::ExportOutcome(chosen, static_cast<int>(entries.size()), error), messages::kNoTitle);
+}
+
+void Form1::Act_copyAsText_Click() {
+    const std::vector<core::DatabaseEntry> entries = SelectedDatabaseEntries();
+    if (entries.empty()) return;
+    dialogs_.SetClipboardText(QString::fromStdString(core::FormatDatabaseText(entries)));
+    dialogs_.ShowMessage(this, messages::kCopied, messages::kCopyTitle);
+}
+
+// ---- duplicates ----
+
+void Form1::Act_findDuplicates_Click() {
+    WaitForDatabase();
+    const std::vector<std::size_t> duplicates = core::DuplicateEntries(databaseModel_.Rows());
+    ShowPage(Page::Database);
+    if (duplicates.empty()) {
+        dialogs_.ShowMessage(this, QStringLiteral("没有重复的条目。"), messages::kNoTitle);
+        return;
+    }
+    std::vector<int> rows(duplicates.begin(), duplicates.end());
+    SelectDatabaseRows(rows);
+}
+
+void Form1::Act_removeDuplicates_Click() {
+    WaitForDatabase();
+    const std::vector<std::size_t> duplicates = core::DuplicateEntries(databaseModel_.Rows());
+    if (duplicates.empty()) {
+        dialogs_.ShowMessage(this, QStringLiteral("没有重复的条目。"), messages::kNoTitle);
+        return;
+    }
+    if (!dialogs_.AskYesNo(this, messages::DuplicatesToRemove(static_cast<int>(duplicates.size())), messages::kNoTitle)) return;
+    const std::vector<int> rows(duplicates.begin(), duplicates.end());
+    const document::SaveError error = database_.RemoveMany(rows);
+    ShowDatabaseAsSaved();
+    TellDatabaseSaveFailed(error);
+}
+
+}  // namespace ui
