@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench_main.h"
+#include "offscreen_app.h"
 #include "core/edit/record_edit.h"
 #include "core/files/file_io.h"
 #include "core/files/qt_path.h"
@@ -69,15 +70,7 @@ private:
     long count_ = 0;
 };
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_edit";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: Qt's input devices, torn down at exit after the application, crash.
-    static QApplication* const app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& App() { return bench_support::OffscreenApp(); }
 
 const std::vector<std::uint8_t>& Largest() {
     static const auto bytes = bench_samples::RealisticLargestStash();

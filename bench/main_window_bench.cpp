@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "bench_main.h"
+#include "offscreen_app.h"
 #include "database_samples.h"
 #include "core/files/file_io.h"
 #include "core/files/qt_path.h"
@@ -24,14 +25,7 @@
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_main_window";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& App() { return bench_support::OffscreenApp(); }
 
 const std::vector<std::uint8_t>& Largest() {
     static const auto bytes = bench_samples::RealisticLargestStash();
