@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "core/backup/backup_paths.h"
 #include "core/backup/folder_lock.h"
@@ -185,13 +186,17 @@ core::DatabaseLines ItemDatabase::Merge(std::string_view baseText, const core::S
     merged.Texts = lines_.Texts;
     merged.Texts.push_back(now);
     merged.Lines.reserve(std::max(ours.size(), theirs.size()) + 64);  // room for a few more adds
+    // The edited line still holds before here: it comes through only where the file kept it.
+    std::optional<std::size_t> editedLine;
     for (const core::MergedLine& line : core::Merge3Lines(base, ours, theirs)) {
         if (line.From == core::MergedLine::Side::Theirs) {
             core::AppendDatabaseLine(theirs[line.Index], core::files::DecodeGb18030, merged);
         } else {
+            if (edit_ && !edit_->Applied && edit_->Line == line.Index) editedLine = merged.Lines.size();
             merged.Lines.push_back(lines_.Lines[line.Index]);
         }
     }
+    if (edit_ && !edit_->Applied) edit_->Line = editedLine;
     return merged;
 }
 
@@ -235,6 +240,38 @@ SaveError ItemDatabase::RemoveMany(std::span<const int> entryIndices) {
     return erased == 0 ? SaveError{} : Save();
 }
 
+ReplaceOutcome ItemDatabase::Replace(int entryIndex, const core::DatabaseEntry& before, const core::DatabaseEntry& after) {
+    std::optional<std::size_t> line;
+    int seen = -1;
+    for (std::size_t i = 0; i < lines_.Lines.size(); ++i) {
+        if (lines_.Lines[i].LineKind == core::DatabaseLine::Kind::Entry && ++seen == entryIndex) {
+            if (lines_.Lines[i].Entry() == before) line = i;
+            break;
+        }
+    }
+    // The save's merge decides where after goes; a save that fails before merging leaves the
+    // edit where this list has it, for the next save.
+    edit_ = PendingEdit{line, after};
+    ReplaceOutcome outcome;
+    outcome.Error = Save();
+    ApplyEdit();
+    outcome.AppendedInstead = std::exchange(edit_, std::nullopt)->AppendedInstead;
+    return outcome;
+}
+
+void ItemDatabase::ApplyEdit() {
+    if (!edit_ || edit_->Applied) return;
+    edit_->Applied = true;
+    core::AppendEntryLine(edit_->After, lines_);
+    if (edit_->Line) {
+        lines_.Lines[*edit_->Line] = lines_.Lines.back();
+        lines_.Lines.pop_back();
+    } else {
+        edit_->AppendedInstead = true;
+        ++unsavedNewEntries_;
+    }
+}
+
 SaveError ItemDatabase::Save() {
     const DatabaseLock lock(path_, kLockTimeoutMilliseconds);
     if (lock.HeldElsewhere()) {
@@ -242,6 +279,7 @@ SaveError ItemDatabase::Save() {
     }
     // Another program's save that a kill stopped in place is finished before this one reads.
     core::RecoverInterruptedWrite(path_, SpareOldCopy());
+    if (moveAsideFirst_) ApplyEdit();
     return moveAsideFirst_ ? SaveMovingAside() : SaveLocked();
 }
 
@@ -292,6 +330,9 @@ SaveError ItemDatabase::SaveLocked() {
             base_ = current;
             merged = true;
         }
+        // After the merge with the file as it is now, and only once: a retry's merge treats the
+        // edited line as any line of this list.
+        ApplyEdit();
         std::string text = core::FormatDatabaseLines(lines_);
         if (text == current.View()) {
             unsavedNewEntries_ = 0;

@@ -80,6 +80,12 @@ struct DatabaseReading {
     core::DatabaseLines Lines;  // cut with the line ends each part was written with
 };
 
+// What became of an edit.
+struct ReplaceOutcome {
+    SaveError Error;
+    bool AppendedInstead = false;  // the file's line had changed or gone: after went in as a new entry
+};
+
 class ItemDatabase final : public QObject {
     Q_OBJECT
 public:
@@ -121,6 +127,13 @@ public:
     // any order, an index given twice removed once, one past the end ignored.
     SaveError AddMany(std::span<const core::DatabaseEntry> entries);
     SaveError RemoveMany(std::span<const int> entryIndices);
+    // Replaces entry entryIndex (an index into Entries()), which the user saw as before, by after:
+    // the same line in the file, every other line as a save writes it, through the merging save.
+    // The edit is the three-way case of its one line: before is the base, after ours, the
+    // file's line now theirs. When the file's line no longer reads as before (another program
+    // changed or removed it since this list last read it), the other change is kept and after
+    // is appended as a new entry instead; so too when entryIndex no longer holds before here.
+    ReplaceOutcome Replace(int entryIndex, const core::DatabaseEntry& before, const core::DatabaseEntry& after);
 
     // Rereads the file, merges and writes when the merge differs from what the file holds.
     SaveError Save();
@@ -155,6 +168,9 @@ private:
     // had read it, and lets go of that file; true when there was something.
     bool TakeLateLines();
     SaveError SaveMovingAside();
+    // Puts the pending edit into lines_, once: at its line when that came through every merge
+    // since, else at the end.
+    void ApplyEdit();
 
     std::filesystem::path path_;
     DatabaseOpening opened_;
@@ -167,6 +183,15 @@ private:
     // opened it just before the replace may still append to it (never on Windows, where an open
     // file is not replaced).
     std::unique_ptr<QFile> replaced_;
+    // An edit waiting for the save's merge: the index in lines_ of the line it replaces, which
+    // each merge moves to where that line went (none once the file changed or removed it).
+    struct PendingEdit {
+        std::optional<std::size_t> Line;
+        core::DatabaseEntry After;
+        bool Applied = false;
+        bool AppendedInstead = false;
+    };
+    std::optional<PendingEdit> edit_;
     bool moveAsideFirst_ = false;               // the file could not be read at start-up
     int unsavedNewEntries_ = 0;
     QFileSystemWatcher watcher_;

@@ -23,6 +23,8 @@ namespace document::messages {
 inline const QString kFileMissing = QStringLiteral("文件不存在");
 // A command found the file changed by another program since it was shown.
 inline const QString kChangedOutside = QStringLiteral("文件已被其他程序修改，已重新载入。");
+// An edit whose entry another program changed or removed meanwhile.
+inline const QString kEditAppendedInstead = QStringLiteral("该条目已被其他程序修改或删除，修改后的条目已作为新条目保存。");
 
 // The commands that change the stash, as the messages name them: "无法" + the action.
 inline const QString kClearAction = QStringLiteral("清空共享仓库");

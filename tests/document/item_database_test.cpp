@@ -141,6 +141,88 @@ private slots:
         QCOMPARE(database.UnsavedNewEntries(), 0);
     }
 
+    // An edit replaces its own line and writes every other line as any save writes it: a
+    // comment and a blank line as they were, a GB18030 line in UTF-8, and a line ended by a
+    // lone LF with CR LF when the file's LF line ends read as lines, or as part of the line it
+    // then belongs to when they do not.
+    void anEditReplacesItsLineInPlace_data() {
+        QTest::addColumn<bool>("lfAsLines");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addRow("LF ends a line") << true << 3
+                                        << QByteArray("# 我的物品\r\n甲|1X1|一|AA\r\n\r\n乙|2X2|二|BB\r\n丙|1X1|三|CC\r\n"
+                                                      "改|2X1|新|0102\r\n戊|1X1|五|EE\r\n");
+        QTest::addRow("only CR LF ends a line") << false << 2
+                                                << QByteArray("# 我的物品\r\n甲|1X1|一|AA\r\n\r\n乙|2X2|二|BB\r\n"
+                                                              "丙|1X1|三|CC\n丁|1X1|四|DD\r\n改|2X1|新|0102\r\n");
+    }
+
+    void anEditReplacesItsLineInPlace() {
+        QFETCH(bool, lfAsLines);
+        QFETCH(int, index);
+        QFETCH(QByteArray, expected);
+        testing_support::ScratchDir dir;
+        dir.Write("database.txt", std::string("# 我的物品\r\n甲|1X1|一|AA\r\n\r\n\xD2\xD2|2X2|\xB6\xFE|BB\r\n"
+                                              "丙|1X1|三|CC\n丁|1X1|四|DD\r\n戊|1X1|五|EE\r\n"));
+        ItemDatabase database(dir.Path());
+        database.Open([lfAsLines] { return lfAsLines; });
+        const DatabaseEntry before = database.Entries()[static_cast<std::size_t>(index)];
+
+        const document::ReplaceOutcome outcome = database.Replace(index, before, {"改", "2X1", "新", "0102"});
+
+        QVERIFY(!outcome.Error);
+        QVERIFY(!outcome.AppendedInstead);
+        QCOMPARE(FileText(database.Path()), expected.toStdString());
+        QCOMPARE(database.UnsavedNewEntries(), 0);
+    }
+
+    // The edit of 乙 against what another program did to the file since the tool read it, and
+    // against a list whose entry at that index is no longer the one the user edited.
+    void anEditMeetsOutsideChanges_data() {
+        QTest::addColumn<QByteArray>("outside");  // empty: none
+        QTest::addColumn<bool>("staleBefore");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<bool>("appended");
+        const QByteArray file("甲|1X1|一|AA\r\n乙|2X2|二|BB\r\n丙|1X1|三|CC\r\n");
+        QTest::addRow("no outside change") << QByteArray() << false
+                                           << QByteArray("甲|1X1|一|AA\r\n乙改|2X2|二|B0\r\n丙|1X1|三|CC\r\n") << false;
+        QTest::addRow("another line changed")
+            << QByteArray("甲|1X1|外|AA\r\n乙|2X2|二|BB\r\n丙|1X1|三|CC\r\n") << false
+            << QByteArray("甲|1X1|外|AA\r\n乙改|2X2|二|B0\r\n丙|1X1|三|CC\r\n") << false;
+        QTest::addRow("a line added before it and one after it")
+            << QByteArray("新|1X1||NN\r\n甲|1X1|一|AA\r\n乙|2X2|二|BB\r\n末|1X1||MM\r\n丙|1X1|三|CC\r\n") << false
+            << QByteArray("新|1X1||NN\r\n甲|1X1|一|AA\r\n乙改|2X2|二|B0\r\n末|1X1||MM\r\n丙|1X1|三|CC\r\n") << false;
+        QTest::addRow("the same line changed, same size")
+            << QByteArray("甲|1X1|一|AA\r\n乙|2X2|外|BB\r\n丙|1X1|三|CC\r\n") << false
+            << QByteArray("甲|1X1|一|AA\r\n乙|2X2|外|BB\r\n丙|1X1|三|CC\r\n乙改|2X2|二|B0\r\n") << true;
+        QTest::addRow("the same line removed") << QByteArray("甲|1X1|一|AA\r\n丙|1X1|三|CC\r\n") << false
+                                               << QByteArray("甲|1X1|一|AA\r\n丙|1X1|三|CC\r\n乙改|2X2|二|B0\r\n") << true;
+        QTest::addRow("the list no longer holds before there")
+            << QByteArray() << true << QByteArray(file + "乙改|2X2|二|B0\r\n") << true;
+    }
+
+    void anEditMeetsOutsideChanges() {
+        QFETCH(QByteArray, outside);
+        QFETCH(bool, staleBefore);
+        QFETCH(QByteArray, expected);
+        QFETCH(bool, appended);
+        testing_support::ScratchDir dir;
+        dir.Write("database.txt", std::string("甲|1X1|一|AA\r\n乙|2X2|二|BB\r\n丙|1X1|三|CC\r\n"));
+        ItemDatabase database(dir.Path());
+        database.Open(NoQuestion);
+        // Written without waiting for the watcher: the save's own merge meets the change.
+        if (!outside.isEmpty()) dir.Write("database.txt", outside.toStdString());
+        const DatabaseEntry before{"乙", "2X2", staleBefore ? "旧" : "二", "BB"};
+
+        const document::ReplaceOutcome outcome = database.Replace(1, before, {"乙改", "2X2", "二", "B0"});
+
+        QVERIFY(!outcome.Error);
+        QCOMPARE(outcome.AppendedInstead, appended);
+        QCOMPARE(FileText(database.Path()), expected.toStdString());
+        QVERIFY(database.Entries() == core::ParseDatabaseText(expected.toStdString()));
+        QCOMPARE(database.UnsavedNewEntries(), 0);
+    }
+
     // A save trusts the file's size and time to tell it unchanged; an editor that rewrites it
     // in place within the same size and time is still caught before the replace.
     void anEditKeepingTheFilesSizeAndTimeIsStillKept() {
