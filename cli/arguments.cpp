@@ -16,8 +16,8 @@ struct CommandShape {
     std::vector<std::string_view> ValueOptions;   // options that take one
 };
 
-const std::array<CommandShape, 14>& Shapes() {
-    static const std::array<CommandShape, 14> shapes = {{
+const std::array<CommandShape, 15>& Shapes() {
+    static const std::array<CommandShape, 15> shapes = {{
         {"list", Command::List, 1, false, {"--json"}, {"--db"}},
         {"find", Command::Find, 1, true, {"--json"}, {"--db"}},
         {"import", Command::Import, 1, false, {"--dry-run", "--free"}, {"--data", "--entry", "--size", "--at", "--count", "--db"}},
@@ -32,6 +32,7 @@ const std::array<CommandShape, 14>& Shapes() {
         {"db merge", Command::DbMerge, 1, false, {"--dry-run", "--json"}, {"--db"}},
         {"db export", Command::DbExport, 0, false, {}, {"--out", "--name", "--db"}},
         {"db dedupe", Command::DbDedupe, 0, false, {"--dry-run"}, {"--db"}},
+        {"db edit", Command::DbEdit, 0, false, {}, {"--name", "--new-name", "--size", "--description", "--data", "--db"}},
     }};
     return shapes;
 }
@@ -64,7 +65,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
     std::size_t next = 1;
     std::string name = arguments[0];
     if (name == "db") {
-        if (arguments.size() < 2) return Usage("“db”后缺少子命令（list、add、merge、export 或 dedupe）。");
+        if (arguments.size() < 2) return Usage("“db”后缺少子命令（list、add、edit、merge、export 或 dedupe）。");
         name += " " + arguments[1];
         next = 2;
     }

@@ -12,7 +12,7 @@
 namespace cli {
 
 enum class Command { Help, Version, List, Find, Import, Move, Remove, Arrange, Clear, Undo, Redo, DbList, DbAdd, DbMerge, DbExport,
-                     DbDedupe };
+                     DbDedupe, DbEdit };
 
 struct Invocation {
     Command Which = Command::Help;

@@ -16,6 +16,7 @@ ExitCode UndoStash(const Invocation& invocation, const Context& context, Streams
 ExitCode RedoStash(const Invocation& invocation, const Context& context, Streams& streams);
 ExitCode ListDatabase(const Invocation& invocation, const Context& context, Streams& streams);
 ExitCode AddToDatabase(const Invocation& invocation, const Context& context, Streams& streams);
+ExitCode EditDatabaseEntry(const Invocation& invocation, const Context& context, Streams& streams);
 ExitCode MergeIntoDatabase(const Invocation& invocation, const Context& context, Streams& streams);
 ExitCode ExportFromDatabase(const Invocation& invocation, const Context& context, Streams& streams);
 ExitCode DedupeDatabase(const Invocation& invocation, const Context& context, Streams& streams);

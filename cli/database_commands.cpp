@@ -1,5 +1,7 @@
-// qx7-stash db list, db add: the item database, read as the tool reads it and extended through
+// qx7-stash db list, db add, db edit: the item database, read as the tool reads it and extended through
 // its merging save, so that nothing another program wrote meanwhile is lost.
+#include <algorithm>
+
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/entry_text.h"
@@ -61,6 +63,42 @@ ExitCode AddToDatabase(const Invocation& invocation, const Context& context, Str
     if (const document::SaveError error = database->Add(entry)) {
         return Fail(streams, ExitCode::FileError, messages::CannotSaveDatabase(Shown(database->Path()), error));
     }
+    return ExitCode::Ok;
+}
+
+ExitCode EditDatabaseEntry(const Invocation& invocation, const Context& context, Streams& streams) {
+    const std::string* name = invocation.Value("--name");
+    if (!name) return Fail(streams, ExitCode::Usage, QStringLiteral("缺少选项“--name”。"));
+    const auto database = OpenDatabaseEntries(invocation, context, streams, true);
+    if (!database) return ExitCode::FileError;
+    const std::vector<core::DatabaseEntry> entries = database->Entries();
+    const auto found = std::ranges::find(entries, *name, &core::DatabaseEntry::Name);
+    if (found == entries.end()) {
+        return Fail(streams, ExitCode::Refused,
+                    QStringLiteral("数据库中没有名为“%1”的条目。").arg(QString::fromStdString(*name)));
+    }
+    const core::DatabaseEntry& before = *found;
+    core::DatabaseEntry after = before;
+    const auto take = [&](const char* option, std::string& field) {
+        if (const std::string* value = invocation.Value(option)) field = *value;
+    };
+    take("--new-name", after.Name);
+    take("--size", after.Size);
+    take("--description", after.Description);
+    take("--data", after.Data);
+    if (invocation.Value("--size")) after.Size = NormaliseSizeCode(after.Size);
+    if (const std::optional<QString> why = Unstorable(after)) {
+        return Fail(streams, ExitCode::Refused, *why + QStringLiteral("\n未保存，数据库文件保持不变。"));
+    }
+    if (after != before) {
+        const document::ReplaceOutcome outcome =
+            database->Replace(static_cast<int>(found - entries.begin()), before, after);
+        if (outcome.Error) {
+            return Fail(streams, ExitCode::FileError, messages::CannotSaveDatabase(Shown(database->Path()), outcome.Error));
+        }
+        if (outcome.AppendedInstead) streams.Err += (messages::kEditAppendedInstead + u'\n').toStdString();
+    }
+    AppendEntryLine(streams.Out, ViewOf(after));
     return ExitCode::Ok;
 }
 

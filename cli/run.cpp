@@ -47,6 +47,10 @@ std::string HelpText() {
       列出物品数据库的条目。
   db add --name 名称 --size 占位 --data 数据 [--description 描述] [--db 路径]
       在物品数据库末尾添加一个条目。
+  db edit --name 名称 [--new-name 新名称] [--size 占位] [--description 描述] [--data 数据] [--db 路径]
+      修改第一个名为该名称的条目，只改给出的字段，条目留在原处，并显示修改后的条目（格式同“db list”）。
+      没有这样的条目时不修改（退出码4）；没有要改的字段时不写入。该条目已被其他程序修改或删除时，
+      其他程序的修改保留，修改后的条目作为新条目加到末尾。
   db merge 另一个数据库 [--dry-run] [--json] [--db 路径]
       把另一位玩家的物品数据库合并进来：数据（按物品模板，不计位置和大小写）已有的条目跳过，
       其余按原顺序加到末尾；名称已被占用时改名为“名称 (2)”“名称 (3)”…。
@@ -102,6 +106,7 @@ ExitCode Run(const Invocation& invocation, const Context& context, Streams& stre
         case Command::DbMerge: return MergeIntoDatabase(invocation, context, streams);
         case Command::DbExport: return ExportFromDatabase(invocation, context, streams);
         case Command::DbDedupe: return DedupeDatabase(invocation, context, streams);
+        case Command::DbEdit: return EditDatabaseEntry(invocation, context, streams);
     }
     return ExitCode::Usage;
 }

@@ -1,5 +1,5 @@
 // qx7-stash's database commands: the entries in file order, entries added through the merging
-// save, and fields the file cannot hold refused before anything is written.
+// save, entries edited in place, and fields the file cannot hold refused before anything is written.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -85,14 +85,29 @@ TEST(DatabaseCommandsTest, AFileInUtf16IsRefusedAndLeftAsItIs) {
     }
 }
 
+// A refused command's code and reason, and the database file left as it was.
+struct Refusal {
+    const char* name;
+    QStringList options;
+    int code;
+    const char* message;
+};
+
+void ExpectRefused(const CliProcess& qx, const QStringList& command, const fs::path& database,
+                   const std::vector<Refusal>& cases) {
+    const std::string before = FileText(database);
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Finished refused = qx.Run(command + c.options);
+        EXPECT_EQ(refused.Code, c.code);
+        EXPECT_NE(refused.Err.find(c.message), std::string::npos) << refused.Err;
+        EXPECT_EQ(refused.Out, "");
+        EXPECT_EQ(FileText(database), before);
+    }
+}
+
 TEST(DatabaseCommandsTest, RefusedEntriesWriteNothing) {
-    struct Case {
-        const char* name;
-        QStringList options;
-        int code;
-        const char* message;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<Refusal> cases = {
         {"bar in the name", {"--name", "a|b", "--size", "1X1", "--data", "00"}, 4, "“名称”中含有“|”"},
         {"line feed in the description",
          {"--name", "a", "--size", "1X1", "--data", "00", "--description", "x\ny"}, 4, "“描述”中含有换行"},
@@ -110,14 +125,65 @@ TEST(DatabaseCommandsTest, RefusedEntriesWriteNothing) {
     };
     const CliProcess qx;
     ASSERT_EQ(qx.Run({"db", "list"}).Code, 0);  // the seed file
-    const std::string before = FileText(qx.Database());
+    ExpectRefused(qx, {"db", "add"}, qx.Database(), cases);
+}
+
+// db edit changes the given fields of the first entry of that name, on its own line; the other
+// lines stay as they were.
+TEST(DatabaseCommandsTest, EditsTheFirstEntryOfThatNameInPlace) {
+    struct Case {
+        const char* name;
+        QStringList options;
+        const char* printed;
+        const char* saved;
+    };
+    const std::string file = "# 我的物品\r\n甲|1X1|一|AA\r\n乙|2X2|二|BB\r\n乙|1X1|重|CC\r\n";
+    const std::vector<Case> cases = {
+        {"every field", {"--new-name", "丙 丁", "--size", "1x2", "--description", "新", "--data", "0a0B"},
+         "丙 丁\t1X2\t新\t0a0B\n", "# 我的物品\r\n甲|1X1|一|AA\r\n丙 丁|1X2|新|0a0B\r\n乙|1X1|重|CC\r\n"},
+        {"the description only", {"--description", ""}, "乙\t2X2\t\tBB\n",
+         "# 我的物品\r\n甲|1X1|一|AA\r\n乙|2X2||BB\r\n乙|1X1|重|CC\r\n"},
+    };
+    const CliProcess qx;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Finished refused = qx.Run(QStringList{"db", "add"} + c.options);
-        EXPECT_EQ(refused.Code, c.code);
-        EXPECT_NE(refused.Err.find(c.message), std::string::npos) << refused.Err;
-        EXPECT_EQ(FileText(qx.Database()), before);
+        const fs::path database = qx.WriteFile("edit.txt", file);
+        const Finished edited = qx.Run(QStringList{"db", "edit", "--db", Arg(database), "--name", "乙"} + c.options);
+        EXPECT_EQ(edited.Code, 0) << edited.Err;
+        EXPECT_EQ(edited.Out, c.printed);
+        EXPECT_EQ(FileText(database), c.saved);
     }
+}
+
+// Nothing to change writes nothing: the file keeps even its LF line ends, which any save ends
+// with CR LF.
+TEST(DatabaseCommandsTest, AnEditThatChangesNothingWritesNothing) {
+    const CliProcess qx;
+    const std::string file = "甲|1X1|一|AA\n乙|2X2|二|BB\n";
+    const fs::path database = qx.WriteFile("same.txt", file);
+    for (const QStringList& options : {QStringList{}, QStringList{"--size", "2x2", "--description", "二", "--data", "BB"}}) {
+        SCOPED_TRACE(options.join(' ').toStdString());
+        const Finished run = qx.Run(QStringList{"db", "edit", "--db", Arg(database), "--name", "乙"} + options);
+        EXPECT_EQ(run.Code, 0) << run.Err;
+        EXPECT_EQ(run.Out, "乙\t2X2\t二\tBB\n");
+        EXPECT_EQ(FileText(database), file);
+    }
+}
+
+TEST(DatabaseCommandsTest, RefusedEditsWriteNothing) {
+    const std::vector<Refusal> cases = {
+        {"bar in the new name", {"--name", "甲", "--new-name", "a|b"}, 4, "“名称”中含有“|”"},
+        {"line feed in the description", {"--name", "甲", "--description", "x\ny"}, 4, "“描述”中含有换行"},
+        {"tab in the new name", {"--name", "甲", "--new-name", "a\tb"}, 4, "“名称”中含有制表符或其他控制字符"},
+        {"unknown size", {"--name", "甲", "--size", "3X3"}, 4, "占位大小“3X3”"},
+        {"odd data", {"--name", "甲", "--data", "ABC"}, 4, "偶数个十六进制"},
+        {"data not hex", {"--name", "甲", "--data", "GG"}, 4, "偶数个十六进制"},
+        {"no such entry", {"--name", "丙", "--description", "x"}, 4, "没有名为“丙”的条目"},
+        {"no name", {"--description", "x"}, 2, "缺少选项“--name”"},
+    };
+    const CliProcess qx;
+    const fs::path database = qx.WriteFile("refused.txt", "甲|1X1|一|AA\r\n乙|2X2|二|BB\r\n");
+    ExpectRefused(qx, {"db", "edit", "--db", Arg(database)}, database, cases);
 }
 
 }  // namespace
