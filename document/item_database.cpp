@@ -251,7 +251,9 @@ ReplaceOutcome ItemDatabase::Replace(int entryIndex, const core::DatabaseEntry& 
     }
     // The save's merge decides where after goes; a save that fails before merging leaves the
     // edit where this list has it, for the next save.
-    edit_ = PendingEdit{line, after};
+    edit_.emplace();
+    edit_->Line = line;
+    edit_->After = after;
     ReplaceOutcome outcome;
     outcome.Error = Save();
     ApplyEdit();
@@ -264,12 +266,28 @@ void ItemDatabase::ApplyEdit() {
     edit_->Applied = true;
     core::AppendEntryLine(edit_->After, lines_);
     if (edit_->Line) {
+        edit_->Replaced = lines_.Lines[*edit_->Line].Bytes;
         lines_.Lines[*edit_->Line] = lines_.Lines.back();
         lines_.Lines.pop_back();
     } else {
         edit_->AppendedInstead = true;
         ++unsavedNewEntries_;
     }
+}
+
+void ItemDatabase::UndoEdit() {
+    if (!edit_ || !edit_->Applied) return;
+    edit_->Applied = false;
+    if (edit_->AppendedInstead) {
+        // No merge came between: the appended line is still the last.
+        lines_.Lines.pop_back();
+        edit_->AppendedInstead = false;
+        --unsavedNewEntries_;
+        return;
+    }
+    lines_.Append(core::DatabaseLine::Kind::Entry, edit_->Replaced);
+    lines_.Lines[*edit_->Line] = lines_.Lines.back();
+    lines_.Lines.pop_back();
 }
 
 SaveError ItemDatabase::Save() {
@@ -350,6 +368,7 @@ SaveError ItemDatabase::SaveLocked() {
             // Someone writing without the lock is in the middle of it: give them a moment, unless
             // only the stamp was wrong.
             if (!unchanged) std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempt, 20)));
+            UndoEdit();
             continue;
         }
         using Outcome = core::DatabaseWrite::Outcome;

@@ -171,6 +171,9 @@ private:
     // Puts the pending edit into lines_, once: at its line when that came through every merge
     // since, else at the end.
     void ApplyEdit();
+    // Takes an applied edit out again, for a save that merges anew because the file changed
+    // before its replace: the file's line decides afresh.
+    void UndoEdit();
 
     std::filesystem::path path_;
     DatabaseOpening opened_;
@@ -190,6 +193,8 @@ private:
         core::DatabaseEntry After;
         bool Applied = false;
         bool AppendedInstead = false;
+        std::string Replaced;  // the bytes of the line it replaced, while applied in place
+
     };
     std::optional<PendingEdit> edit_;
     bool moveAsideFirst_ = false;               // the file could not be read at start-up

@@ -177,32 +177,42 @@ private slots:
     }
 
     // The edit of 乙 against what another program did to the file since the tool read it, and
-    // against a list whose entry at that index is no longer the one the user edited.
+    // against a list whose entry at that index is no longer the one the user edited. A change
+    // that keeps the file's size and time is found only before the replace, after the edit
+    // went in: the save merges again and the file's line decides afresh.
     void anEditMeetsOutsideChanges_data() {
         QTest::addColumn<QByteArray>("outside");  // empty: none
+        QTest::addColumn<bool>("keepStamp");
         QTest::addColumn<bool>("staleBefore");
         QTest::addColumn<QByteArray>("expected");
         QTest::addColumn<bool>("appended");
         const QByteArray file("甲|1X1|一|AA\r\n乙|2X2|二|BB\r\n丙|1X1|三|CC\r\n");
-        QTest::addRow("no outside change") << QByteArray() << false
+        QTest::addRow("no outside change") << QByteArray() << false << false
                                            << QByteArray("甲|1X1|一|AA\r\n乙改|2X2|二|B0\r\n丙|1X1|三|CC\r\n") << false;
         QTest::addRow("another line changed")
-            << QByteArray("甲|1X1|外|AA\r\n乙|2X2|二|BB\r\n丙|1X1|三|CC\r\n") << false
+            << QByteArray("甲|1X1|外|AA\r\n乙|2X2|二|BB\r\n丙|1X1|三|CC\r\n") << false << false
             << QByteArray("甲|1X1|外|AA\r\n乙改|2X2|二|B0\r\n丙|1X1|三|CC\r\n") << false;
         QTest::addRow("a line added before it and one after it")
-            << QByteArray("新|1X1||NN\r\n甲|1X1|一|AA\r\n乙|2X2|二|BB\r\n末|1X1||MM\r\n丙|1X1|三|CC\r\n") << false
+            << QByteArray("新|1X1||NN\r\n甲|1X1|一|AA\r\n乙|2X2|二|BB\r\n末|1X1||MM\r\n丙|1X1|三|CC\r\n") << false << false
             << QByteArray("新|1X1||NN\r\n甲|1X1|一|AA\r\n乙改|2X2|二|B0\r\n末|1X1||MM\r\n丙|1X1|三|CC\r\n") << false;
         QTest::addRow("the same line changed, same size")
-            << QByteArray("甲|1X1|一|AA\r\n乙|2X2|外|BB\r\n丙|1X1|三|CC\r\n") << false
+            << QByteArray("甲|1X1|一|AA\r\n乙|2X2|外|BB\r\n丙|1X1|三|CC\r\n") << false << false
             << QByteArray("甲|1X1|一|AA\r\n乙|2X2|外|BB\r\n丙|1X1|三|CC\r\n乙改|2X2|二|B0\r\n") << true;
-        QTest::addRow("the same line removed") << QByteArray("甲|1X1|一|AA\r\n丙|1X1|三|CC\r\n") << false
+        QTest::addRow("the same line removed") << QByteArray("甲|1X1|一|AA\r\n丙|1X1|三|CC\r\n") << false << false
                                                << QByteArray("甲|1X1|一|AA\r\n丙|1X1|三|CC\r\n乙改|2X2|二|B0\r\n") << true;
+        QTest::addRow("the same line changed, size and time kept")
+            << QByteArray("甲|1X1|一|AA\r\n乙|2X2|外|BB\r\n丙|1X1|三|CC\r\n") << true << false
+            << QByteArray("甲|1X1|一|AA\r\n乙|2X2|外|BB\r\n丙|1X1|三|CC\r\n乙改|2X2|二|B0\r\n") << true;
+        QTest::addRow("another line changed, size and time kept")
+            << QByteArray("甲|1X1|外|AA\r\n乙|2X2|二|BB\r\n丙|1X1|三|CC\r\n") << true << false
+            << QByteArray("甲|1X1|外|AA\r\n乙改|2X2|二|B0\r\n丙|1X1|三|CC\r\n") << false;
         QTest::addRow("the list no longer holds before there")
-            << QByteArray() << true << QByteArray(file + "乙改|2X2|二|B0\r\n") << true;
+            << QByteArray() << false << true << QByteArray(file + "乙改|2X2|二|B0\r\n") << true;
     }
 
     void anEditMeetsOutsideChanges() {
         QFETCH(QByteArray, outside);
+        QFETCH(bool, keepStamp);
         QFETCH(bool, staleBefore);
         QFETCH(QByteArray, expected);
         QFETCH(bool, appended);
@@ -211,7 +221,14 @@ private slots:
         ItemDatabase database(dir.Path());
         database.Open(NoQuestion);
         // Written without waiting for the watcher: the save's own merge meets the change.
-        if (!outside.isEmpty()) dir.Write("database.txt", outside.toStdString());
+        const std::filesystem::path path = database.Path();
+        const auto time = std::filesystem::last_write_time(path);
+        if (keepStamp) {
+            std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << outside.toStdString();
+            std::filesystem::last_write_time(path, time);
+        } else if (!outside.isEmpty()) {
+            dir.Write("database.txt", outside.toStdString());
+        }
         const DatabaseEntry before{"乙", "2X2", staleBefore ? "旧" : "二", "BB"};
 
         const document::ReplaceOutcome outcome = database.Replace(1, before, {"乙改", "2X2", "二", "B0"});
