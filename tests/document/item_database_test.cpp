@@ -143,7 +143,7 @@ private slots:
 
     // An edit replaces its own line and writes every other line as any save writes it: a
     // comment and a blank line as they were, a GB18030 line in UTF-8, and a line ended by a
-    // lone LF with CR LF when the file's LF line ends read as lines, or as part of the line it
+    // lone LF with CR LF when the file's LF line ends read as lines, or kept inside the line it
     // then belongs to when they do not.
     void anEditReplacesItsLineInPlace_data() {
         QTest::addColumn<bool>("lfAsLines");
