@@ -65,6 +65,8 @@ using document::messages::CannotReadOtherDatabase;
 using document::messages::DuplicatesToRemove;
 using document::messages::ExportOutcome;
 using document::messages::MergeSummary;
+// An edited entry whose line another program changed or removed meanwhile went in as a new one.
+using document::messages::kEditAppendedInstead;
 // At exit, when the entries added in this run could not be saved.
 QString NewEntriesNotSaved(int count, const document::SaveError& error);
 

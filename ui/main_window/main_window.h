@@ -101,6 +101,8 @@ public:
     // entries not already present (after a preview), "导出所选…" and "复制为文本" share the
     // selected entries, "查找重复" selects and "删除重复" removes every entry whose item an earlier
     // one already is. Each change is one merging save.
+    // "编辑…" (F2): the details window on the selected entry, whose save replaces it in place.
+    void Act_editEntry_Click();
     void Act_mergeDatabase_Click();
     void Act_exportSelected_Click();
     void Act_copyAsText_Click();
@@ -147,6 +149,7 @@ public:
     QAction* Act_showInStash;
     QAction* Act_importToFreeCell;
     QAction* Act_arrange;
+    QAction* Act_editEntry;
     QAction* Act_mergeDatabase;
     QAction* Act_exportSelected;
     QAction* Act_copyAsText;
@@ -253,6 +256,8 @@ private:
     void ShowDatabaseAsSaved();
     // Entries of another player's, merged after the user saw what would be added.
     void MergeEntries(const std::vector<core::DatabaseEntry>& theirs);
+    // The rows where entries just added stand now.
+    std::vector<int> RowsOfAdded(const std::vector<core::DatabaseEntry>& added) const;
     // The find bar: where it and the lists go, and the search run again after a change.
     void BuildFindActions();
     void PlaceFindBar();

@@ -7,6 +7,7 @@
 #include <QItemSelectionModel>
 #include <QStringList>
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/database/collection.h"
 #include "core/database/database_lines.h"
@@ -32,6 +33,9 @@ QStringList NamesOf(const std::vector<core::DatabaseEntry>& entries) {
 }  // namespace
 
 void Form1::BuildCollectionActions() {
+    Act_editEntry = new QAction(QStringLiteral("编辑…"), this);
+    Act_editEntry->setShortcut(QKeySequence(Qt::Key_F2));
+    Act_editEntry->setShortcutContext(Qt::WidgetShortcut);
     Act_mergeDatabase = new QAction(QStringLiteral("合并其他数据库…"), this);
     Act_exportSelected = new QAction(QStringLiteral("导出所选…"), this);
     Act_copyAsText = new QAction(QStringLiteral("复制为文本"), this);
@@ -43,11 +47,12 @@ void Form1::BuildCollectionActions() {
         line->setSeparator(true);
         return line;
     };
-    LV_database->addActions({separator(), Act_mergeDatabase, Act_exportSelected, Act_copyAsText, Act_pasteEntries,
+    LV_database->addActions({separator(), Act_editEntry, Act_mergeDatabase, Act_exportSelected, Act_copyAsText, Act_pasteEntries,
                              separator(), Act_findDuplicates, Act_removeDuplicates});
     // Ctrl+click and Shift+click select several entries to export or copy; the described
     // commands take the current row.
     LV_database->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(Act_editEntry, &QAction::triggered, this, &Form1::Act_editEntry_Click);
     connect(Act_mergeDatabase, &QAction::triggered, this, &Form1::Act_mergeDatabase_Click);
     connect(Act_exportSelected, &QAction::triggered, this, &Form1::Act_exportSelected_Click);
     connect(Act_copyAsText, &QAction::triggered, this, &Form1::Act_copyAsText_Click);
@@ -98,6 +103,28 @@ void Form1::ShowDatabaseAsSaved() {
     databaseModel_.SetRows(database_.Table());
 }
 
+// ---- editing ----
+
+void Form1::Act_editEntry_Click() {
+    WaitForDatabase();
+    const std::optional<int> row = SelectedRow(Page::Database);
+    if (!row) return;
+    // The details window on the entry, as a double-click opens it; its save replaces the entry.
+    SelectedItem item{Page::Database, {}, databaseModel_.Rows()[static_cast<std::size_t>(*row)].ToEntry()};
+    const core::DatabaseEntry before = item.entry;
+    const std::optional<core::DatabaseEntry> edited = launcher_.OpenDetails(this, item);
+    if (!edited || *edited == before) return;
+    const document::ReplaceOutcome outcome = database_.Replace(*row, before, *edited);
+    ShowDatabaseAsSaved();
+    TellDatabaseSaveFailed(outcome.Error);
+    if (outcome.AppendedInstead) {
+        dialogs_.ShowMessage(this, messages::kEditAppendedInstead, messages::kNoTitle);
+        SelectDatabaseRow(databaseModel_.rowCount() - 1);
+    } else {
+        SelectDatabaseRow(*row);
+    }
+}
+
 // ---- merging ----
 
 void Form1::Act_mergeDatabase_Click() {
@@ -131,14 +158,28 @@ void Form1::MergeEntries(const std::vector<core::DatabaseEntry>& theirs) {
     const MergeRequest request{messages::MergeSummary(static_cast<int>(plan.Added.size()), static_cast<int>(plan.Skipped.size())),
                                NamesOf(plan.Added), NamesOf(plan.Skipped)};
     if (!launcher_.ConfirmMerge(this, request) || plan.Added.empty()) return;
-    const int before = databaseModel_.rowCount();
     const document::SaveError error = database_.AddMany(plan.Added);
     ShowDatabaseAsSaved();
     TellDatabaseSaveFailed(error);
-    std::vector<int> added;
-    for (int row = before; row < databaseModel_.rowCount(); ++row) added.push_back(row);
     ShowPage(Page::Database);
-    SelectDatabaseRows(added);
+    SelectDatabaseRows(RowsOfAdded(plan.Added));
+}
+
+std::vector<int> Form1::RowsOfAdded(const std::vector<core::DatabaseEntry>& added) const {
+    // The save may have merged in lines another program added meanwhile, before or after ours:
+    // the added entries are found by their lines, from the end, where they went.
+    std::unordered_multiset<std::string> wanted;
+    for (const core::DatabaseEntry& entry : added) wanted.insert(core::FormatDatabaseText(std::span(&entry, 1)));
+    std::vector<int> rows;
+    for (int row = databaseModel_.rowCount() - 1; row >= 0 && !wanted.empty(); --row) {
+        const core::DatabaseEntry entry = databaseModel_.Rows()[static_cast<std::size_t>(row)].ToEntry();
+        const auto found = wanted.find(core::FormatDatabaseText(std::span(&entry, 1)));
+        if (found == wanted.end()) continue;
+        wanted.erase(found);
+        rows.push_back(row);
+    }
+    std::ranges::sort(rows);
+    return rows;
 }
 
 // ---- sharing ----

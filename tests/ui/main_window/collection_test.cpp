@@ -8,6 +8,7 @@
 #include "main_window_fixture.h"
 #include "sample_stash.h"
 #include "ui/common/fonts.h"
+#include "ui/common/messages.h"
 
 using testing_support::MainWindowFixture;
 using testing_support::ReadBytes;
@@ -117,6 +118,31 @@ private slots:
         f.window->Act_removeDuplicates->trigger();
         QCOMPARE(Names(f.DatabaseRows()), (std::vector<std::string>{"伊斯", "铠甲"}));
         QCOMPARE(FileText(f.dir.Path() / "database.txt"), testing_support::kNamingDatabase);
+    }
+
+    void anEntryIsEditedInPlaceUnlessItChangedOutside() {
+        MainWindowFixture f(testing_support::kNamingDatabase);
+        const auto database = f.dir.Path() / "database.txt";
+        f.window->ShowPage(ui::Page::Database);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        SelectRows(f.window->LV_database, {0});
+        f.window->LV_database->setFocus();
+        f.launcher.detailsAnswer = core::DatabaseEntry{"六号符文", "1X1", "改过", "1000A0000500F87CEF03"};
+        QTest::keyClick(f.window->LV_database, Qt::Key_F2);
+        QCOMPARE(f.launcher.details.back().entry.Name, std::string("伊斯"));  // opened on the entry
+        QCOMPARE(FileText(database), "六号符文|1X1|改过|1000A0000500F87CEF03\r\n铠甲|2X3||1001A00005000822\r\n");
+        QCOMPARE(f.window->SelectedDatabaseRows(), (std::vector<int>{0}));
+
+        // Another program changed the armour's line meanwhile: its change stays, the edit is added.
+        f.dir.Write("database.txt", std::string("六号符文|1X1|改过|1000A0000500F87CEF03\r\n铠甲|2X4||1001A00005000822\r\n"));
+        SelectRows(f.window->LV_database, {1});
+        f.launcher.detailsAnswer = core::DatabaseEntry{"重铠甲", "2X3", "", "1001A00005000822"};
+        f.window->Act_editEntry->trigger();
+        QCOMPARE(FileText(database), "六号符文|1X1|改过|1000A0000500F87CEF03\r\n铠甲|2X4||1001A00005000822\r\n"
+                                     "重铠甲|2X3||1001A00005000822\r\n");
+        QCOMPARE(f.LastMessage(), ui::messages::kEditAppendedInstead);
+        QCOMPARE(f.window->SelectedDatabaseRows(), (std::vector<int>{2}));
     }
 };
 
