@@ -25,6 +25,23 @@ ExitCode Fail(Streams& streams, ExitCode code, const QString& message) {
     return code;
 }
 
+QString WhyNotLoaded(core::ScanOutcome outcome, int headerCount, std::uint64_t foundCount, const fs::path& path) {
+    const QString file = Shown(path);
+    switch (outcome) {
+        case core::ScanOutcome::Loaded: break;
+        case core::ScanOutcome::BadMark:
+            return QStringLiteral("格式错误：%1\n文件头不是“JM”，这不是共享仓库文件。").arg(file);
+        case core::ScanOutcome::BadFirstRecord:
+            return QStringLiteral("格式错误：%1\n文件头之后不是一件物品的开头。").arg(file);
+        case core::ScanOutcome::CountMismatch:
+            return QStringLiteral("格式错误：%1\n文件头记录有%2件物品，实际找到%3件。")
+                .arg(file)
+                .arg(headerCount)
+                .arg(static_cast<qulonglong>(foundCount));
+    }
+    return {};
+}
+
 std::unique_ptr<document::StashDocument> OpenStash(const Invocation& invocation, const Context& context,
                                                    Streams& streams) {
     const fs::path path = PathOf(invocation.Operands.at(0));

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "cli/run.h"
 #include "core/grid/grid_layout.h"
+#include "core/stash/stash_file.h"
 #include "document/item_database.h"
 #include "document/stash_document.h"
 
@@ -21,6 +23,10 @@ QString Shown(const std::filesystem::path& path);
 
 // Appends message and a line end to standard error and gives back code.
 ExitCode Fail(Streams& streams, ExitCode code, const QString& message);
+
+// Why a stash file whose scan ended in outcome (not Loaded) was not loaded, as the window says
+// it, with the detail a script's user needs to tell the outcomes apart.
+QString WhyNotLoaded(core::ScanOutcome outcome, int headerCount, std::uint64_t foundCount, const std::filesystem::path& path);
 
 // The stash FILE, read; nothing (after the message) when it is missing or unreadable.
 std::unique_ptr<document::StashDocument> OpenStash(const Invocation& invocation, const Context& context,

@@ -125,25 +125,6 @@ void AppendJsonRecord(const core::StashItem& item, std::span<const std::uint8_t>
     out += '}';
 }
 
-// Why a file that is no loadable stash was not loaded, as the window says it, with the detail a
-// script's user needs to tell the outcomes apart.
-QString WhyNotLoaded(const StashWalk& walk, const std::filesystem::path& path) {
-    const QString file = Shown(path);
-    switch (walk.Outcome) {
-        case core::ScanOutcome::Loaded: break;
-        case core::ScanOutcome::BadMark:
-            return QStringLiteral("格式错误：%1\n文件头不是“JM”，这不是共享仓库文件。").arg(file);
-        case core::ScanOutcome::BadFirstRecord:
-            return QStringLiteral("格式错误：%1\n文件头之后不是一件物品的开头。").arg(file);
-        case core::ScanOutcome::CountMismatch:
-            return QStringLiteral("格式错误：%1\n文件头记录有%2件物品，实际找到%3件。")
-                .arg(file)
-                .arg(walk.HeaderCount)
-                .arg(static_cast<qulonglong>(walk.FoundCount));
-    }
-    return {};
-}
-
 }  // namespace
 
 ExitCode ListStash(const Invocation& invocation, const Context& context, Streams& streams) {
@@ -189,7 +170,7 @@ ExitCode ListStash(const Invocation& invocation, const Context& context, Streams
     }
     if (walk.Outcome == core::ScanOutcome::Loaded) return ExitCode::Ok;
     // What was found is printed all the same, for a script that wants to look closer.
-    return Fail(streams, ExitCode::NotLoadable, WhyNotLoaded(walk, path));
+    return Fail(streams, ExitCode::NotLoadable, WhyNotLoaded(walk.Outcome, walk.HeaderCount, walk.FoundCount, path));
 }
 
 }  // namespace cli
