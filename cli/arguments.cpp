@@ -16,10 +16,11 @@ struct CommandShape {
     std::vector<std::string_view> ValueOptions;   // options that take one
 };
 
-const std::array<CommandShape, 15>& Shapes() {
-    static const std::array<CommandShape, 15> shapes = {{
+const std::array<CommandShape, 16>& Shapes() {
+    static const std::array<CommandShape, 16> shapes = {{
         {"list", Command::List, 1, false, {"--json"}, {"--db"}},
         {"find", Command::Find, 1, true, {"--json"}, {"--db"}},
+        {"diff", Command::Diff, 2, false, {"--json"}, {"--db"}},
         {"import", Command::Import, 1, false, {"--dry-run", "--free"}, {"--data", "--entry", "--size", "--at", "--count", "--db"}},
         {"move", Command::Move, 1, false, {"--dry-run"}, {"--offset", "--to"}},
         {"remove", Command::Remove, 1, false, {"--dry-run"}, {"--offset"}},

@@ -7,6 +7,7 @@ namespace cli {
 
 ExitCode ListStash(const Invocation& invocation, const Context& context, Streams& streams);
 ExitCode FindInStashes(const Invocation& invocation, const Context& context, Streams& streams);
+ExitCode DiffStashes(const Invocation& invocation, const Context& context, Streams& streams);
 ExitCode ImportIntoStash(const Invocation& invocation, const Context& context, Streams& streams);
 ExitCode MoveInStash(const Invocation& invocation, const Context& context, Streams& streams);
 ExitCode RemoveFromStash(const Invocation& invocation, const Context& context, Streams& streams);

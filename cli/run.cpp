@@ -7,7 +7,7 @@ namespace cli {
 std::string HelpText() {
     return R"(用法：qx7-stash 命令 [选项]
 
-查看、查找、导入、移动、整理、删除和清空共享仓库文件（.qxs）中的物品，读取、扩充、合并、导出和去重物品数据库。
+查看、查找、比较、导入、移动、整理、删除和清空共享仓库文件（.qxs）中的物品，读取、扩充、合并、导出和去重物品数据库。
 与“QX7共享仓库工具”使用同一个数据文件夹：同一个 database.txt，同一套备份和撤销记录。
 
 命令：
@@ -19,6 +19,12 @@ std::string HelpText() {
       忽略空格，如“0a 1b”）。先列出匹配的数据库条目，每条一行，格式同“db list”；
       再列出各文件中匹配的物品，每件一行“文件<TAB>x<TAB>y<TAB>偏移<TAB>名称”。
       --json 输出一个对象，“entries”为条目，“records”为物品。没有匹配时也返回0。
+  diff 文件 另一个文件 [--json] [--db 路径]
+      比较共享仓库的两个状态，列出不同的物品。物品按数据配对，与在文件中的先后无关。
+      每件一行，依次为新增的“added<TAB>x,y<TAB>名称”、删除的“removed<TAB>x,y<TAB>名称”、
+      移到其他格子的“moved<TAB>x,y<TAB>新x,新y<TAB>名称”和数据改变的“changed<TAB>x,y<TAB>名称”；
+      数据库中没有的物品名称为空。--json 输出一个对象，“added”“removed”“moved”“changed”为四个列表。
+      有无不同都返回0。
   import 文件 (--data 数据 | --entry 名称) --size 占位 --at X,Y [--count 数量] [--free] [--dry-run] [--db 路径]
       把一件物品导入若干份。占位为 1X1、1X2、1X3、1X4、2X2、2X3、2X4 之一；
       --entry 使用数据库中第一个同名条目的数据和占位；--count 默认为能放下的最大数量；
@@ -94,6 +100,7 @@ ExitCode Run(const Invocation& invocation, const Context& context, Streams& stre
         case Command::Version: streams.Out += "qx7-stash " + context.Version + '\n'; return ExitCode::Ok;
         case Command::List: return ListStash(invocation, context, streams);
         case Command::Find: return FindInStashes(invocation, context, streams);
+        case Command::Diff: return DiffStashes(invocation, context, streams);
         case Command::Import: return ImportIntoStash(invocation, context, streams);
         case Command::Move: return MoveInStash(invocation, context, streams);
         case Command::Remove: return RemoveFromStash(invocation, context, streams);
