@@ -7,6 +7,7 @@
 #include "core/backup/backup_paths.h"
 #include "core/backup/history.h"
 #include "core/files/qt_path.h"
+#include "core/stash/stash_file.h"
 #include "hex_bytes.h"
 
 namespace cli_testing {
@@ -55,6 +56,14 @@ std::string StashOf(const std::vector<std::string>& records) {
         bytes = testing_support::Concat(std::move(bytes), testing_support::Bytes(record));
     }
     return {bytes.begin(), bytes.end()};
+}
+
+std::string RecordAt(const std::string& record, int x, int y) {
+    std::vector<std::uint8_t> bytes = testing_support::Bytes(record);
+    EXPECT_EQ(core::EncodePosition(bytes, x, y), core::EncodeStatus::Ok);
+    std::string hex;
+    core::AppendHex(bytes, hex);
+    return hex;
 }
 
 std::string LabelOfCurrentState(const CliProcess& qx, const fs::path& stash) {

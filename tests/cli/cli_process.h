@@ -41,6 +41,9 @@ std::string FileText(const std::filesystem::path& path);
 // The stash of these records (hex), its header counting them: as text, the way files are written.
 std::string StashOf(const std::vector<std::string>& records);
 
+// The hex of a record (hex) with cell (x, y) written into it.
+std::string RecordAt(const std::string& record, int x, int y);
+
 // The label of the stash's state in the history the program keeps in its data folder; empty
 // when nothing was recorded.
 std::string LabelOfCurrentState(const CliProcess& qx, const std::filesystem::path& stash);

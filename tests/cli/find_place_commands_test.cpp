@@ -10,7 +10,6 @@
 #include "cli_process.h"
 #include "core/edit/record_edit.h"
 #include "core/import/import_writer.h"
-#include "hex_bytes.h"
 
 namespace {
 
@@ -21,20 +20,13 @@ using cli_testing::FileText;
 using cli_testing::Finished;
 using cli_testing::LabelOfCurrentState;
 using cli_testing::StashOf;
-using testing_support::Bytes;
 
 const std::string kRune = "1000A0000500F87CEF03";    // 伊斯, 1X1
 const std::string kArmour = "1001A00005000822";      // 铠甲, 2X3
 const std::string kUnknown = "1000A0000500F811223344";  // named by no entry
 
 // The record's hex at cell (x, y).
-std::string At(const std::string& record, int x, int y) {
-    std::vector<std::uint8_t> bytes = Bytes(record);
-    core::EncodePosition(bytes, x, y);
-    std::string hex;
-    core::AppendHex(bytes, hex);
-    return hex;
-}
+std::string At(const std::string& record, int x, int y) { return cli_testing::RecordAt(record, x, y); }
 
 const std::string kDatabase = "伊斯|1X1|6号符文|" + kRune + "\r\n铠甲|2X3|Heavy Armour|" + kArmour + "\r\n";
 
