@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 
 namespace core {
 namespace {
@@ -42,28 +43,41 @@ template <typename Key, typename KeyOf>
 void PairByKey(Pairing& pairing, Round round, KeyOf keyOf) {
     const std::size_t waiting = pairing.CountUnpaired(1);
     if (waiting == 0 || pairing.CountUnpaired(0) == 0) return;
-    // The unpaired records of b by key: the lowest index in the map, each linking to the next.
-    std::unordered_map<Key, std::size_t> first;
-    first.reserve(waiting);
+    // The keys of b's unpaired records in an open-addressed table, half full at most (one
+    // buffer: a table of nodes cost twice the time). A slot holds a record of its key to compare
+    // keys with and the lowest one still unpaired; each record links to the next of its key.
+    struct Slot {
+        std::size_t Hash = 0;
+        std::size_t Sample = kUnpaired;
+        std::size_t Lowest = kUnpaired;
+    };
+    const std::size_t mask = std::bit_ceil(2 * waiting) - 1;
+    std::vector<Slot> slots(mask + 1);
+    const auto slotOf = [&](const Key& key, std::size_t hash) -> Slot& {
+        for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
+            Slot& slot = slots[s];
+            if (slot.Sample == kUnpaired || (slot.Hash == hash && *keyOf(1, slot.Sample) == key)) return slot;
+        }
+    };
     std::vector<std::size_t> next(pairing.With[1].size(), kUnpaired);
     for (std::size_t j = next.size(); j-- > 0;) {
         if (!pairing.Unpaired(1, j)) continue;
         const std::optional<Key> key = keyOf(1, j);
         if (!key) continue;
-        const auto [it, added] = first.try_emplace(*key, j);
-        if (!added) {
-            next[j] = it->second;
-            it->second = j;
-        }
+        const std::size_t hash = std::hash<Key>{}(*key);
+        Slot& slot = slotOf(*key, hash);
+        if (slot.Sample == kUnpaired) slot = {hash, j, kUnpaired};
+        next[j] = slot.Lowest;
+        slot.Lowest = j;
     }
     for (std::size_t i = 0; i < pairing.With[0].size(); ++i) {
         if (!pairing.Unpaired(0, i)) continue;
         const std::optional<Key> key = keyOf(0, i);
         if (!key) continue;
-        const auto it = first.find(*key);
-        if (it == first.end() || it->second == kUnpaired) continue;
-        const std::size_t j = it->second;
-        it->second = next[j];
+        Slot& slot = slotOf(*key, std::hash<Key>{}(*key));
+        const std::size_t j = slot.Lowest;
+        if (j == kUnpaired) continue;
+        slot.Lowest = next[j];
         pairing.With[0][i] = j;
         pairing.With[1][j] = i;
         pairing.By[i] = round;
