@@ -7,6 +7,10 @@
 // refused as WouldBreakStash, the blind result indeed does not read back so. The tidy plan of a
 // loaded stash, its records named with the footprints in turn, moves no footprint over another
 // or past the grid's edge, and MoveRecords of its moves is refused or reads back as planned.
+// CompareStashes finds a stash the same as itself; against the result of an accepted edit it
+// finds only moves, or only the removals; against a second stash from the input, and in every
+// comparison, each record is told once at most, every pair is of the kind told, and no two
+// records left over would pair.
 //
 // Input, read front to back (zeros past its end):
 //   kind: bit 0 removal (else move); bits 1-2 equal to 3: the header count from the next two
@@ -14,15 +18,19 @@
 //   the number of records (mod 16), then each record: a shape byte and the shape's bytes
 //   the number of edits (mod 9), then each edit: a record index byte and, for a move, two
 //         cell bytes
+//   a second stash, built as the first with the count of its records
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <set>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "core/arrange/tidy_plan.h"
+#include "core/compare/stash_compare.h"
 #include "core/edit/record_edit.h"
 #include "core/identify/template_index.h"
 #include "core/import/import_plan.h"
@@ -289,6 +297,137 @@ void CheckTidy(const std::vector<std::uint8_t>& stash, const core::ScanResult& s
     }
 }
 
+// ---- comparisons ----
+
+struct Scanned {
+    const std::vector<std::uint8_t>& Bytes;
+    const core::ScanResult& Scan;
+
+    std::span<const std::uint8_t> Record(std::size_t r) const { return core::ItemBytes(Bytes, Scan.Items[r]); }
+};
+
+// Equal but for the bits of bytes 5 and 6 that hold the cell.
+bool EqualButForTheCell(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    if (a.size() != b.size() || a.size() < core::kSignatureSize) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const std::uint8_t kept = i == 5 ? 0x03 : i == 6 ? 0xF8 : 0xFF;
+        if ((a[i] & kept) != (b[i] & kept)) return false;
+    }
+    return true;
+}
+
+class Comparison {
+public:
+    // Entries naming every other record of named by its template: the comparisons meet records
+    // the index knows and records it does not.
+    explicit Comparison(const Scanned& named) {
+        std::vector<core::DatabaseEntry> list;
+        for (std::size_t r = 0; r < named.Scan.Items.size(); r += 2) {
+            const std::string data = core::MakeItemTemplate(core::ItemHex(named.Bytes, named.Scan.Items[r]));
+            list.push_back({"n" + std::to_string(r), "1X1", "", data});
+        }
+        entries_ = core::EntryTable(list);
+        index_ = core::TemplateIndex::Build(entries_);
+    }
+
+    // CompareStashes of a and b, checked against their records.
+    core::StashDifference Of(const Scanned& a, const Scanned& b) const {
+        const core::StashDifference d =
+            core::CompareStashes({a.Bytes, a.Scan.Items}, {b.Bytes, b.Scan.Items}, index_, entries_);
+        std::vector<int> toldA(a.Scan.Items.size()), toldB(b.Scan.Items.size());
+        for (const core::ComparedRecord& r : d.Removed) Told(a, r, toldA);
+        for (const core::ComparedRecord& r : d.Added) Told(b, r, toldB);
+        for (const core::MovedRecord& m : d.Moved) {
+            Told(a, m.From, toldA);
+            Told(b, m.To, toldB);
+            Check(EqualButForTheCell(a.Record(m.From.Record), b.Record(m.To.Record)));
+            Check(m.From.X != m.To.X || m.From.Y != m.To.Y);
+        }
+        for (const core::ChangedRecord& c : d.Changed) {
+            Told(a, c.Before, toldA);
+            Told(b, c.After, toldB);
+            const std::optional<std::size_t> entry = EntryOf(a.Record(c.Before.Record));
+            Check(entry && entry == EntryOf(b.Record(c.After.Record)));
+            Check(!std::ranges::equal(a.Record(c.Before.Record), b.Record(c.After.Record)));
+        }
+        // The record start fixes the bits of bytes 5 and 6 beside the cell: records of one
+        // template in scanned stashes differ in their cells alone, a move.
+        Check(d.Changed.empty());
+        CheckOrder(d);
+
+        // Told once at most; those not told are the same records on both sides.
+        std::multiset<std::vector<std::uint8_t>> unchanged;
+        for (std::size_t r = 0; r < toldA.size(); ++r) {
+            Check(toldA[r] <= 1);
+            if (toldA[r] == 0) unchanged.insert(std::vector<std::uint8_t>(a.Record(r).begin(), a.Record(r).end()));
+        }
+        for (std::size_t r = 0; r < toldB.size(); ++r) {
+            Check(toldB[r] <= 1);
+            if (toldB[r] != 0) continue;
+            const auto same = unchanged.find(std::vector<std::uint8_t>(b.Record(r).begin(), b.Record(r).end()));
+            Check(same != unchanged.end());
+            unchanged.erase(same);
+        }
+        Check(unchanged.empty());
+
+        // What is left over pairs in no round.
+        for (const core::ComparedRecord& removed : d.Removed) {
+            for (const core::ComparedRecord& added : d.Added) {
+                const auto x = a.Record(removed.Record), y = b.Record(added.Record);
+                const std::optional<std::size_t> entry = EntryOf(x);
+                Check(!std::ranges::equal(x, y) && !EqualButForTheCell(x, y) && (!entry || entry != EntryOf(y)));
+            }
+        }
+        return d;
+    }
+
+private:
+    std::optional<std::size_t> EntryOf(std::span<const std::uint8_t> record) const { return index_.Find(record); }
+
+    // A record told: its index, cell and name as the stash and the entries have them, counted.
+    void Told(const Scanned& stash, const core::ComparedRecord& r, std::vector<int>& told) const {
+        Check(r.Record < told.size());
+        ++told[r.Record];
+        const core::StashItem& item = stash.Scan.Items[r.Record];
+        Check(r.X == item.X && r.Y == item.Y);
+        const std::optional<std::size_t> entry = EntryOf(stash.Record(r.Record));
+        Check(r.Name == (entry ? std::string(entries_[*entry].Name) : std::string()));
+    }
+
+    static void CheckOrder(const core::StashDifference& d) {
+        const auto ascending = [](const auto& list, auto record) {
+            return std::ranges::is_sorted(list, std::ranges::less_equal{}, record) &&
+                   std::ranges::adjacent_find(list, {}, record) == list.end();
+        };
+        Check(ascending(d.Added, &core::ComparedRecord::Record) && ascending(d.Removed, &core::ComparedRecord::Record));
+        Check(ascending(d.Moved, [](const core::MovedRecord& m) { return m.From.Record; }));
+        Check(ascending(d.Changed, [](const core::ChangedRecord& c) { return c.Before.Record; }));
+    }
+
+    core::EntryTable entries_;
+    core::TemplateIndex index_;
+};
+
+// The stash against itself, against other and against the edit's result when it was accepted,
+// each both ways round. removed: how many records a removal took out.
+void CheckComparisons(const Scanned& stash, const core::EditResult& edited, bool removal, std::size_t removed,
+                      const Scanned& other) {
+    const Comparison compare(stash);
+    Check(compare.Of(stash, stash).Same());
+    compare.Of(stash, other);
+    compare.Of(other, stash);
+    if (edited.Refusal != EditRefusal::None) return;
+    const core::ScanResult scan = core::ScanStash(edited.Bytes);
+    const Scanned after{edited.Bytes, scan};
+    // An accepted edit keeps every other byte: a move changes cells only, a removal takes
+    // records out whole.
+    const core::StashDifference forth = compare.Of(stash, after);
+    const core::StashDifference back = compare.Of(after, stash);
+    Check(forth.Added.empty() && back.Removed.empty() && forth.Moved.size() == back.Moved.size());
+    Check(removal ? forth.Moved.empty() && forth.Removed.size() == removed && back.Added.size() == removed
+                  : forth.Removed.empty() && back.Added.empty());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -318,5 +457,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         CheckMoves(stash, scan, moves);
     }
+
+    const std::vector<std::uint8_t> second = BuildStash(in, false);
+    const core::ScanResult secondScan = core::ScanStash(second);
+    const core::EditResult edited =
+        removal ? core::RemoveRecords(stash, scan, records) : core::MoveRecords(stash, scan, moves);
+    const std::set<std::size_t> removed(records.begin(), records.end());
+    CheckComparisons({stash, scan}, edited, removal, removed.size(), {second, secondScan});
     return 0;
 }
