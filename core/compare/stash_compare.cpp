@@ -38,7 +38,7 @@ std::string_view AsText(std::span<const std::uint8_t> bytes) {
 
 // Pairs each unpaired record of a, in index order, with the unpaired record of b of the lowest
 // index whose key is equal. keyOf(side, record) gives an unpaired record's key, or nothing
-// when it takes no part in this round.
+// when this round leaves it out.
 template <typename Key, typename KeyOf>
 void PairByKey(Pairing& pairing, Round round, KeyOf keyOf) {
     const std::size_t waiting = pairing.CountUnpaired(1);

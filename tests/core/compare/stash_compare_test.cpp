@@ -164,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"added 1@2,0", "removed 1@2,0"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The record start fixes bits 0-1 of byte 5 and bit 3 of byte 6, which hold no part of the
-// cell and which the template clears. Records listed otherwise may differ there: of one entry,
+// The record start fixes bits 0-1 of byte 5 and bit 3 of byte 6, which lie outside the cell
+// and which the template clears. Records listed otherwise may differ there: of one entry,
 // they are a change, not a move; named by none, another record.
 TEST(CompareStashes, RecordsOfOneEntryDifferingBesideTheCellAreChanged) {
     const std::vector<CompareCase> cases = {
