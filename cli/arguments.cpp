@@ -16,8 +16,8 @@ struct CommandShape {
     std::vector<std::string_view> ValueOptions;   // options that take one
 };
 
-const std::array<CommandShape, 16>& Shapes() {
-    static const std::array<CommandShape, 16> shapes = {{
+const std::array<CommandShape, 18>& Shapes() {
+    static const std::array<CommandShape, 18> shapes = {{
         {"list", Command::List, 1, false, {"--json"}, {"--db"}},
         {"find", Command::Find, 1, true, {"--json"}, {"--db"}},
         {"diff", Command::Diff, 2, false, {"--json"}, {"--db"}},
@@ -34,6 +34,8 @@ const std::array<CommandShape, 16>& Shapes() {
         {"db export", Command::DbExport, 0, false, {}, {"--out", "--name", "--db"}},
         {"db dedupe", Command::DbDedupe, 0, false, {"--dry-run"}, {"--db"}},
         {"db edit", Command::DbEdit, 0, false, {}, {"--name", "--new-name", "--size", "--description", "--data", "--db"}},
+        {"db undo", Command::DbUndo, 0, false, {}, {"--db"}},
+        {"db redo", Command::DbRedo, 0, false, {}, {"--db"}},
     }};
     return shapes;
 }

@@ -12,7 +12,7 @@
 namespace cli {
 
 enum class Command { Help, Version, List, Find, Diff, Import, Move, Remove, Arrange, Clear, Undo, Redo, DbList, DbAdd, DbMerge, DbExport,
-                     DbDedupe, DbEdit };
+                     DbDedupe, DbEdit, DbUndo, DbRedo };
 
 struct Invocation {
     Command Which = Command::Help;

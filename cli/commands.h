@@ -21,5 +21,7 @@ ExitCode EditDatabaseEntry(const Invocation& invocation, const Context& context,
 ExitCode MergeIntoDatabase(const Invocation& invocation, const Context& context, Streams& streams);
 ExitCode ExportFromDatabase(const Invocation& invocation, const Context& context, Streams& streams);
 ExitCode DedupeDatabase(const Invocation& invocation, const Context& context, Streams& streams);
+ExitCode UndoDatabase(const Invocation& invocation, const Context& context, Streams& streams);
+ExitCode RedoDatabase(const Invocation& invocation, const Context& context, Streams& streams);
 
 }  // namespace cli

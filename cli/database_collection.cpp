@@ -66,7 +66,7 @@ ExitCode MergeIntoDatabase(const Invocation& invocation, const Context& context,
     Fail(streams, ExitCode::Ok,
          messages::MergeSummary(static_cast<int>(plan.Added.size()), static_cast<int>(plan.Skipped.size())));
     if (dryRun) return ExitCode::Ok;
-    if (const document::SaveError error = database->AddMany(plan.Added)) return SaveFailed(streams, *database, error);
+    if (const document::SaveError error = database->AddMany(plan.Added, document::database_steps::kMerge)) return SaveFailed(streams, *database, error);
     return ExitCode::Ok;
 }
 
@@ -102,7 +102,7 @@ ExitCode DedupeDatabase(const Invocation& invocation, const Context& context, St
     }
     Fail(streams, ExitCode::Ok, messages::DuplicatesToRemove(static_cast<int>(duplicates.size())));
     if (dryRun) return ExitCode::Ok;
-    if (const document::SaveError error = database->RemoveMany(indices)) return SaveFailed(streams, *database, error);
+    if (const document::SaveError error = database->RemoveMany(indices, document::database_steps::kRemoveDuplicates)) return SaveFailed(streams, *database, error);
     return ExitCode::Ok;
 }
 

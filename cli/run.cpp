@@ -69,6 +69,11 @@ std::string HelpText() {
   db dedupe [--dry-run] [--db 路径]
       删除重复的条目：数据与前面某个条目是同一物品的条目，每件物品保留最早的一条。
       每个将删除的条目一行“remove<TAB>条目”。--dry-run 只显示，不写入数据库文件。
+  db undo [--db 路径]
+  db redo [--db 路径]
+      撤销数据库最近的一次修改（添加、编辑、删除、合并、删除重复，无论由本程序还是工具窗口
+      所做），或重做最近撤销的修改。其他程序此后对文件的修改保留。没有可撤销或重做的修改时
+      退出码为4。数据库的历史保存在数据库文件所在文件夹的 backups 中，与共享仓库的备份一起清理。
 
 选项：
   --db 路径      使用另一个物品数据库文件，而不是数据文件夹中的 database.txt
@@ -114,6 +119,8 @@ ExitCode Run(const Invocation& invocation, const Context& context, Streams& stre
         case Command::DbExport: return ExportFromDatabase(invocation, context, streams);
         case Command::DbDedupe: return DedupeDatabase(invocation, context, streams);
         case Command::DbEdit: return EditDatabaseEntry(invocation, context, streams);
+        case Command::DbUndo: return UndoDatabase(invocation, context, streams);
+        case Command::DbRedo: return RedoDatabase(invocation, context, streams);
     }
     return ExitCode::Usage;
 }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/backup/backup_paths.h"
+#include "core/backup/database_history.h"
 #include "core/backup/folder_lock.h"
 #include "core/database/merge3.h"
 #include "core/files/gb18030.h"
@@ -76,6 +77,12 @@ bool Holds(const fs::path& path, std::optional<std::string_view> expected, std::
     held = std::move(file);
 #endif
     return true;
+}
+
+StepOutcome Refused(SaveError error) {
+    StepOutcome outcome;
+    outcome.Error = std::move(error);
+    return outcome;
 }
 
 SaveError Failed(SaveProblem problem, FileError error) {
@@ -154,6 +161,7 @@ DatabaseOpening ItemDatabase::Open(const std::function<bool()>& readLfAsLines, U
 
 DatabaseOpening ItemDatabase::FinishOpen(DatabaseReading reading, const std::function<bool()>& readLfAsLines, Use use) {
     opened_ = std::move(reading.Opening);
+    use_ = use;
     if (opened_.CannotCreate) return opened_;
     if (!reading.Read) {
         moveAsideFirst_ = true;
@@ -175,22 +183,26 @@ DatabaseOpening ItemDatabase::FinishOpen(DatabaseReading reading, const std::fun
     return opened_;
 }
 
-core::DatabaseLines ItemDatabase::Merge(std::string_view baseText, const core::SharedText& now) {
+core::DatabaseLines ItemDatabase::Merge(std::string_view baseText, const core::SharedText& now, ListSide listSide) {
     const std::vector<std::string_view> base = core::SplitDatabaseLines(baseText, lineEnds_);
-    const std::vector<std::string_view> theirs = core::SplitDatabaseLines(now.View(), lineEnds_);
-    std::vector<std::string_view> ours;
-    ours.reserve(lines_.Lines.size());
-    for (const core::DatabaseLine& line : lines_.Lines) ours.push_back(line.Bytes);
+    const std::vector<std::string_view> text = core::SplitDatabaseLines(now.View(), lineEnds_);
+    std::vector<std::string_view> list;
+    list.reserve(lines_.Lines.size());
+    for (const core::DatabaseLine& line : lines_.Lines) list.push_back(line.Bytes);
 
     core::DatabaseLines merged;
     merged.Texts = lines_.Texts;
     merged.Texts.push_back(now);
-    merged.Lines.reserve(std::max(ours.size(), theirs.size()) + 64);  // room for a few more adds
+    merged.Lines.reserve(std::max(list.size(), text.size()) + 64);  // room for a few more adds
+    // Merge3Lines keeps the lines of its third side first where both changed one place.
+    const bool listIsOurs = listSide == ListSide::Ours;
+    const auto listSideOfMerge = listIsOurs ? core::MergedLine::Side::Ours : core::MergedLine::Side::Theirs;
     // The edited line still holds before here: it comes through only where the file kept it.
     std::optional<std::size_t> editedLine;
-    for (const core::MergedLine& line : core::Merge3Lines(base, ours, theirs)) {
-        if (line.From == core::MergedLine::Side::Theirs) {
-            core::AppendDatabaseLine(theirs[line.Index], core::files::DecodeGb18030, merged);
+    const auto mergedLines = listIsOurs ? core::Merge3Lines(base, list, text) : core::Merge3Lines(base, text, list);
+    for (const core::MergedLine& line : mergedLines) {
+        if (line.From != listSideOfMerge) {
+            core::AppendDatabaseLine(text[line.Index], core::files::DecodeGb18030, merged);
         } else {
             if (edit_ && !edit_->Applied && edit_->Line == line.Index) editedLine = merged.Lines.size();
             merged.Lines.push_back(lines_.Lines[line.Index]);
@@ -200,7 +212,8 @@ core::DatabaseLines ItemDatabase::Merge(std::string_view baseText, const core::S
     return merged;
 }
 
-SaveError ItemDatabase::Add(const core::DatabaseEntry& entry) {
+SaveError ItemDatabase::Add(const core::DatabaseEntry& entry, std::string_view label) {
+    stepLabel_ = label;
     core::AppendEntryLine(entry, lines_);
     ++unsavedNewEntries_;
     return Save();
@@ -211,20 +224,22 @@ SaveError ItemDatabase::Remove(int entryIndex) {
     for (auto line = lines_.Lines.begin(); line != lines_.Lines.end(); ++line) {
         if (line->LineKind == core::DatabaseLine::Kind::Entry && ++seen == entryIndex) {
             lines_.Lines.erase(line);
+            stepLabel_ = database_steps::kRemove;
             return Save();
         }
     }
     return {};
 }
 
-SaveError ItemDatabase::AddMany(std::span<const core::DatabaseEntry> entries) {
+SaveError ItemDatabase::AddMany(std::span<const core::DatabaseEntry> entries, std::string_view label) {
     if (entries.empty()) return {};
+    stepLabel_ = label;
     for (const core::DatabaseEntry& entry : entries) core::AppendEntryLine(entry, lines_);
     unsavedNewEntries_ += static_cast<int>(entries.size());
     return Save();
 }
 
-SaveError ItemDatabase::RemoveMany(std::span<const int> entryIndices) {
+SaveError ItemDatabase::RemoveMany(std::span<const int> entryIndices, std::string_view label) {
     std::vector<bool> removed;
     for (const int index : entryIndices) {
         if (index < 0) continue;
@@ -237,7 +252,9 @@ SaveError ItemDatabase::RemoveMany(std::span<const int> entryIndices) {
         const std::size_t index = seen++;
         return index < removed.size() && removed[index];
     });
-    return erased == 0 ? SaveError{} : Save();
+    if (erased == 0) return {};
+    stepLabel_ = label;
+    return Save();
 }
 
 ReplaceOutcome ItemDatabase::Replace(int entryIndex, const core::DatabaseEntry& before, const core::DatabaseEntry& after) {
@@ -251,6 +268,7 @@ ReplaceOutcome ItemDatabase::Replace(int entryIndex, const core::DatabaseEntry& 
     }
     // The save's merge decides where after goes; a save that fails before merging leaves the
     // edit where this list has it, for the next save.
+    stepLabel_ = database_steps::kEdit;
     edit_.emplace();
     edit_->Line = line;
     edit_->After = after;
@@ -298,7 +316,74 @@ SaveError ItemDatabase::Save() {
     // Another program's save that a kill stopped in place is finished before this one reads.
     core::RecoverInterruptedWrite(path_, SpareOldCopy());
     if (moveAsideFirst_) ApplyEdit();
-    return moveAsideFirst_ ? SaveMovingAside() : SaveLocked();
+    SaveError result = moveAsideFirst_ ? SaveMovingAside() : SaveLocked();
+    // A change whose save failed is written by a later save, under that one's name.
+    stepLabel_.clear();
+    return result;
+}
+
+StepOutcome ItemDatabase::Undo() { return TakeStep(core::backup::StepDirection::Back); }
+
+StepOutcome ItemDatabase::Redo() { return TakeStep(core::backup::StepDirection::Forward); }
+
+core::backup::DatabaseUndoState ItemDatabase::UndoState() const {
+    if (use_ == Use::Reading || moveAsideFirst_ || opened_.CannotCreate) return {};
+    return core::backup::DatabaseUndoStateOf(HistoryPaths());
+}
+
+const core::backup::StashPaths& ItemDatabase::HistoryPaths() const {
+    if (!historyPaths_) historyPaths_ = core::backup::DatabaseHistoryPaths(path_);
+    return *historyPaths_;
+}
+
+StepOutcome ItemDatabase::TakeStep(core::backup::StepDirection direction) {
+    // A file that could not be read at start-up has no history this list could follow.
+    if (use_ == Use::Reading || moveAsideFirst_ || opened_.CannotCreate) return {};
+    const DatabaseLock lock(path_, kLockTimeoutMilliseconds);
+    if (lock.HeldElsewhere()) {
+        return Refused(Failed(SaveProblem::Locked, FileError{FileErrorKind::OpenFailed, "locked", FileErrorCause::InUse}));
+    }
+    core::RecoverInterruptedWrite(path_, SpareOldCopy());
+    std::optional<core::backup::DatabaseStep> step = core::backup::NextDatabaseStep(HistoryPaths(), direction);
+    if (!step) return {};
+    // The list first takes in the file as it is now: a change another program recorded is taken
+    // back from what that program wrote, not from what this list last saw.
+    const Reading now = ReadNow(Path());
+    if (now.Error) return Refused(Failed(SaveProblem::FileError, now.Error));
+    const std::optional<std::string_view> text = now.Text();
+    if (text && !core::ReadsAsLines(*text)) {
+        return Refused(Failed(SaveProblem::NotText, FileError{FileErrorKind::ReadFailed, "not text", FileErrorCause::Unknown}));
+    }
+    bool tookOutside = false;
+    if (text && *text != base_.View()) {
+        lines_ = MergeWith(now.Bytes);
+        base_ = now.Bytes;
+        stamp_ = StampOf(Path());
+        tookOutside = true;
+    }
+    // The step's change merged with the list, whose lines keep their places where both changed
+    // one: the list stands for the file.
+    lines_ = Merge(step->From, core::SharedText::Adopt(std::string(step->To)), ListSide::Theirs);
+    lines_.DropUnusedTexts();
+    StepOutcome outcome;
+    outcome.Label = step->Label;
+    stepTaken_ = std::move(step);
+    outcome.Error = SaveLocked();
+    outcome.Taken = !outcome.Error || outcome.Error.Problem == SaveProblem::NotSynced;
+    stepTaken_.reset();
+    if (tookOutside) emit changedOutside();
+    return outcome;
+}
+
+void ItemDatabase::RecordStep(std::string_view before, std::string_view after) {
+    if (stepTaken_) {
+        core::backup::MoveDatabaseCursor(HistoryPaths(), *stepTaken_);
+        stepTaken_.reset();
+        return;
+    }
+    // Best effort: a change the history missed is read as another program's at the next step.
+    if (!stepLabel_.empty() && before != after) core::backup::RecordDatabaseChange(HistoryPaths(), before, after, stepLabel_);
+    stepLabel_.clear();
 }
 
 SaveError ItemDatabase::SaveMovingAside() {
@@ -354,6 +439,7 @@ SaveError ItemDatabase::SaveLocked() {
         std::string text = core::FormatDatabaseLines(lines_);
         if (text == current.View()) {
             unsavedNewEntries_ = 0;
+            RecordStep(text, text);  // an undo whose change the file already holds
             break;
         }
 
@@ -373,6 +459,7 @@ SaveError ItemDatabase::SaveLocked() {
         }
         using Outcome = core::DatabaseWrite::Outcome;
         if (write.Result == Outcome::Written) {
+            RecordStep(current.View(), text);
             startUpBytes_.reset();
             base_ = core::SharedText::Adopt(std::move(text));
             // The lines now point into what was written, so the texts read before are freed.

@@ -18,8 +18,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/backup/database_history.h"
 #include "core/database/database_file.h"
 #include "core/database/database_lines.h"
 #include "core/database/shared_text.h"
@@ -80,6 +82,22 @@ struct DatabaseReading {
     core::DatabaseLines Lines;  // cut with the line ends each part was written with
 };
 
+// The names of the database's changes in its history.
+namespace database_steps {
+inline constexpr char kAdd[] = "添加";
+inline constexpr char kEdit[] = "编辑";
+inline constexpr char kRemove[] = "删除";
+inline constexpr char kMerge[] = "合并";
+inline constexpr char kRemoveDuplicates[] = "删除重复";
+}  // namespace database_steps
+
+// What became of an undo or a redo.
+struct StepOutcome {
+    SaveError Error;
+    bool Taken = false;  // false with no error: nothing to take back or bring back
+    std::string Label;   // the change taken back or brought back
+};
+
 // What became of an edit.
 struct ReplaceOutcome {
     SaveError Error;
@@ -120,13 +138,13 @@ public:
     const std::filesystem::path& Path() const { return path_; }
 
     // Each change is kept in the list even when its save fails; the error says why, and the
-    // next save writes it.
-    SaveError Add(const core::DatabaseEntry& entry);
+    // next save writes it. Each written change is a step of the database's history, named label.
+    SaveError Add(const core::DatabaseEntry& entry, std::string_view label = database_steps::kAdd);
     SaveError Remove(int entryIndex);
     // Several at once, in one save: entries appended in order; entryIndices into Entries(), in
     // any order, an index given twice removed once, one past the end ignored.
-    SaveError AddMany(std::span<const core::DatabaseEntry> entries);
-    SaveError RemoveMany(std::span<const int> entryIndices);
+    SaveError AddMany(std::span<const core::DatabaseEntry> entries, std::string_view label = database_steps::kAdd);
+    SaveError RemoveMany(std::span<const int> entryIndices, std::string_view label = database_steps::kRemove);
     // Replaces entry entryIndex (an index into Entries()), which the user saw as before, by after:
     // the same line in the file, every other line as a save writes it, through the merging save.
     // The edit is the three-way case of its one line: before is the base, after ours, the
@@ -137,6 +155,13 @@ public:
 
     // Rereads the file, merges and writes when the merge differs from what the file holds.
     SaveError Save();
+
+    // Takes back the newest change of the history (made by any program of the tool), or brings
+    // back the last one taken back: the inverse change (or the change) merged into the file as it
+    // is now, through the same save, so that a change another program made since stays.
+    StepOutcome Undo();
+    StepOutcome Redo();
+    core::backup::DatabaseUndoState UndoState() const;
 
     // Entries added since the last successful save.
     int UnsavedNewEntries() const { return unsavedNewEntries_; }
@@ -162,12 +187,19 @@ private:
     // The lines of Merge3(base, lines_, now): lines of this list are taken over as they are,
     // lines from the file are read as the start-up reads them.
     core::DatabaseLines MergeWith(const core::SharedText& now) { return Merge(base_.View(), now); }
-    core::DatabaseLines Merge(std::string_view base, const core::SharedText& now);
+    // Merge3(base, this list, now), or with ListSide::Theirs Merge3(base, now, this list): the
+    // third side's lines come first where both changed one place.
+    enum class ListSide { Ours, Theirs };
+    core::DatabaseLines Merge(std::string_view base, const core::SharedText& now, ListSide listSide = ListSide::Ours);
     SaveError SaveLocked();
     // Takes into the list what was appended to the file the last save replaced, after that save
     // had read it, and lets go of that file; true when there was something.
     bool TakeLateLines();
     SaveError SaveMovingAside();
+    StepOutcome TakeStep(core::backup::StepDirection direction);
+    // Records in the history what the save wrote (or moves its cursor for an undo or a redo).
+    void RecordStep(std::string_view before, std::string_view after);
+    const core::backup::StashPaths& HistoryPaths() const;
     // Puts the pending edit into lines_, once: at its line when that came through every merge
     // since, else at the end.
     void ApplyEdit();
@@ -199,6 +231,10 @@ private:
     std::optional<PendingEdit> edit_;
     bool moveAsideFirst_ = false;               // the file could not be read at start-up
     int unsavedNewEntries_ = 0;
+    Use use_ = Use::Editing;
+    std::string stepLabel_;                                 // of the change the running save writes
+    std::optional<core::backup::DatabaseStep> stepTaken_;  // the undo or redo the running save writes
+    mutable std::optional<core::backup::StashPaths> historyPaths_;
     QFileSystemWatcher watcher_;
     QTimer settle_;
 };

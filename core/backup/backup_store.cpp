@@ -10,7 +10,7 @@ using std::chrono::system_clock;
 
 namespace {
 
-constexpr std::size_t kNameLength = 23;  // yyyyMMdd-HHmmss-zzz.qxs
+constexpr std::size_t kNameLength = 23;  // yyyyMMdd-HHmmss-zzz.qxs or .txt
 
 bool Digits(const std::string& text, std::size_t from, std::size_t count, int& value) {
     value = 0;
@@ -28,23 +28,25 @@ std::string Utf8Name(const fs::path& path) {
 
 }  // namespace
 
-std::string BackupName(system_clock::time_point time) {
+std::string BackupName(system_clock::time_point time, std::string_view extension) {
     using namespace std::chrono;
     const auto ms = floor<milliseconds>(time);
     const auto day = floor<days>(ms);
     const year_month_day date{day};
     const hh_mm_ss clock{ms - day};
     char text[32];
-    std::snprintf(text, sizeof text, "%04d%02u%02u-%02d%02d%02d-%03d.qxs", static_cast<int>(date.year()),
+    std::snprintf(text, sizeof text, "%04d%02u%02u-%02d%02d%02d-%03d", static_cast<int>(date.year()),
                   static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
                   static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
                   static_cast<int>(clock.seconds().count()), static_cast<int>(clock.subseconds().count()));
-    return text;
+    return text + std::string(extension == ".txt" ? ".txt" : ".qxs");
 }
 
 std::optional<system_clock::time_point> BackupTime(const std::string& name) {
     using namespace std::chrono;
-    if (name.size() != kNameLength || name[8] != '-' || name[15] != '-' || name.substr(19) != ".qxs") return {};
+    if (name.size() != kNameLength || name[8] != '-' || name[15] != '-' || (name.substr(19) != ".qxs" && name.substr(19) != ".txt")) {
+        return {};
+    }
     int y, mo, d, h, mi, s, ms;
     if (!Digits(name, 0, 4, y) || !Digits(name, 4, 2, mo) || !Digits(name, 6, 2, d) || !Digits(name, 9, 2, h) ||
         !Digits(name, 11, 2, mi) || !Digits(name, 13, 2, s) || !Digits(name, 16, 3, ms)) {
@@ -84,8 +86,9 @@ StoredBackup StoreBackup(const StashPaths& paths, std::span<const std::uint8_t> 
     // or goes back: never earlier than the newest one.
     auto time = now;
     if (!existing.empty()) time = std::max(time, existing.back().Time + std::chrono::milliseconds(1));
-    std::string name = BackupName(time);
-    while (fs::exists(paths.BackupFolder / name, ec)) name = BackupName(time += std::chrono::milliseconds(1));
+    const std::string_view extension = paths.Stash.extension() == ".txt" ? ".txt" : ".qxs";
+    std::string name = BackupName(time, extension);
+    while (fs::exists(paths.BackupFolder / name, ec)) name = BackupName(time += std::chrono::milliseconds(1), extension);
     if (files::FileError error = files::ReplaceFile(paths.BackupFolder / name, bytes)) return {error, {}};
     Prune(paths, name);
     return {{}, name};

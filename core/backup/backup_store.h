@@ -1,5 +1,6 @@
-// The backups of one stash file: whole copies of earlier contents, each named by the UTC time
-// it was taken ("yyyyMMdd-HHmmss-zzz.qxs"), so that names sort oldest first.
+// The backups of one stash file (or of the item database): whole copies of earlier contents, each
+// named by the UTC time it was taken ("yyyyMMdd-HHmmss-zzz.qxs", ".txt" for the database's), so
+// that names sort oldest first.
 #pragma once
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/backup/backup_paths.h"
@@ -15,8 +17,8 @@
 
 namespace core::backup {
 
-// "20261213-030052-123.qxs" for 2026-12-13 03:00:52.123 UTC.
-std::string BackupName(std::chrono::system_clock::time_point time);
+// "20261213-030052-123.qxs" for 2026-12-13 03:00:52.123 UTC; extension ".qxs" or ".txt".
+std::string BackupName(std::chrono::system_clock::time_point time, std::string_view extension = ".qxs");
 
 // The UTC time a backup name stands for; nothing for any other name.
 std::optional<std::chrono::system_clock::time_point> BackupTime(const std::string& name);
@@ -36,7 +38,7 @@ struct StoredBackup {
     std::string Name;  // the backup that holds the bytes
 };
 
-// Stores bytes as a new backup in paths.BackupFolder, named by now (a later name when that one
+// Stores bytes as a new backup in paths.BackupFolder (".txt" when paths.Stash is a text file), named by now (a later name when that one
 // is taken), unless the newest backup already holds the same bytes; then prunes (Prune).
 StoredBackup StoreBackup(const StashPaths& paths, std::span<const std::uint8_t> bytes,
                          std::chrono::system_clock::time_point now);

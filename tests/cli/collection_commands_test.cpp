@@ -130,4 +130,35 @@ TEST(CollectionCommandsTest, DedupeRemovesLaterCopiesOfAnItem) {
     EXPECT_EQ(FileText(ours), after);
 }
 
+// Each command's change is a step of the database's history: db undo takes back the newest,
+// keeping what a text editor wrote since, and db redo brings it back.
+TEST(CollectionCommandsTest, UndoAndRedoWalkTheHistoryOfEveryCommand) {
+    const CliProcess qx;
+    const fs::path ours = qx.WriteFile("我的.txt", kOurs);
+    const Finished nothing = qx.Run({"db", "undo", "--db", Arg(ours)});
+    EXPECT_EQ(nothing.Code, 4);
+    EXPECT_NE(nothing.Err.find("没有可以撤销的修改"), std::string::npos) << nothing.Err;
+
+    const fs::path theirs = qx.WriteFile("他的.txt", kTheirs);
+    ASSERT_EQ(qx.Run({"db", "merge", Arg(theirs), "--db", Arg(ours)}).Code, 0);
+    ASSERT_EQ(qx.Run({"db", "add", "--name", "戊", "--size", "1X1", "--data", "30", "--db", Arg(ours)}).Code, 0);
+    const std::string added = std::string(kOurs) + "甲 (2)|2X3|盾|2000A0000500F8\r\n戊|1X1||30\r\n";
+    ASSERT_EQ(FileText(ours), added);
+    // A text editor puts a comment first.
+    qx.WriteFile("我的.txt", "# 注释\r\n" + added);
+
+    const Finished undone = qx.Run({"db", "undo", "--db", Arg(ours)});
+    EXPECT_EQ(undone.Code, 0) << undone.Err;
+    EXPECT_EQ(undone.Err, "已撤销：添加\n");
+    EXPECT_EQ(qx.Run({"db", "undo", "--db", Arg(ours)}).Err, "已撤销：合并\n");
+    EXPECT_EQ(FileText(ours), "# 注释\r\n" + std::string(kOurs));
+
+    const Finished redone = qx.Run({"db", "redo", "--db", Arg(ours)});
+    EXPECT_EQ(redone.Code, 0) << redone.Err;
+    EXPECT_EQ(redone.Err, "已重做：合并\n");
+    EXPECT_EQ(FileText(ours), "# 注释\r\n" + std::string(kOurs) + "甲 (2)|2X3|盾|2000A0000500F8\r\n");
+    // The history is kept beside the stashes' backups of that data folder.
+    EXPECT_TRUE(fs::exists(ours.parent_path() / "backups"));
+}
+
 }  // namespace

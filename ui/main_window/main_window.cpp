@@ -48,6 +48,7 @@ Form1::Form1(std::filesystem::path appDir, UserDialogs& dialogs, DialogLauncher&
     BuildEditActions();
     BuildFindActions();
     BuildCollectionActions();
+    BuildDatabaseHistoryActions();
     ConnectGridGestures();
     setAcceptDrops(true);
     connect(&document_, &document::StashDocument::snapshotChanged, this, &Form1::OnStashChanged);
@@ -93,10 +94,9 @@ Form1::~Form1() {
 }
 
 void Form1::BuildStashActions() {
+    // Their keys are given by the page shown (GiveUndoKeysToShownPage).
     Act_undo = new QAction(QStringLiteral("撤销"), this);
-    Act_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     Act_redo = new QAction(QStringLiteral("重做"), this);
-    Act_redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     Act_restore = new QAction(QStringLiteral("从备份恢复…"), this);
     const QList<QAction*> actions = {Act_undo, Act_redo, Act_restore};
     addActions(actions);  // the shortcuts work wherever the focus is in the window
@@ -185,6 +185,7 @@ void Form1::ShowDatabaseChangedOutside() {
 }
 
 void Form1::TellDatabaseSaveFailed(const document::SaveError& error) {
+    UpdateDatabaseActions();  // each save of the window's changes ends here, and makes a step
     using document::SaveProblem;
     // A file that was written over is told every time; other failures once in a row, and
     // again after a save that worked.

@@ -156,6 +156,8 @@ public:
     QAction* Act_pasteEntries;
     QAction* Act_findDuplicates;
     QAction* Act_removeDuplicates;
+    QAction* Act_undoDatabase;
+    QAction* Act_redoDatabase;
 
     // The open stash: its bytes, its changes, and the file followed on disk.
     const document::StashDocument& Document() const { return document_; }
@@ -250,6 +252,11 @@ private:
     void SelectStashRow(int row);
     void SelectDatabaseRow(int row);
     void BuildCollectionActions();
+    void BuildDatabaseHistoryActions();
+    // Ctrl+Z and Ctrl+Y to the history of the page shown.
+    void GiveUndoKeysToShownPage();
+    void UpdateDatabaseActions();
+    void TakeDatabaseStep(bool undo);
     void SelectDatabaseRows(std::span<const int> rows);
     std::vector<core::DatabaseEntry> SelectedDatabaseEntries() const;
     // The list refilled from the database as it now stands, after a change of many rows.

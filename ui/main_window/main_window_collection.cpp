@@ -158,7 +158,7 @@ void Form1::MergeEntries(const std::vector<core::DatabaseEntry>& theirs) {
     const MergeRequest request{messages::MergeSummary(static_cast<int>(plan.Added.size()), static_cast<int>(plan.Skipped.size())),
                                NamesOf(plan.Added), NamesOf(plan.Skipped)};
     if (!launcher_.ConfirmMerge(this, request) || plan.Added.empty()) return;
-    const document::SaveError error = database_.AddMany(plan.Added);
+    const document::SaveError error = database_.AddMany(plan.Added, document::database_steps::kMerge);
     ShowDatabaseAsSaved();
     TellDatabaseSaveFailed(error);
     ShowPage(Page::Database);
@@ -224,7 +224,7 @@ void Form1::Act_removeDuplicates_Click() {
     }
     if (!dialogs_.AskYesNo(this, messages::DuplicatesToRemove(static_cast<int>(duplicates.size())), messages::kNoTitle)) return;
     const std::vector<int> rows(duplicates.begin(), duplicates.end());
-    const document::SaveError error = database_.RemoveMany(rows);
+    const document::SaveError error = database_.RemoveMany(rows, document::database_steps::kRemoveDuplicates);
     ShowDatabaseAsSaved();
     TellDatabaseSaveFailed(error);
 }

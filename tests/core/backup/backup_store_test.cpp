@@ -39,11 +39,15 @@ TEST(BackupName, IsTheUtcTimeToTheMillisecondAndReadsBack) {
     EXPECT_EQ(BackupName(time), "20261203-040506-007.qxs");
     EXPECT_EQ(BackupTime("20261203-040506-007.qxs"), time);
     EXPECT_EQ(BackupName(At(1999, 1, 31, 23, 59, 59, 999)), "19990131-235959-999.qxs");
+    // The database's copies are text and say so.
+    EXPECT_EQ(BackupName(time, ".txt"), "20261203-040506-007.txt");
+    EXPECT_EQ(BackupTime("20261203-040506-007.txt"), time);
 }
 
 TEST(BackupName, OtherNamesAreNoBackups) {
     for (const char* name : {"history.txt", "lock", "20261203-040506-007.qxs.tmp", "20261303-040506-007.qxs",
-                             "20261203-250506-007.qxs", "2026120x-040506-007.qxs", "20261203_040506_007.qxs"}) {
+                             "20261203-250506-007.qxs", "2026120x-040506-007.qxs", "20261203_040506_007.qxs",
+                             "20261203-040506-007.bin"}) {
         EXPECT_FALSE(BackupTime(name)) << name;
     }
 }

@@ -144,6 +144,44 @@ private slots:
         QCOMPARE(f.LastMessage(), ui::messages::kEditAppendedInstead);
         QCOMPARE(f.window->SelectedDatabaseRows(), (std::vector<int>{2}));
     }
+
+    // Ctrl+Z and Ctrl+Y act on the page shown: on the database page they take back the
+    // database's changes, whatever another program wrote meanwhile stays, and the stash is left
+    // alone; on the stash page they act on the stash.
+    void theShownPageDecidesWhichHistoryTheKeysWalk() {
+        MainWindowFixture f(testing_support::kNamingDatabase);
+        const auto database = f.dir.Path() / "database.txt";
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        const std::vector<std::uint8_t> stash = testing_support::SampleStash();
+        const auto stashPath = f.Open("stash.qxs", stash);
+        f.window->Cmd_clear_Click();
+        const std::vector<std::uint8_t> cleared = ReadBytes(stashPath);
+        QVERIFY(cleared != stash);
+
+        f.window->ShowPage(ui::Page::Database);
+        QVERIFY(!f.window->Act_undoDatabase->isEnabled());
+        QVERIFY(f.window->LV_database->actions().contains(f.window->Act_undoDatabase));
+        SelectRows(f.window->LV_database, {0});
+        f.window->Cmd_del_Click();
+        QCOMPARE(FileText(database), std::string("铠甲|2X3||1001A00005000822\r\n"));
+        QVERIFY(f.window->Act_undoDatabase->isEnabled());
+        f.dir.Write("database.txt", std::string("铠甲|2X3||1001A00005000822\r\n新|1X1||NN\r\n"));
+
+        QTest::keySequence(f.window.get(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(FileText(database), testing_support::kNamingDatabase + "新|1X1||NN\r\n");
+        QCOMPARE(Names(f.DatabaseRows()), (std::vector<std::string>{"伊斯", "铠甲", "新"}));
+        QCOMPARE(ReadBytes(stashPath), cleared);
+        QVERIFY(f.window->Act_redoDatabase->isEnabled());
+        QTest::keySequence(f.window.get(), QKeySequence(Qt::CTRL | Qt::Key_Y));
+        QCOMPARE(FileText(database), std::string("铠甲|2X3||1001A00005000822\r\n新|1X1||NN\r\n"));
+        QCOMPARE(f.DatabaseRowCount(), 2);
+
+        f.window->ShowPage(ui::Page::Stash);
+        QTest::keySequence(f.window.get(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(ReadBytes(stashPath), stash);
+        QCOMPARE(f.DatabaseRowCount(), 2);
+    }
 };
 
 QTEST_MAIN(CollectionTest)

@@ -1,0 +1,36 @@
+// qx7-stash db undo, db redo: the item database's history, the one the window walks, each step
+// merged into the file as it is now through the database's own save.
+#include "cli/command_support.h"
+#include "cli/commands.h"
+#include "document/messages.h"
+
+namespace cli {
+namespace {
+
+ExitCode TakeStep(const Invocation& invocation, const Context& context, Streams& streams, bool undo) {
+    const auto database = OpenDatabaseEntries(invocation, context, streams, true);
+    if (!database) return ExitCode::FileError;
+    const document::StepOutcome outcome = undo ? database->Undo() : database->Redo();
+    if (outcome.Error && outcome.Error.Problem != document::SaveProblem::NotSynced) {
+        return Fail(streams, ExitCode::FileError, document::messages::CannotSaveDatabase(Shown(database->Path()), outcome.Error));
+    }
+    if (!outcome.Taken) {
+        const QString none = undo ? QStringLiteral("没有可以撤销的修改：%1") : QStringLiteral("没有可以重做的修改：%1");
+        return Fail(streams, ExitCode::Refused, none.arg(Shown(database->Path())));
+    }
+    const QString done = undo ? QStringLiteral("已撤销：%1") : QStringLiteral("已重做：%1");
+    streams.Err += done.arg(QString::fromStdString(outcome.Label)).toStdString() + '\n';
+    return ExitCode::Ok;
+}
+
+}  // namespace
+
+ExitCode UndoDatabase(const Invocation& invocation, const Context& context, Streams& streams) {
+    return TakeStep(invocation, context, streams, true);
+}
+
+ExitCode RedoDatabase(const Invocation& invocation, const Context& context, Streams& streams) {
+    return TakeStep(invocation, context, streams, false);
+}
+
+}  // namespace cli

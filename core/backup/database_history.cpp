@@ -1,0 +1,158 @@
+#include "core/backup/database_history.h"
+
+#include "core/backup/backup_store.h"
+#include "core/backup/state_hash.h"
+#include "core/backup/text_patch.h"
+
+namespace core::backup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kPatchExtension = ".patch";
+// A whole copy after this many patches in a row, so that a state is rebuilt from few files.
+constexpr std::size_t kPatchesBetweenCopies = 16;
+
+std::span<const std::uint8_t> BytesOf(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+bool IsPatch(const HistoryEntry& entry) { return entry.Backup.ends_with(kPatchExtension); }
+
+std::optional<std::string> ReadText(const fs::path& file) {
+    const files::ReadResult read = files::ReadWholeFile(file);
+    if (read.Error) return std::nullopt;
+    return std::string(read.Bytes.begin(), read.Bytes.end());
+}
+
+// The text of state index: its whole copy, or the nearest whole copy before it with the
+// patches since applied in turn. Nothing when a file is gone or a state does not come out as
+// recorded (a damaged file, or a patch whose state before was dropped): a wrong text is never
+// merged.
+std::optional<std::string> StateText(const StashPaths& paths, const History& history, std::size_t index) {
+    const std::vector<HistoryEntry>& entries = history.Entries;
+    std::size_t first = index;
+    while (first > 0 && IsPatch(entries[first]) && index - first <= kPatchesBetweenCopies) --first;
+    if (entries[first].Backup.empty() || IsPatch(entries[first])) return std::nullopt;
+    std::optional<std::string> text = ReadText(paths.BackupFolder / entries[first].Backup);
+    for (std::size_t i = first; text; ++i) {
+        if (!StateHasher(BytesOf(*text)).Names(entries[i].Hash)) return std::nullopt;
+        if (i == index) return text;
+        const std::optional<std::string> patch = ReadText(paths.BackupFolder / entries[i + 1].Backup);
+        text = patch ? ApplyTextPatch(*text, *patch) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Stores the patch from the state before; its name, like a backup's, tells when it was taken.
+bool StorePatch(const StashPaths& paths, std::string_view from, std::string_view to, std::chrono::system_clock::time_point now,
+                std::string& name, files::FileError& error) {
+    std::error_code ec;
+    const auto named = [&] {
+        std::string text = BackupName(now, ".txt");
+        return text.replace(text.size() - 4, 4, kPatchExtension);
+    };
+    for (name = named(); fs::exists(paths.BackupFolder / name, ec); name = named()) now += std::chrono::milliseconds(1);
+    const std::string patch = MakeTextPatch(from, to);
+    error = files::ReplaceFile(paths.BackupFolder / name, BytesOf(patch));
+    return !error;
+}
+
+// Patches older than the oldest whole copy have lost the state they start from.
+void DropOrphanPatches(const StashPaths& paths) {
+    const std::vector<BackupInfo> copies = ListBackups(paths.BackupFolder);
+    std::error_code ec;
+    for (fs::directory_iterator it(paths.BackupFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::u8string name = it->path().filename().u8string();
+        const std::string text(name.begin(), name.end());
+        if (!text.ends_with(kPatchExtension)) continue;
+        // Names compare by the time they start with.
+        if (copies.empty() || text.substr(0, 19) < copies.front().Name.substr(0, 19)) {
+            std::error_code removeError;
+            fs::remove(it->path(), removeError);
+        }
+    }
+}
+
+}  // namespace
+
+StashPaths DatabaseHistoryPaths(const fs::path& databaseFile) {
+    const fs::path folder = databaseFile.has_parent_path() ? databaseFile.parent_path() : fs::path(".");
+    return PathsFor(databaseFile, folder);
+}
+
+files::FileError RecordDatabaseChange(const StashPaths& paths, std::string_view before, std::string_view after,
+                                      std::string_view label, std::chrono::system_clock::time_point now) {
+    History history = LoadHistory(paths);
+    const StateHasher was(BytesOf(before));
+    const StateHasher is(BytesOf(after));
+    files::FileError error;
+    const auto store = [&](std::string_view text, std::string& backup) {
+        const StoredBackup stored = StoreBackup(paths, BytesOf(text), now);
+        if (stored.Error) error = stored.Error;
+        backup = stored.Name;
+        return !stored.Error;
+    };
+
+    std::vector<HistoryEntry>& entries = history.Entries;
+    if (!entries.empty()) entries.resize(history.Cursor + 1);  // what could be redone goes
+    if (!entries.empty() && was.Names(entries.back().Hash) && entries.back().Backup.empty()) {
+        // The cursor's file was pruned: the state is at hand to keep again.
+        if (!store(before, entries.back().Backup)) return error;
+    } else if (entries.empty() || !was.Names(entries.back().Hash)) {
+        // The first change seen, or the file as another program left it.
+        HistoryEntry found{was.Hash(), {}, std::string(kOutsideLabel)};
+        if (!store(before, found.Backup)) return error;
+        entries.push_back(std::move(found));
+    }
+    std::size_t patchesInARow = 0;
+    while (patchesInARow < entries.size() && IsPatch(entries[entries.size() - 1 - patchesInARow])) ++patchesInARow;
+    HistoryEntry reached{is.Hash(), {}, std::string(label)};
+    const bool stored = patchesInARow < kPatchesBetweenCopies ? StorePatch(paths, before, after, now, reached.Backup, error)
+                                                              : store(after, reached.Backup);
+    if (!stored) return error;
+    entries.push_back(std::move(reached));
+    history.Cursor = entries.size() - 1;
+    error = SaveHistory(paths, history);
+    DropOrphanPatches(paths);
+    return error;
+}
+
+std::optional<DatabaseStep> NextDatabaseStep(const StashPaths& paths, StepDirection direction) {
+    const History history = LoadHistory(paths);
+    const std::vector<HistoryEntry>& entries = history.Entries;
+    if (entries.empty()) return std::nullopt;
+    const bool back = direction == StepDirection::Back;
+    if (back ? history.Cursor == 0 : history.Cursor + 1 >= entries.size()) return std::nullopt;
+    const std::size_t target = back ? history.Cursor - 1 : history.Cursor + 1;
+    std::optional<std::string> from = StateText(paths, history, history.Cursor);
+    std::optional<std::string> to = from ? StateText(paths, history, target) : std::nullopt;
+    if (!to) return std::nullopt;
+    // Undo names the step it takes back (the cursor's), redo the one it brings back.
+    const std::string& label = entries[back ? history.Cursor : target].Label;
+    return DatabaseStep{std::move(*from), std::move(*to), entries[target], label};
+}
+
+files::FileError MoveDatabaseCursor(const StashPaths& paths, const DatabaseStep& step) {
+    History history = LoadHistory(paths);
+    // Found by its backup, not by its place: loading drops the states whose backups are gone.
+    std::optional<std::size_t> reached;
+    for (std::size_t i = 0; i < history.Entries.size(); ++i) {
+        if (history.Entries[i] != step.Reached) continue;
+        const auto distance = [&](std::size_t at) { return at > history.Cursor ? at - history.Cursor : history.Cursor - at; };
+        if (!reached || distance(i) < distance(*reached)) reached = i;
+    }
+    if (!reached || *reached == history.Cursor) return {};
+    history.Cursor = *reached;
+    return SaveHistory(paths, history);
+}
+
+DatabaseUndoState DatabaseUndoStateOf(const StashPaths& paths) {
+    const History history = LoadHistory(paths);
+    if (history.Entries.empty() || history.Entries[history.Cursor].Backup.empty()) return {};
+    // LoadHistory keeps only the states whose backups are there (and the cursor's).
+    return {history.Cursor > 0, history.Cursor + 1 < history.Entries.size()};
+}
+
+}  // namespace core::backup

@@ -1,0 +1,58 @@
+// The history of the item database, kept beside the stashes' backups in a folder of its own and
+// pruned with them. Unlike a stash's, every state here has its backup, the cursor's included:
+// a step of the database is taken back by merging (the inverse change applied to the file as it
+// is now, so that another program's change made since stays), and that needs both texts of the
+// step. Every program of the tool records its changes here while it holds the database's lock,
+// so the window and the command line walk one history.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/backup/backup_paths.h"
+#include "core/backup/history.h"
+#include "core/files/file_io.h"
+
+namespace core::backup {
+
+// The paths of databaseFile's history: its backup folder under <folder of databaseFile>/backups.
+StashPaths DatabaseHistoryPaths(const std::filesystem::path& databaseFile);
+
+// Records a change written to the database, from the text before to the text after, as a step
+// named label; what could be redone is dropped. A before that is not the cursor's state (another
+// program wrote the file meanwhile) becomes an outside step of its own first, so that taking
+// back this step keeps that change. Called with the database's lock held.
+files::FileError RecordDatabaseChange(const StashPaths& paths, std::string_view before, std::string_view after,
+                                      std::string_view label,
+                                      std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+// One step to take, back or forward: the change from From to To is applied to the database as it
+// is now; afterwards the cursor stands on the state To.
+struct DatabaseStep {
+    std::string From;
+    std::string To;
+    HistoryEntry Reached;  // the state To, as the history records it
+    std::string Label;     // of the step taken back, or brought back
+};
+
+enum class StepDirection { Back, Forward };
+
+// The step back (undo) or forward (redo) from the cursor; nothing when there is none, or when a
+// backup it needs is gone or no longer holds the state recorded (a damaged copy is never merged).
+std::optional<DatabaseStep> NextDatabaseStep(const StashPaths& paths, StepDirection direction);
+
+// Puts the cursor on the state the step reached once its merge is written (or was already in the
+// file).
+files::FileError MoveDatabaseCursor(const StashPaths& paths, const DatabaseStep& step);
+
+struct DatabaseUndoState {
+    bool CanUndo = false;
+    bool CanRedo = false;
+};
+
+// Whether a step either way can be taken: the history has one and its backups are there.
+DatabaseUndoState DatabaseUndoStateOf(const StashPaths& paths);
+
+}  // namespace core::backup
