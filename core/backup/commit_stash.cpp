@@ -24,10 +24,11 @@ struct Decision {
     std::vector<std::uint8_t> Next;
     std::optional<std::size_t> MoveTo;
     std::string Label;
+    std::string Summary;
 };
 using Decide = std::function<Decision(const History&)>;
 
-Decision Refuse(CommitStatus status, files::FileError error = {}) { return {status, std::move(error), {}, {}, {}}; }
+Decision Refuse(CommitStatus status, files::FileError error = {}) { return {status, std::move(error), {}, {}, {}, {}}; }
 
 CommitResult Fail(CommitStatus status, files::FileError error = {}) { return {status, std::move(error), {}, {}}; }
 
@@ -49,7 +50,7 @@ std::optional<CommitResult> Lock(const StashPaths& paths, std::optional<FolderLo
 Decision FromBackup(const StashPaths& paths, const History& history, std::size_t index) {
     const files::ReadResult read = files::ReadWholeFile(paths.BackupFolder / history.Entries[index].Backup);
     if (read.Error) return Refuse(CommitStatus::NoSuchBackup, read.Error);
-    return {CommitStatus::Ok, {}, read.Bytes, index, {}};
+    return {CommitStatus::Ok, {}, read.Bytes, index, {}, {}};
 }
 
 std::function<void()>& BeforeLastCompare() {
@@ -115,7 +116,7 @@ CommitResult Apply(const StashPaths& paths, std::span<const std::uint8_t> expect
         if (!IsCurrentForm(reached)) reached = StateHash(decision.Next);
     } else {
         moved.Entries.resize(moved.Cursor + 1);
-        moved.Entries.push_back({StateHash(decision.Next), {}, std::move(decision.Label)});
+        moved.Entries.push_back({StateHash(decision.Next), {}, std::move(decision.Label), std::move(decision.Summary)});
         moved.Cursor = moved.Entries.size() - 1;
     }
 
@@ -142,9 +143,9 @@ CommitResult Apply(const StashPaths& paths, std::span<const std::uint8_t> expect
 void SetBeforeLastCompareHook(std::function<void()> hook) { BeforeLastCompare() = std::move(hook); }
 
 CommitResult CommitStash(const StashPaths& paths, std::span<const std::uint8_t> expected,
-                         std::span<const std::uint8_t> next, std::string_view label) {
+                         std::span<const std::uint8_t> next, std::string_view label, std::string_view summary) {
     return Apply(paths, expected, [&](const History&) {
-        return Decision{CommitStatus::Ok, {}, {next.begin(), next.end()}, {}, std::string(label)};
+        return Decision{CommitStatus::Ok, {}, {next.begin(), next.end()}, {}, std::string(label), std::string(summary)};
     });
 }
 
@@ -163,12 +164,12 @@ CommitResult RedoStash(const StashPaths& paths, std::span<const std::uint8_t> ex
 }
 
 CommitResult RestoreStash(const StashPaths& paths, std::span<const std::uint8_t> expected,
-                          const std::string& backupName) {
+                          const std::string& backupName, std::string_view summary) {
     return Apply(paths, expected, [&](const History&) {
         if (!BackupTime(backupName)) return Refuse(CommitStatus::NoSuchBackup);
         const files::ReadResult read = files::ReadWholeFile(paths.BackupFolder / backupName);
         if (read.Error) return Refuse(CommitStatus::NoSuchBackup, read.Error);
-        return Decision{CommitStatus::Ok, {}, read.Bytes, {}, "restore " + backupName};
+        return Decision{CommitStatus::Ok, {}, read.Bytes, {}, "restore " + backupName, std::string(summary)};
     });
 }
 
@@ -190,7 +191,7 @@ void UpgradeCursor(const StashPaths& paths, const StateHasher& now, int lockTime
 }  // namespace
 
 void RecordOutsideState(const StashPaths& paths, const StateHasher& now, const StateHasher* previousShown,
-                        int lockTimeoutMs) {
+                        int lockTimeoutMs, const OutsideSummary& summarise) {
     if (previousShown && previousShown->Bytes().empty()) previousShown = nullptr;
     // Loading would drop the states whose backups are gone, never the cursor's: the usual case
     // needs only the history as written.
@@ -212,22 +213,37 @@ void RecordOutsideState(const StashPaths& paths, const StateHasher& now, const S
     };
     if (previousShown) {
         // The state shown before: the file held it alone, and the file has moved on.
-        if (history.Entries.empty()) history.Entries.push_back({previousShown->Hash(), {}, std::string(kOutsideLabel)});
+        if (history.Entries.empty()) history.Entries.push_back({previousShown->Hash(), {}, std::string(kOutsideLabel), {}});
         HistoryEntry& cursor = history.Entries[history.Cursor];
         if (previousShown->Names(cursor.Hash) && cursor.Backup.empty() && !store(previousShown->Bytes(), cursor.Backup)) {
             return;
         }
     }
-    Reconcile(history, now);
+    std::string summary;
+    if (summarise) {
+        // The state before the outside step: the one shown, or the cursor's backup.
+        const HistoryEntry* cursor = history.Entries.empty() ? nullptr : &history.Entries[history.Cursor];
+        std::optional<std::vector<std::uint8_t>> before;
+        if (previousShown && cursor && previousShown->Names(cursor->Hash)) {
+            before.emplace(previousShown->Bytes().begin(), previousShown->Bytes().end());
+        } else if (cursor && !cursor->Backup.empty()) {
+            files::ReadResult read = files::ReadWholeFile(paths.BackupFolder / cursor->Backup);
+            if (!read.Error) before = std::move(read.Bytes);
+        }
+        summary = summarise(before ? &*before : nullptr);
+    }
+    Reconcile(history, now, summary);
     HistoryEntry& reached = history.Entries[history.Cursor];
     if (reached.Backup.empty() && !store(now.Bytes(), reached.Backup)) return;
     SaveHistory(paths, history);
 }
 
 void RecordOutsideState(const StashPaths& paths, std::span<const std::uint8_t> now,
-                        std::span<const std::uint8_t> previousShown, int lockTimeoutMs) {
+                        std::span<const std::uint8_t> previousShown, int lockTimeoutMs, std::string_view summary) {
     const StateHasher previous(previousShown);
-    RecordOutsideState(paths, StateHasher(now), &previous, lockTimeoutMs);
+    const std::string text(summary);
+    RecordOutsideState(paths, StateHasher(now), &previous, lockTimeoutMs,
+                       [&](const std::vector<std::uint8_t>*) { return text; });
 }
 
 UndoState UndoStateOf(const StashPaths& paths, const StateHasher& current) {

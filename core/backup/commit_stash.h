@@ -46,10 +46,10 @@ struct CommitResult {
     bool Ok() const { return Status == CommitStatus::Ok; }
 };
 
-// Replaces the stash, whose bytes must still be expected, with next, as a new step named label;
-// what could be redone is dropped.
+// Replaces the stash, whose bytes must still be expected, with next, as a new step named label
+// and summed up by summary (one line, for the history's log); what could be redone is dropped.
 CommitResult CommitStash(const StashPaths& paths, std::span<const std::uint8_t> expected,
-                         std::span<const std::uint8_t> next, std::string_view label);
+                         std::span<const std::uint8_t> next, std::string_view label, std::string_view summary = {});
 
 // Writes the state before (after) the current one; the history keeps its steps.
 CommitResult UndoStash(const StashPaths& paths, std::span<const std::uint8_t> expected);
@@ -57,7 +57,7 @@ CommitResult RedoStash(const StashPaths& paths, std::span<const std::uint8_t> ex
 
 // Writes the backup named backupName (one of ListBackups(paths.BackupFolder)) as a new step.
 CommitResult RestoreStash(const StashPaths& paths, std::span<const std::uint8_t> expected,
-                          const std::string& backupName);
+                          const std::string& backupName, std::string_view summary = {});
 
 // Records now, the bytes another program left in the file (seen by a program of the tool while it
 // follows the file, or found when it opens it), as a step of the history with its own backup, so
@@ -66,11 +66,14 @@ CommitResult RestoreStash(const StashPaths& paths, std::span<const std::uint8_t>
 // open). A file with no history yet gets one only when previousShown is known. Best effort:
 // gives up quietly when the lock is held for longer than lockTimeoutMs or nothing can be written.
 // The hashers carry each state's hash once computed: an open that records and then asks for the
-// undo state hashes the file once; previousShown is null (or empty) when unknown.
+// undo state hashes the file once; previousShown is null (or empty) when unknown. summarise
+// gives the outside step's summary; it is asked only when a step is recorded, with the bytes of
+// the state before it, or null when no backup and no previousShown holds them.
+using OutsideSummary = std::function<std::string(const std::vector<std::uint8_t>* before)>;
 void RecordOutsideState(const StashPaths& paths, const StateHasher& now, const StateHasher* previousShown,
-                        int lockTimeoutMs);
+                        int lockTimeoutMs, const OutsideSummary& summarise = {});
 void RecordOutsideState(const StashPaths& paths, std::span<const std::uint8_t> now,
-                        std::span<const std::uint8_t> previousShown, int lockTimeoutMs);
+                        std::span<const std::uint8_t> previousShown, int lockTimeoutMs, std::string_view summary = {});
 
 struct UndoState {
     bool CanUndo = false;

@@ -102,13 +102,13 @@ files::FileError RecordDatabaseChange(const StashPaths& paths, std::string_view 
         if (!store(before, entries.back().Backup)) return error;
     } else if (entries.empty() || !was.Names(entries.back().Hash)) {
         // The first change seen, or the file as another program left it.
-        HistoryEntry found{was.Hash(), {}, std::string(kOutsideLabel)};
+        HistoryEntry found{was.Hash(), {}, std::string(kOutsideLabel), {}};
         if (!store(before, found.Backup)) return error;
         entries.push_back(std::move(found));
     }
     std::size_t patchesInARow = 0;
     while (patchesInARow < entries.size() && IsPatch(entries[entries.size() - 1 - patchesInARow])) ++patchesInARow;
-    HistoryEntry reached{is.Hash(), {}, std::string(label)};
+    HistoryEntry reached{is.Hash(), {}, std::string(label), {}};
     const bool stored = patchesInARow < kPatchesBetweenCopies ? StorePatch(paths, before, after, now, reached.Backup, error)
                                                               : store(after, reached.Backup);
     if (!stored) return error;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 namespace core::backup {
 
@@ -9,9 +10,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The first form held bare SHA-1 digests; the second says which hash each state has.
+// The first form held bare SHA-1 digests; the second says which hash each state has; the third
+// adds each step's summary, its label and summary escaped so that a space never splits them.
 constexpr std::string_view kFirstFormHeadLine = "qx7-history 1";
-constexpr std::string_view kHeadLine = "qx7-history 2";
+constexpr std::string_view kSecondFormHeadLine = "qx7-history 2";
+constexpr std::string_view kHeadLine = "qx7-history 3";
 constexpr std::string_view kCursorWord = "cursor ";
 
 // The state's hash as recorded now, from a word of the given form; empty when it is none.
@@ -19,6 +22,50 @@ std::string HashOf(std::string_view word, bool firstForm) {
     if (!firstForm) return IsStateHash(word) ? std::string(word) : std::string();
     const std::string recorded = FromBareSha1(word);
     return IsStateHash(recorded) ? recorded : std::string();
+}
+
+// One line of free text as one word: line breaks become spaces (a state is one line), and "%",
+// spaces and the other control characters are written as %XX.
+std::string Escaped(std::string_view text) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c == '\n' || c == '\r' ? ' ' : c);
+        if (byte == '%' || byte <= ' ' || byte == 0x7F) {
+            out += '%';
+            out += kDigits[byte >> 4];
+            out += kDigits[byte & 0xF];
+        } else {
+            out += static_cast<char>(byte);
+        }
+    }
+    return out;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The text of an escaped word; nothing when a "%" is not followed by two digits.
+std::optional<std::string> Unescaped(std::string_view word) {
+    std::string out;
+    out.reserve(word.size());
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (word[i] != '%') {
+            out += word[i];
+            continue;
+        }
+        if (i + 2 >= word.size()) return std::nullopt;
+        const int high = HexDigit(word[i + 1]);
+        const int low = HexDigit(word[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return out;
 }
 
 // Splits off the text up to the first space; the rest stays in line.
@@ -52,11 +99,8 @@ std::string FormatHistory(const History& history) {
     text += kCursorWord;
     text += std::to_string(history.Cursor) + "\n";
     for (const HistoryEntry& entry : history.Entries) {
-        std::string label = entry.Label;
-        for (char& c : label) {
-            if (c == '\n' || c == '\r') c = ' ';
-        }
-        text += entry.Hash + " " + (entry.Backup.empty() ? "-" : entry.Backup) + " " + label + "\n";
+        text += entry.Hash + " " + (entry.Backup.empty() ? "-" : entry.Backup) + " " + Escaped(entry.Label) + " " +
+                Escaped(entry.Summary) + "\n";
     }
     return text;
 }
@@ -70,10 +114,10 @@ History ParseHistory(std::string_view text) {
         lines.push_back(text.substr(0, end));
         text.remove_prefix(end + 1);
     }
-    if (lines.size() < 2 || (lines[0] != kHeadLine && lines[0] != kFirstFormHeadLine) || !lines[1].starts_with(kCursorWord)) {
-        return {};
-    }
+    if (lines.size() < 2 || !lines[1].starts_with(kCursorWord)) return {};
     const bool firstForm = lines[0] == kFirstFormHeadLine;
+    const bool thirdForm = lines[0] == kHeadLine;
+    if (!firstForm && !thirdForm && lines[0] != kSecondFormHeadLine) return {};
     const std::string_view cursor = lines[1].substr(kCursorWord.size());
     const auto [end, error] = std::from_chars(cursor.data(), cursor.data() + cursor.size(), history.Cursor);
     if (error != std::errc{} || end != cursor.data() + cursor.size()) return {};
@@ -85,7 +129,18 @@ History ParseHistory(std::string_view text) {
             backup.find('\\') != std::string_view::npos || backup.starts_with('.')) {
             return {};
         }
-        history.Entries.push_back({std::move(hash), backup == "-" ? std::string() : std::string(backup), std::string(line)});
+        HistoryEntry entry{std::move(hash), backup == "-" ? std::string() : std::string(backup), std::string(line), {}};
+        if (thirdForm) {
+            // Exactly two escaped words: a label and a summary, either of them empty.
+            const std::size_t space = line.find(' ');
+            if (space == std::string_view::npos || line.find(' ', space + 1) != std::string_view::npos) return {};
+            std::optional<std::string> label = Unescaped(line.substr(0, space));
+            std::optional<std::string> summary = Unescaped(line.substr(space + 1));
+            if (!label || !summary) return {};
+            entry.Label = std::move(*label);
+            entry.Summary = std::move(*summary);
+        }
+        history.Entries.push_back(std::move(entry));
     }
     if (history.Entries.empty() ? history.Cursor != 0 : history.Cursor >= history.Entries.size()) return {};
     return history;
@@ -120,7 +175,7 @@ History LoadHistory(const StashPaths& paths) {
     return kept;
 }
 
-void Reconcile(History& history, const StateHasher& current) {
+void Reconcile(History& history, const StateHasher& current, std::string_view summary) {
     std::vector<HistoryEntry>& entries = history.Entries;
     if (!entries.empty() && current.Names(entries[history.Cursor].Hash)) {
         entries[history.Cursor].Hash = current.Hash();
@@ -138,7 +193,7 @@ void Reconcile(History& history, const StateHasher& current) {
             return;
         }
     }
-    entries.push_back({current.Hash(), {}, std::string(kOutsideLabel)});
+    entries.push_back({current.Hash(), {}, std::string(kOutsideLabel), std::string(summary)});
     history.Cursor = entries.size() - 1;
 }
 

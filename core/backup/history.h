@@ -18,6 +18,7 @@ struct HistoryEntry {
     std::string Hash;    // of the state's bytes, in either form of state_hash.h
     std::string Backup;  // the backup that holds them; empty while only the file does
     std::string Label;   // what made this state ("清空", "导入", ...)
+    std::string Summary; // one line on what the step changed, written with it; empty in old histories
     friend bool operator==(const HistoryEntry&, const HistoryEntry&) = default;
 };
 
@@ -32,7 +33,8 @@ inline constexpr char kHistoryFileName[] = "history.txt";
 std::string FormatHistory(const History& history);
 
 // The history in text; an empty history for anything that is not one whole history text.
-// Reads the first form too, whose states are bare SHA-1 digests.
+// Reads the earlier forms too: the first, whose states are bare SHA-1 digests, and the second,
+// whose states have no summary.
 History ParseHistory(std::string_view text);
 
 // The history of the stash, without the states whose backups are gone (pruned or removed by
@@ -56,7 +58,7 @@ inline constexpr char kOutsideLabel[] = "outside";
 // the cursor's ("outside", no backup yet), and the cursor's state goes when only the file held
 // it. When that state is the one before the cursor's, the cursor's step was recorded by a change
 // cut short before it reached the file: the cursor just steps back. A cursor's state recorded in
-// the old form takes the current one.
-void Reconcile(History& history, const StateHasher& current);
+// the old form takes the current one. summary: the outside step's, when the caller knows it.
+void Reconcile(History& history, const StateHasher& current, std::string_view summary = {});
 
 }  // namespace core::backup

@@ -33,17 +33,42 @@ Bytes State(int n) {
 std::string Hash(const Bytes& bytes) { return core::backup::StateHash(bytes); }
 
 TEST(HistoryText, ReadsBackWhatItWrote) {
-    const History history{{{Hash(State(0)), "20260101-000000-000.qxs", "outside"},
-                           {Hash(State(1)), "", "导入 3 件\n第二行"}},
+    const History history{{{Hash(State(0)), "20260101-000000-000.qxs", "outside", ""},
+                           {Hash(State(1)), "", "导入 3 件\n第二行", "导入4件 伊斯 2X2\r\n100% 完成"},
+                           {Hash(State(2)), "20260101-000000-001.qxs", "restore 20260101-000000-000.qxs", " %20 \t%"}},
                           1};
     History expected = history;
     expected.Entries[1].Label = "导入 3 件 第二行";  // one line per state
-    EXPECT_EQ(core::backup::ParseHistory(core::backup::FormatHistory(history)), expected);
+    expected.Entries[1].Summary = "导入4件 伊斯 2X2  100% 完成";
+    const std::string text = core::backup::FormatHistory(history);
+    EXPECT_EQ(core::backup::ParseHistory(text), expected) << text;
+    EXPECT_TRUE(text.starts_with("qx7-history 3\n")) << text;
     EXPECT_EQ(core::backup::ParseHistory(core::backup::FormatHistory(History{})), History{});
 }
 
+// Histories written before summaries were kept read as they did, with no summary; labels keep
+// their spaces.
+TEST(HistoryText, ReadsTheSecondFormWithoutSummaries) {
+    const std::string text = "qx7-history 2\ncursor 1\n" + Hash(State(0)) + " 20260101-000000-000.qxs outside\n" +
+                             Hash(State(1)) + " - restore 20260101-000000-000.qxs\n" + Hash(State(2)) + " 20260101-000000-002.qxs 100%\n";
+    const History expected{{{Hash(State(0)), "20260101-000000-000.qxs", "outside", ""},
+                            {Hash(State(1)), "", "restore 20260101-000000-000.qxs", ""},
+                            {Hash(State(2)), "20260101-000000-002.qxs", "100%", ""}},
+                           1};
+    EXPECT_EQ(core::backup::ParseHistory(text), expected);
+}
+
+// A third-form line holds exactly a label and a summary, each escaped whole.
+TEST(HistoryText, TheThirdFormRefusesABrokenStep) {
+    const std::string head = "qx7-history 3\ncursor 0\n" + Hash(State(0)) + " - ";
+    EXPECT_EQ(core::backup::ParseHistory(head + "%E5%AF%BC%E5%85%A5 a%20b\n").Entries.at(0).Label, "导入");
+    for (const std::string_view step : {"x", "x y z", "x%2 y", "x y%", "x y%G0", "x y%2g"}) {
+        EXPECT_EQ(core::backup::ParseHistory(head + std::string(step) + "\n"), History{}) << step;
+    }
+}
+
 TEST(HistoryText, AnythingElseIsAnEmptyHistory) {
-    const std::string good = core::backup::FormatHistory({{{Hash(State(0)), "20260101-000000-000.qxs", "x"}}, 0});
+    const std::string good = core::backup::FormatHistory({{{Hash(State(0)), "20260101-000000-000.qxs", "x", "y"}}, 0});
     const std::string hash = Hash(State(0));
     for (const std::string& text : std::vector<std::string>{std::string(), good.substr(0, good.size() - 1), "qx7-history 2\ncursor 0\n",
                                     "qx7-history 1\ncursor 1\n" + hash + " - x\n",
@@ -100,11 +125,11 @@ TEST(HistoryText, ReadsTheFirstFormWithItsSha1States) {
     const std::string sha1 = core::backup::Sha1Hex(State(1));
     const History read = core::backup::ParseHistory("qx7-history 1\ncursor 1\n" + sha0 + " 20260101-000000-000.qxs outside\n" +
                                                     sha1 + " - 导入\n");
-    const History expected{{{"sha1:" + sha0, "20260101-000000-000.qxs", "outside"}, {"sha1:" + sha1, "", "导入"}}, 1};
+    const History expected{{{"sha1:" + sha0, "20260101-000000-000.qxs", "outside", ""}, {"sha1:" + sha1, "", "导入", ""}}, 1};
     EXPECT_EQ(read, expected);
-    // Written again in the second form, the old states keep their hash and say which it is.
+    // Written again in the current form, the old states keep their hash and say which it is.
     const std::string text = core::backup::FormatHistory(read);
-    EXPECT_TRUE(text.starts_with("qx7-history 2\ncursor 1\nsha1:" + sha0 + " ")) << text;
+    EXPECT_TRUE(text.starts_with("qx7-history 3\ncursor 1\nsha1:" + sha0 + " ")) << text;
     EXPECT_EQ(core::backup::ParseHistory(text), expected);
 }
 
@@ -121,7 +146,7 @@ TEST(HistoryText, EachFormTakesOnlyItsOwnHashes) {
              "qx7-history 2\ncursor 0\nsha1:" + xxh + " - x\n",       // 32 for SHA-1
              "qx7-history 2\ncursor 0\nsha1:" + upper + " - x\n",
              "qx7-history 2\ncursor 0\nmd5:" + xxh + " - x\n",
-             "qx7-history 3\ncursor 0\nxxh3:" + xxh + " - x\n"}) {
+             "qx7-history 4\ncursor 0\nxxh3:" + xxh + " - x y\n"}) {
         EXPECT_EQ(core::backup::ParseHistory(text), History{}) << text;
     }
 }
@@ -402,6 +427,42 @@ TEST_F(StashHistory, AnOutsideStateFoundAtOpenIsAStepWithItsBackup) {
     EXPECT_EQ(Undo(), CommitStatus::NothingToUndo);
 }
 
+// Each step keeps the summary its writer gave; an outside step's is asked for with the bytes of
+// the state before it when some backup (or the state shown) holds them, else with none.
+TEST_F(StashHistory, StepsKeepTheirSummaries) {
+    ASSERT_EQ(core::backup::CommitStash(paths, State(0), State(1), "导入", "导入1件 伊斯 2X2").Status, CommitStatus::Ok);
+    const std::string first = core::backup::LoadHistory(paths).Entries.at(0).Backup;
+    ASSERT_EQ(core::backup::RestoreStash(paths, State(1), first, "恢复：删除1件").Status, CommitStatus::Ok);
+
+    std::vector<std::string> asked;
+    const auto summarise = [&](const std::vector<std::uint8_t>* before) {
+        asked.push_back(before ? std::to_string(before->at(2)) : "?");
+        return "外部修改 " + asked.back();
+    };
+    // Shown before: state 0, which the restore wrote.
+    const Bytes zero = State(0), seven = State(7), eight = State(8), three = State(3);
+    const core::backup::StateHasher shownZero(zero);
+    dir.Write("stash.qxs", seven);
+    core::backup::RecordOutsideState(paths, core::backup::StateHasher(seven), &shownZero, 1000, summarise);
+    // At open: state 7 has its backup, as every recorded outside state has.
+    dir.Write("stash.qxs", eight);
+    core::backup::RecordOutsideState(paths, core::backup::StateHasher(eight), nullptr, 1000, summarise);
+    // At open over a step only the file held: nothing holds the state before any more.
+    ASSERT_EQ(core::backup::CommitStash(paths, eight, State(2), "删除", "删除 盾牌 (3,4)").Status, CommitStatus::Ok);
+    dir.Write("stash.qxs", three);
+    core::backup::RecordOutsideState(paths, core::backup::StateHasher(three), nullptr, 1000, summarise);
+    // The file as the history says: no step, no question.
+    core::backup::RecordOutsideState(paths, core::backup::StateHasher(three), nullptr, 1000, summarise);
+
+    EXPECT_EQ(asked, (std::vector<std::string>{"0", "7", "?"}));
+    std::vector<std::pair<std::string, std::string>> steps;
+    for (const auto& entry : core::backup::LoadHistory(paths).Entries) steps.emplace_back(entry.Label, entry.Summary);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"outside", ""}, {"导入", "导入1件 伊斯 2X2"}, {"restore " + first, "恢复：删除1件"},
+        {"outside", "外部修改 0"}, {"outside", "外部修改 7"}, {"outside", "外部修改 ?"}};
+    EXPECT_EQ(steps, expected) << HistoryText();
+}
+
 }  // namespace
 
 namespace {
@@ -430,7 +491,7 @@ TEST_F(StashHistory, AHistoryOfTheFirstFormIsRecognisedAndTakesTheNewForm) {
     EXPECT_EQ(upgraded.Cursor, 1u);
     EXPECT_EQ(upgraded.Entries[1].Hash, Hash(State(1))) << "the open gave the file's state the current form";
     EXPECT_EQ(upgraded.Entries[2].Hash, "sha1:" + core::backup::Sha1Hex(State(2))) << "the others keep theirs";
-    EXPECT_TRUE(HistoryText().starts_with("qx7-history 2\n"));
+    EXPECT_TRUE(HistoryText().starts_with("qx7-history 3\n"));
 
     // The old states are still reached, and each one reached is recorded in the current form.
     EXPECT_EQ(Redo(), CommitStatus::Ok);
