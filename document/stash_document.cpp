@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "core/backup/history.h"
+#include "core/compare/stash_compare.h"
 #include "core/files/qt_path.h"
 #include "core/stash/stash_file.h"
+#include "document/step_summary.h"
 
 namespace document {
 
@@ -102,13 +105,17 @@ EditOutcome StashDocument::Commit(core::EditResult edit, std::string_view label,
     if (std::ranges::equal(edit.Bytes, snapshot_->Bytes)) return {core::EditRefusal::None, {CommitStatus::Ok, {}, snapshot_->Bytes}};
     // The edit checked where its records start: their scan needs no new walk over the file.
     core::ScanResult known = core::ScanAfterEdit(edit.Bytes, snapshot_->Scan, removed);
+    const std::string summary = SummaryOf(label, edit.Bytes, known.Items);
     return {core::EditRefusal::None,
-            Took(core::backup::CommitStash(paths_, snapshot_->Bytes, edit.Bytes, label), std::move(known))};
+            Took(core::backup::CommitStash(paths_, snapshot_->Bytes, edit.Bytes, label, summary), std::move(known))};
 }
 
 CommitResult StashDocument::Write(std::span<const std::uint8_t> next, std::string_view label) {
     if (!snapshot_) return {CommitStatus::FileMissing, {}, {}};
-    return Took(core::backup::CommitStash(paths_, snapshot_->Bytes, next, label));
+    // Scanned once, for the summary and for the snapshot the write leaves.
+    core::ScanResult known = core::ScanStash(next);
+    const std::string summary = SummaryOf(label, next, known.Items);
+    return Took(core::backup::CommitStash(paths_, snapshot_->Bytes, next, label, summary), std::move(known));
 }
 
 CommitResult StashDocument::Undo() {
@@ -123,7 +130,30 @@ CommitResult StashDocument::Redo() {
 
 CommitResult StashDocument::Restore(const std::string& backupName) {
     if (!snapshot_) return {CommitStatus::FileMissing, {}, {}};
-    return Took(core::backup::RestoreStash(paths_, snapshot_->Bytes, backupName));
+    // The backup is read here for its summary; the write path reads it again under its lock.
+    std::string summary;
+    if (core::backup::BackupTime(backupName)) {
+        const core::files::ReadResult backup = core::files::ReadWholeFile(paths_.BackupFolder / backupName);
+        if (!backup.Error) summary = SummaryOf("restore", backup.Bytes, core::ScanStash(backup.Bytes).Items);
+    }
+    return Took(core::backup::RestoreStash(paths_, snapshot_->Bytes, backupName, summary));
+}
+
+void StashDocument::SetNaming(core::EntryTable entries, core::TemplateIndex index) {
+    namingEntries_ = std::move(entries);
+    namingIndex_ = std::move(index);
+}
+
+std::string StashDocument::SummaryOf(std::string_view label, std::span<const std::uint8_t> after,
+                                     std::span<const core::StashItem> afterItems) const {
+    const core::StashDifference difference =
+        core::CompareStashes({snapshot_->Bytes, snapshot_->Scan.Items}, {after, afterItems}, namingIndex_, namingEntries_);
+    std::string_view size;
+    if (!difference.Added.empty() && namingIndex_.size() > 0) {
+        const core::StashItem& first = afterItems[difference.Added.front().Record];
+        if (const auto entry = namingIndex_.Find(core::ItemBytes(after, first))) size = namingEntries_[*entry].Size;
+    }
+    return StepSummary(label, difference, size).toStdString();
 }
 
 core::backup::UndoState StashDocument::UndoState() const {
@@ -160,12 +190,20 @@ void StashDocument::Show(std::vector<std::uint8_t> bytes, ChangeOrigin origin, s
         next = core::MakeSnapshot(std::move(bytes));
     }
     core::backup::StateHasher nextState(next->Bytes);
+    // Asked only when an outside step is recorded, with the state before it when it is known.
+    const auto summarise = [&](const std::vector<std::uint8_t>* before) {
+        if (!before) return UnknownOutsideSummary(next->Scan.Items.size()).toStdString();
+        const core::ScanResult scan = core::ScanStash(*before);
+        const core::StashDifference difference =
+            core::CompareStashes({*before, scan.Items}, {next->Bytes, next->Scan.Items}, namingIndex_, namingEntries_);
+        return StepSummary(core::backup::kOutsideLabel, difference).toStdString();
+    };
     if (origin == ChangeOrigin::Opened) {
         // A change made while no program of the tool was looking becomes a step of the history.
-        core::backup::RecordOutsideState(paths_, nextState, nullptr, kRecordLockTimeoutMs);
+        core::backup::RecordOutsideState(paths_, nextState, nullptr, kRecordLockTimeoutMs, summarise);
     } else if (origin == ChangeOrigin::Outside && snapshot_) {
         // Every state of another program's that the user is shown can be gone back to.
-        core::backup::RecordOutsideState(paths_, nextState, &shownState_, kRecordLockTimeoutMs);
+        core::backup::RecordOutsideState(paths_, nextState, &shownState_, kRecordLockTimeoutMs, summarise);
     }
     // The hasher keeps the hash it computed, for the undo state asked for next.
     snapshot_ = std::move(next);

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "core/backup/commit_stash.h"
+#include "core/database/entry_table.h"
+#include "core/identify/template_index.h"
 #include "core/edit/record_edit.h"
 #include "core/import/import_writer.h"
 #include "core/stash/stash_snapshot.h"
@@ -70,6 +72,10 @@ public:
     core::backup::CommitResult Redo();
     core::backup::CommitResult Restore(const std::string& backupName);
 
+    // The database the summaries of the history's steps name records by; until it is set,
+    // every record is "未知物品".
+    void SetNaming(core::EntryTable entries, core::TemplateIndex index);
+
     core::backup::UndoState UndoState() const;
     // This file's backups, newest first.
     std::vector<core::backup::BackupInfo> Backups() const;
@@ -91,6 +97,9 @@ signals:
 private:
     // known: the scan of an own write's bytes, when the edit that made them gives it already.
     core::backup::CommitResult Took(core::backup::CommitResult result, std::optional<core::ScanResult> known = {});
+    // The summary of the step from the shown snapshot to after: one comparison.
+    std::string SummaryOf(std::string_view label, std::span<const std::uint8_t> after,
+                          std::span<const core::StashItem> afterItems) const;
     EditOutcome Commit(core::EditResult edit, std::string_view label, std::span<const std::size_t> removed);
     ImportOutcome CommitImport(core::ImportResult built, int count, std::string_view label);
     void Show(std::vector<std::uint8_t> bytes, ChangeOrigin origin, std::optional<core::ScanResult> known = {});
@@ -103,6 +112,8 @@ private:
     core::backup::StashPaths paths_;
     core::SnapshotPtr snapshot_;
     core::backup::StateHasher shownState_;  // of snapshot_'s bytes, hashed at most once
+    core::EntryTable namingEntries_;
+    core::TemplateIndex namingIndex_;
     QFileSystemWatcher watcher_;
     QTimer debounce_;
     QTimer retry_;

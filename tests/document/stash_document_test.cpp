@@ -5,6 +5,7 @@
 #include <QTest>
 #include <cstdio>
 
+#include "core/backup/history.h"
 #include "core/files/qt_path.h"
 #include "document/stash_document.h"
 #include "hex_bytes.h"
@@ -39,6 +40,12 @@ class StashDocumentTest final : public QObject {
 
     ChangeOrigin OriginAt(int i) const { return changes_->at(i).at(1).value<ChangeOrigin>(); }
     Bytes BytesAt(int i) const { return changes_->at(i).at(0).value<core::SnapshotPtr>()->Bytes; }
+
+    // The summary of the newest step of the stash's history.
+    QString LastSummary() const {
+        const auto history = core::backup::LoadHistory(core::backup::PathsFor(stash_, dir_->Path() / "data"));
+        return history.Entries.empty() ? QString() : QString::fromStdString(history.Entries.back().Summary);
+    }
 
     // Another program saves the file the way many do: a new file renamed over the old one.
     void SaveByRename(const Bytes& bytes) {
@@ -219,6 +226,31 @@ private slots:
         QCOMPARE(ReadBytes(stash_), kOneRecord);  // the tool's empty state was only in the file
         QCOMPARE(reopened.Redo().Status, CommitStatus::Ok);
         QCOMPARE(ReadBytes(stash_), kTwoRecords);  // the outside state was backed up at the open
+    }
+
+    // Each write's step is summed up with the names of the database given; a change made while
+    // closed is summed up at the next open against the state a backup holds, and undone.
+    void stepsAreSummedUpAndAnOutsideChangeAtOpenToo() {
+        const std::vector<core::DatabaseEntry> entries = {{"伊斯", "1X1", "6号符文", "1000A0000500F87CEF03"}};
+        const core::EntryTable table(entries);
+        doc_->SetNaming(table, core::TemplateIndex::Build(table));
+        const core::StashItem& record = doc_->Snapshot()->Scan.Items.at(0);
+        const QString cell = QStringLiteral("(%1,%2)").arg(record.X).arg(record.Y);
+        const std::size_t first[] = {0};
+        QCOMPARE(doc_->Remove(first).Commit.Status, CommitStatus::Ok);
+        QCOMPARE(LastSummary(), QStringLiteral("删除 伊斯 ") + cell);
+        QCOMPARE(doc_->Undo().Status, CommitStatus::Ok);  // the one record again, now in a backup
+        doc_.reset();
+
+        dir_->Write("stash.qxs", kTwoRecords);
+        StashDocument reopened(dir_->Path() / "data");
+        reopened.SetNaming(table, core::TemplateIndex::Build(table));
+        QVERIFY(!reopened.Open(stash_));
+        QCOMPARE(LastSummary(), QStringLiteral("外部修改：新增1件"));
+        QCOMPARE(reopened.Undo().Status, CommitStatus::Ok);
+        QCOMPARE(ReadBytes(stash_), kOneRecord);
+        QCOMPARE(reopened.Clear().Status, CommitStatus::Ok);
+        QCOMPARE(LastSummary(), QStringLiteral("清空，删除1件"));
     }
 };
 
