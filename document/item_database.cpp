@@ -382,7 +382,7 @@ void ItemDatabase::RecordStep(std::string_view before, std::string_view after) {
         return;
     }
     // Best effort: a change the history missed is read as another program's at the next step.
-    if (!stepLabel_.empty() && before != after) core::backup::RecordDatabaseChange(HistoryPaths(), before, after, stepLabel_);
+    if (!stepLabel_.empty() && before != after) core::backup::RecordDatabaseChange(HistoryPaths(), before, after, stepLabel_, lastWritten_.View());
     stepLabel_.clear();
 }
 
@@ -462,6 +462,7 @@ SaveError ItemDatabase::SaveLocked() {
             RecordStep(current.View(), text);
             startUpBytes_.reset();
             base_ = core::SharedText::Adopt(std::move(text));
+            lastWritten_ = base_;
             // The lines now point into what was written, so the texts read before are freed.
             lines_.PointInto(base_);
             stamp_ = StampOf(Path());

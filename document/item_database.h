@@ -212,6 +212,7 @@ private:
     core::LineEnds lineEnds_ = core::LineEnds::AsWritten;
     core::DatabaseLines lines_;
     core::SharedText base_;                          // the file's bytes as last read or written
+    core::SharedText lastWritten_;                   // as last written: mostly the history's newest state
     std::optional<core::SharedText> startUpBytes_;   // for database.txt.bak, until the first write
     std::optional<FileStamp> stamp_;                 // of the file when it held base_
     // The file the last save replaced, held open until the watcher's next look: a program that

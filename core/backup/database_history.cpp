@@ -1,5 +1,7 @@
 #include "core/backup/database_history.h"
 
+#include <algorithm>
+
 #include "core/backup/backup_store.h"
 #include "core/backup/state_hash.h"
 #include "core/backup/text_patch.h"
@@ -11,8 +13,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kPatchExtension = ".patch";
-// A whole copy after this many patches in a row, so that a state is rebuilt from few files.
-constexpr std::size_t kPatchesBetweenCopies = 16;
+// A whole copy after this many patches in a row: a save writes a few lines most times and a
+// whole database seldom, and an undo rebuilds a state from one copy and at most this many patches.
+constexpr std::size_t kPatchesBetweenCopies = 64;
 
 std::span<const std::uint8_t> BytesOf(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -59,7 +62,28 @@ bool StorePatch(const StashPaths& paths, std::string_view from, std::string_view
     return !error;
 }
 
-// Patches older than the oldest whole copy have lost the state they start from.
+// Keeps about as many states as a stash keeps backups: the oldest run of states up to the next
+// whole copy goes while as many as that are left, so that what stays starts with a whole copy.
+void DropOldestStates(const StashPaths& paths, History& history) {
+    std::vector<HistoryEntry>& entries = history.Entries;
+    const std::size_t keep = static_cast<std::size_t>(std::max(paths.Limits.PerStash, 1));
+    for (;;) {
+        std::size_t next = 1;
+        while (next < entries.size() && (IsPatch(entries[next]) || entries[next].Backup.empty())) ++next;
+        if (next >= entries.size() || entries.size() - next < keep || history.Cursor < next) return;
+        for (std::size_t i = 0; i < next; ++i) {
+            const bool shared = std::ranges::any_of(entries.begin() + static_cast<std::ptrdiff_t>(next), entries.end(),
+                                                    [&](const HistoryEntry& kept) { return kept.Backup == entries[i].Backup; });
+            std::error_code ec;
+            if (!shared && !entries[i].Backup.empty()) fs::remove(paths.BackupFolder / entries[i].Backup, ec);
+        }
+        entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(next));
+        history.Cursor -= next;
+    }
+}
+
+// Patches older than the oldest whole copy (pruned with the stashes' backups) have lost the
+// state they start from.
 void DropOrphanPatches(const StashPaths& paths) {
     const std::vector<BackupInfo> copies = ListBackups(paths.BackupFolder);
     std::error_code ec;
@@ -83,37 +107,44 @@ StashPaths DatabaseHistoryPaths(const fs::path& databaseFile) {
 }
 
 files::FileError RecordDatabaseChange(const StashPaths& paths, std::string_view before, std::string_view after,
-                                      std::string_view label, std::chrono::system_clock::time_point now) {
+                                      std::string_view label, std::string_view known, std::chrono::system_clock::time_point now) {
     History history = LoadHistory(paths);
     const StateHasher was(BytesOf(before));
-    const StateHasher is(BytesOf(after));
-    files::FileError error;
-    const auto store = [&](std::string_view text, std::string& backup) {
-        const StoredBackup stored = StoreBackup(paths, BytesOf(text), now);
-        if (stored.Error) error = stored.Error;
-        backup = stored.Name;
-        return !stored.Error;
-    };
-
     std::vector<HistoryEntry>& entries = history.Entries;
     if (!entries.empty()) entries.resize(history.Cursor + 1);  // what could be redone goes
+    files::FileError error;
+    // Appends a state: a patch from the last state when that one's text is at hand (from) and the
+    // run of patches is not too long, else a whole copy.
+    const auto append = [&](std::string_view text, std::optional<std::string_view> from, std::string hash, std::string_view name) {
+        std::size_t patchesInARow = 0;
+        while (patchesInARow < entries.size() && IsPatch(entries[entries.size() - 1 - patchesInARow])) ++patchesInARow;
+        HistoryEntry entry{std::move(hash), {}, std::string(name), {}};
+        if (from && patchesInARow < kPatchesBetweenCopies) {
+            if (!StorePatch(paths, *from, text, now, entry.Backup, error)) return false;
+        } else {
+            const StoredBackup stored = StoreBackup(paths, BytesOf(text), now);
+            if ((error = stored.Error)) return false;
+            entry.Backup = stored.Name;
+        }
+        entries.push_back(std::move(entry));
+        return true;
+    };
+
     if (!entries.empty() && was.Names(entries.back().Hash) && entries.back().Backup.empty()) {
-        // The cursor's file was pruned: the state is at hand to keep again.
-        if (!store(before, entries.back().Backup)) return error;
+        // The cursor's file was pruned: the state is at hand to keep again, whole.
+        const StoredBackup stored = StoreBackup(paths, BytesOf(before), now);
+        if (stored.Error) return stored.Error;
+        entries.back().Backup = stored.Name;
     } else if (entries.empty() || !was.Names(entries.back().Hash)) {
-        // The first change seen, or the file as another program left it.
-        HistoryEntry found{was.Hash(), {}, std::string(kOutsideLabel), {}};
-        if (!store(before, found.Backup)) return error;
-        entries.push_back(std::move(found));
+        // The first change seen, or the file as another program left it: a patch from the state
+        // this program knew when that was the cursor's.
+        std::optional<std::string_view> from;
+        if (!entries.empty() && !entries.back().Backup.empty() && StateHasher(BytesOf(known)).Names(entries.back().Hash)) from = known;
+        if (!append(before, from, was.Hash(), kOutsideLabel)) return error;
     }
-    std::size_t patchesInARow = 0;
-    while (patchesInARow < entries.size() && IsPatch(entries[entries.size() - 1 - patchesInARow])) ++patchesInARow;
-    HistoryEntry reached{is.Hash(), {}, std::string(label), {}};
-    const bool stored = patchesInARow < kPatchesBetweenCopies ? StorePatch(paths, before, after, now, reached.Backup, error)
-                                                              : store(after, reached.Backup);
-    if (!stored) return error;
-    entries.push_back(std::move(reached));
+    if (!append(after, before, StateHash(BytesOf(after)), label)) return error;
     history.Cursor = entries.size() - 1;
+    DropOldestStates(paths, history);
     error = SaveHistory(paths, history);
     DropOrphanPatches(paths);
     return error;

@@ -23,9 +23,11 @@ StashPaths DatabaseHistoryPaths(const std::filesystem::path& databaseFile);
 // Records a change written to the database, from the text before to the text after, as a step
 // named label; what could be redone is dropped. A before that is not the cursor's state (another
 // program wrote the file meanwhile) becomes an outside step of its own first, so that taking
-// back this step keeps that change. Called with the database's lock held.
+// back this step keeps that change. known: a text that may be the cursor's state (what the
+// program last read or wrote), so that such a step is kept as a patch too. Called with the
+// database's lock held.
 files::FileError RecordDatabaseChange(const StashPaths& paths, std::string_view before, std::string_view after,
-                                      std::string_view label,
+                                      std::string_view label, std::string_view known = {},
                                       std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 // One step to take, back or forward: the change from From to To is applied to the database as it

@@ -21,9 +21,9 @@ struct Fixture {
     StashPaths paths = DatabaseHistoryPaths(dir.Write("database.txt", "A\r\n"));
     system_clock::time_point now = system_clock::now();
 
-    void Record(const std::string& before, const std::string& after, const std::string& label) {
+    void Record(const std::string& before, const std::string& after, const std::string& label, const std::string& known = {}) {
         now += std::chrono::seconds(1);  // distinct backup names without waiting
-        ASSERT_FALSE(RecordDatabaseChange(paths, before, after, label, now));
+        ASSERT_FALSE(RecordDatabaseChange(paths, before, after, label, known, now));
     }
     // Takes the step as a program would once its merge is written; the texts it merged.
     std::string Take(StepDirection direction) {
@@ -60,42 +60,64 @@ TEST(DatabaseHistory, StepsBackAndForthThroughTheRecordedStates) {
 }
 
 TEST(DatabaseHistory, AFileAnotherProgramChangedIsAStepOfItsOwn) {
-    Fixture f;
-    f.Record("A", "AB", "添加");
-    f.Record("ABX", "ABXC", "添加");  // an editor added X between the two
-    EXPECT_EQ(f.Take(StepDirection::Back), "ABXC>ABX 添加");
-    EXPECT_EQ(f.Take(StepDirection::Back), "ABX>AB outside");
-    EXPECT_EQ(f.Take(StepDirection::Back), "AB>A 添加");
+    // Kept whole, or as a patch from the text the program knew when that was the last state.
+    for (const std::string known : {"", "AB", "AZ"}) {
+        Fixture f;
+        f.Record("A", "AB", "添加");
+        f.Record("ABX", "ABXC", "添加", known);  // an editor added X between the two
+        EXPECT_EQ(f.Take(StepDirection::Back), "ABXC>ABX 添加");
+        EXPECT_EQ(f.Take(StepDirection::Back), "ABX>AB outside");
+        EXPECT_EQ(f.Take(StepDirection::Back), "AB>A 添加");
+        EXPECT_EQ(ListBackups(f.paths.BackupFolder).size(), known == "AB" ? 1u : 2u) << known;
+    }
 }
 
-// Most states are kept as patches against the one before, with a whole copy every so often;
-// only whole copies count for pruning, and patches whose first copy is gone go with it.
+// Most states are kept as patches against the one before, with a whole copy every so often.
+// About as many states are kept as a stash keeps backups, the oldest going a run at a time so
+// that the history starts with a whole copy; a run whose copy was pruned with the stashes'
+// backups goes with it; a file that no longer gives the state recorded is never merged.
 TEST(DatabaseHistory, PrunedOrDamagedStatesAreNeverReached) {
-    Fixture f;
-    f.paths.Limits.PerStash = 2;
-    std::string text = "0";
-    for (int n = 0; n < 40; ++n) {
-        const std::string next = text + std::to_string(n) + "\r\n";
-        f.Record(text, next, "添加");
-        text = next;
+    const auto changes = [](Fixture& f, int count) {
+        std::string text = "0\r\n";
+        for (int n = 0; n < count; ++n) {
+            const std::string next = text + std::to_string(n) + "\r\n";
+            f.Record(text, next, "添加");
+            text = next;
+        }
+    };
+    const auto stepsBack = [](Fixture& f) {
+        int steps = 0;
+        while (steps < 1000 && f.Take(StepDirection::Back) != "none") ++steps;
+        return steps;
+    };
+    {
+        // Whole copies of states 0, 65 and 130: the run before 65 goes, not the one before 130.
+        Fixture f;
+        f.paths.Limits.PerStash = 50;
+        changes(f, 140);
+        EXPECT_EQ(ListBackups(f.paths.BackupFolder).size(), 2u);
+        EXPECT_EQ(stepsBack(f), 140 - 65);
     }
-    // Whole copies of states 0, 17 and 34: the first is pruned, and the patches after it.
-    EXPECT_EQ(ListBackups(f.paths.BackupFolder).size(), 2u);
-    int back = 0;
-    while (back < 100 && f.Take(StepDirection::Back) != "none") ++back;
-    EXPECT_EQ(back, 40 - 17);
-    EXPECT_EQ(DatabaseUndoStateOf(f.paths).CanUndo, false);
+    {
+        // The stashes' pruning leaves the newest whole copy only (state 65).
+        Fixture f;
+        f.paths.Limits.TotalBytes = 1;
+        changes(f, 100);
+        EXPECT_EQ(ListBackups(f.paths.BackupFolder).size(), 1u);
+        EXPECT_EQ(stepsBack(f), 100 - 65);
+        EXPECT_FALSE(DatabaseUndoStateOf(f.paths).CanUndo);
 
-    // A patch changed on disk does not give the state recorded: no step merges it.
-    fs::path newest;
-    for (const fs::directory_entry& file : fs::directory_iterator(f.paths.BackupFolder)) {
-        if (file.path().extension() == ".patch" && file.path() > newest) newest = file.path();
+        // A patch changed on disk does not give the state recorded.
+        fs::path newest;
+        for (const fs::directory_entry& file : fs::directory_iterator(f.paths.BackupFolder)) {
+            if (file.path().extension() == ".patch" && file.path() > newest) newest = file.path();
+        }
+        ASSERT_FALSE(newest.empty());
+        f.dir.Write(fs::relative(newest, f.dir.Path()).string(), "qx7-patch 1 0 0\nX");
+        int forward = 0;
+        while (forward < 1000 && f.Take(StepDirection::Forward) != "none") ++forward;
+        EXPECT_EQ(forward, 100 - 65 - 1);
     }
-    ASSERT_FALSE(newest.empty());
-    f.dir.Write(fs::relative(newest, f.dir.Path()).string(), "qx7-patch 1 0 0\nX");
-    int forward = 0;
-    while (forward < 100 && f.Take(StepDirection::Forward) != "none") ++forward;
-    EXPECT_EQ(forward, 40 - 17 - 1);
 }
 
 }  // namespace
