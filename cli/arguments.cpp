@@ -16,11 +16,11 @@ struct CommandShape {
     std::vector<std::string_view> ValueOptions;   // options that take one
 };
 
-const std::array<CommandShape, 18>& Shapes() {
-    static const std::array<CommandShape, 18> shapes = {{
+const std::array<CommandShape, 20>& Shapes() {
+    static const std::array<CommandShape, 20> shapes = {{
         {"list", Command::List, 1, false, {"--json"}, {"--db"}},
         {"find", Command::Find, 1, true, {"--json"}, {"--db"}},
-        {"diff", Command::Diff, 2, false, {"--json"}, {"--db"}},
+        {"diff", Command::Diff, 2, false, {"--json"}, {"--db", "--backup"}},
         {"import", Command::Import, 1, false, {"--dry-run", "--free"}, {"--data", "--entry", "--size", "--at", "--count", "--db"}},
         {"move", Command::Move, 1, false, {"--dry-run"}, {"--offset", "--to"}},
         {"remove", Command::Remove, 1, false, {"--dry-run"}, {"--offset"}},
@@ -28,6 +28,8 @@ const std::array<CommandShape, 18>& Shapes() {
         {"clear", Command::Clear, 1, false, {}, {}},
         {"undo", Command::Undo, 1, false, {}, {}},
         {"redo", Command::Redo, 1, false, {}, {}},
+        {"history", Command::History, 1, false, {"--json"}, {}},
+        {"restore", Command::Restore, 1, false, {}, {"--backup"}},
         {"db list", Command::DbList, 0, false, {"--json"}, {"--db"}},
         {"db add", Command::DbAdd, 0, false, {}, {"--name", "--size", "--data", "--description", "--db"}},
         {"db merge", Command::DbMerge, 1, false, {"--dry-run", "--json"}, {"--db"}},
@@ -108,7 +110,9 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
             return Usage("命令" + Quoted(name) + "没有选项" + Quoted(option) + "。");
         }
     }
-    const std::size_t wanted = static_cast<std::size_t>(shape->Operands);
+    // A backup stands in for diff's first file.
+    const bool againstBackup = shape->Which == Command::Diff && invocation.Has("--backup");
+    const std::size_t wanted = static_cast<std::size_t>(shape->Operands) - (againstBackup ? 1 : 0);
     if (invocation.Operands.size() < wanted) {
         return Usage("命令" + Quoted(name) + (shape->Which == Command::Find ? "缺少要查找的文本。" : "缺少文件名。"));
     }

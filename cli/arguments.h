@@ -11,12 +11,12 @@
 
 namespace cli {
 
-enum class Command { Help, Version, List, Find, Diff, Import, Move, Remove, Arrange, Clear, Undo, Redo, DbList, DbAdd, DbMerge, DbExport,
-                     DbDedupe, DbEdit, DbUndo, DbRedo };
+enum class Command { Help, Version, List, Find, Diff, Import, Move, Remove, Arrange, Clear, Undo, Redo, History, Restore, DbList, DbAdd,
+                     DbMerge, DbExport, DbDedupe, DbEdit, DbUndo, DbRedo };
 
 struct Invocation {
     Command Which = Command::Help;
-    std::vector<std::string> Operands;            // the FILE of the stash commands (diff's two); find's TEXT and FILEs; db merge's OTHER
+    std::vector<std::string> Operands;            // the FILE of the stash commands (diff's two, one with --backup); find's TEXT and FILEs; db merge's OTHER
     std::map<std::string, std::string> Values;    // "--db" -> "path"
     std::set<std::string> Flags;                  // "--json", "--dry-run"
 

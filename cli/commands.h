@@ -15,6 +15,8 @@ ExitCode ArrangeStash(const Invocation& invocation, const Context& context, Stre
 ExitCode ClearStash(const Invocation& invocation, const Context& context, Streams& streams);
 ExitCode UndoStash(const Invocation& invocation, const Context& context, Streams& streams);
 ExitCode RedoStash(const Invocation& invocation, const Context& context, Streams& streams);
+ExitCode ShowStashHistory(const Invocation& invocation, const Context& context, Streams& streams);
+ExitCode RestoreStashBackup(const Invocation& invocation, const Context& context, Streams& streams);
 ExitCode ListDatabase(const Invocation& invocation, const Context& context, Streams& streams);
 ExitCode AddToDatabase(const Invocation& invocation, const Context& context, Streams& streams);
 ExitCode EditDatabaseEntry(const Invocation& invocation, const Context& context, Streams& streams);

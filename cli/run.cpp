@@ -20,7 +20,9 @@ std::string HelpText() {
       再列出各文件中匹配的物品，每件一行“文件<TAB>x<TAB>y<TAB>偏移<TAB>名称”。
       --json 输出一个对象，“entries”为条目，“records”为物品。没有匹配时也返回0。
   diff 文件 另一个文件 [--json] [--db 路径]
-      比较共享仓库的两个状态，列出不同的物品。物品按数据配对，与在文件中的先后无关。
+  diff 文件 --backup 备份名 [--json] [--db 路径]
+      比较共享仓库的两个状态，列出不同的物品；给出 --backup 时比较该文件的这个备份（在前）和文件本身（在后）。
+      物品按数据配对，与在文件中的先后无关。
       每件一行，依次为新增的“added<TAB>x,y<TAB>名称”、删除的“removed<TAB>x,y<TAB>名称”、
       移到其他格子的“moved<TAB>x,y<TAB>新x,新y<TAB>名称”和数据改变的“changed<TAB>x,y<TAB>名称”；
       数据库中没有的物品名称为空。--json 输出一个对象，“added”“removed”“moved”“changed”为四个列表。
@@ -49,6 +51,13 @@ std::string HelpText() {
       撤销对该文件的上一次修改（本程序或窗口程序所做的修改）；再次运行则继续向前撤销。
   redo 文件
       重做上一次撤销的修改。
+  history 文件 [--json]
+      列出该文件的修改记录，从最早到最新，每步一行“当前<TAB>时间<TAB>标签<TAB>摘要<TAB>备份名”：
+      当前一步为“*”，其余为空格；时间为备份的本地时间“yyyy-MM-dd HH:mm:ss”，只在文件中的状态为“-”，备份名也为“-”。
+      --json 输出一个列表，每步一个对象，含“time”“label”“summary”“backup”“current”。
+  restore 文件 --backup 备份名
+      把该文件的一个备份（备份名即“history”列出的备份名）写回文件，作为新的一步，可以撤销。
+      不是该文件的备份时不写入（退出码4）。
   db list [--json] [--db 路径]
       列出物品数据库的条目。
   db add --name 名称 --size 占位 --data 数据 [--description 描述] [--db 路径]
@@ -89,7 +98,7 @@ std::string HelpText() {
   2  用法错误（未知的命令或选项、缺少参数、数字不是整数）
   3  共享仓库文件格式错误，无法载入
   4  被拒绝（数据库无法保存的字段、无法导入的数据、超出范围的数量、没有空位、不是物品开头的偏移、
-     超出格子的目标、改动后无法按原样读回的文件、没有可撤销或重做的修改、已存在的导出文件）
+     超出格子的目标、改动后无法按原样读回的文件、没有可撤销或重做的修改、不是该文件的备份、已存在的导出文件）
 )";
 }
 
@@ -113,6 +122,8 @@ ExitCode Run(const Invocation& invocation, const Context& context, Streams& stre
         case Command::Clear: return ClearStash(invocation, context, streams);
         case Command::Undo: return UndoStash(invocation, context, streams);
         case Command::Redo: return RedoStash(invocation, context, streams);
+        case Command::History: return ShowStashHistory(invocation, context, streams);
+        case Command::Restore: return RestoreStashBackup(invocation, context, streams);
         case Command::DbList: return ListDatabase(invocation, context, streams);
         case Command::DbAdd: return AddToDatabase(invocation, context, streams);
         case Command::DbMerge: return MergeIntoDatabase(invocation, context, streams);

@@ -4,6 +4,7 @@
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/json_text.h"
+#include "cli/stash_history.h"
 #include "core/compare/stash_compare.h"
 #include "core/files/file_io.h"
 #include "core/identify/template_index.h"
@@ -18,9 +19,8 @@ struct LoadedStash {
     ExitCode Failure = ExitCode::Ok;
 };
 
-// The stash file named by operand, read whole and scanned, refused as list refuses it.
-LoadedStash ReadLoaded(const std::string& operand, Streams& streams) {
-    const std::filesystem::path path = PathOf(operand);
+// The stash file at path, read whole and scanned, refused as list refuses it.
+LoadedStash ReadLoaded(const std::filesystem::path& path, Streams& streams) {
     core::files::ReadResult read = core::files::ReadWholeFile(path);
     if (read.Error) {
         return {nullptr, Fail(streams, ExitCode::FileError, document::messages::CannotReadStash(Shown(path), read.Error))};
@@ -128,9 +128,20 @@ void WriteJson(const core::StashDifference& difference, Streams& streams) {
 }  // namespace
 
 ExitCode DiffStashes(const Invocation& invocation, const Context& context, Streams& streams) {
-    const LoadedStash a = ReadLoaded(invocation.Operands.at(0), streams);
+    // With --backup, the backup of the one file given is a and the file itself b.
+    std::filesystem::path first = PathOf(invocation.Operands.at(0));
+    std::filesystem::path second;
+    if (const std::string* backup = invocation.Value("--backup")) {
+        second = first;
+        std::optional<std::filesystem::path> found = BackupOfStash(first, *backup, context, streams);
+        if (!found) return ExitCode::Refused;
+        first = std::move(*found);
+    } else {
+        second = PathOf(invocation.Operands.at(1));
+    }
+    const LoadedStash a = ReadLoaded(first, streams);
     if (!a.Stash) return a.Failure;
-    const LoadedStash b = ReadLoaded(invocation.Operands.at(1), streams);
+    const LoadedStash b = ReadLoaded(second, streams);
     if (!b.Stash) return b.Failure;
     const auto database = OpenDatabase(invocation, context, streams, false);
     if (!database) return ExitCode::FileError;

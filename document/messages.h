@@ -31,6 +31,7 @@ inline const QString kClearAction = QStringLiteral("清空共享仓库");
 inline const QString kImportAction = QStringLiteral("导入到共享仓库");
 inline const QString kUndoAction = QStringLiteral("撤销");
 inline const QString kRedoAction = QStringLiteral("重做");
+inline const QString kRestoreAction = QStringLiteral("恢复备份");
 inline const QString kMoveAction = QStringLiteral("移动物品");
 inline const QString kRemoveAction = QStringLiteral("从共享仓库删除");
 inline const QString kTakeOutAction = QStringLiteral("取出到物品数据库");
