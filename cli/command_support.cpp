@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/database/database_file.h"
 #include "core/files/qt_path.h"
 #include "core/identify/template_index.h"
 #include "document/messages.h"
@@ -42,10 +43,26 @@ QString WhyNotLoaded(core::ScanOutcome outcome, int headerCount, std::uint64_t f
     return {};
 }
 
+namespace {
+
+// The database the history's summaries name records by (--db's or the data folder's), read as
+// it is, quietly: without one that reads, every record is unknown and the command goes on.
+void NameRecords(document::StashDocument& stash, const Invocation& invocation, const Context& context) {
+    const std::string* given = invocation.Value("--db");
+    const core::DatabaseLoad load = core::LoadDatabase(given ? PathOf(*given) : core::DatabasePath(context.DataFolder));
+    if (load.Problem != core::DatabaseLoadProblem::None || load.Document.Entries.empty()) return;
+    core::EntryTable table(load.Document.Entries);
+    core::TemplateIndex index = core::TemplateIndex::Build(table);
+    stash.SetNaming(std::move(table), std::move(index));
+}
+
+}  // namespace
+
 std::unique_ptr<document::StashDocument> OpenStash(const Invocation& invocation, const Context& context,
                                                    Streams& streams) {
     const fs::path path = PathOf(invocation.Operands.at(0));
     auto stash = std::make_unique<document::StashDocument>(context.DataFolder);
+    NameRecords(*stash, invocation, context);  // before the open, which may record an outside step
     if (const core::files::FileError error = stash->Open(path)) {
         Fail(streams, ExitCode::FileError, messages::CannotReadStash(Shown(path), error));
         return nullptr;

@@ -28,7 +28,8 @@ ExitCode Fail(Streams& streams, ExitCode code, const QString& message);
 // it, with the detail a script's user needs to tell the outcomes apart.
 QString WhyNotLoaded(core::ScanOutcome outcome, int headerCount, std::uint64_t foundCount, const std::filesystem::path& path);
 
-// The stash FILE, read; nothing (after the message) when it is missing or unreadable.
+// The stash FILE, read, its history's summaries naming records through the database when it
+// reads; nothing (after the message) when the stash is missing or unreadable.
 std::unique_ptr<document::StashDocument> OpenStash(const Invocation& invocation, const Context& context,
                                                    Streams& streams);
 

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <fstream>
 
 #include "cli_process.h"
 
@@ -15,17 +16,19 @@ namespace {
 namespace fs = std::filesystem;
 using namespace cli_testing;
 
-const std::string kRune = "1000A0000500F87CEF03";  // 伊斯 in the data folder's database
-const std::string kArmour = "1001A00005000822";
+const std::string kRune = "1000A0000500F87CEF03";  // 伊斯
+const std::string kArmour = "1001A00005000822";    // named by no entry
 
 // A stash of the rune at (3, 4) and the armour at (0, 0): one removal and a clear made through
-// the program, so that its history holds the state found, the removal and the clear.
+// the program, so that its history holds the state found, the removal and the clear. The data
+// folder's database names the rune.
 struct Fixture {
     CliProcess qx;
     std::string original = StashOf({RecordAt(kRune, 3, 4), RecordAt(kArmour, 0, 0)});
     fs::path stash = qx.WriteFile("仓库 一.qxs", original);
 
     Fixture() {
+        std::ofstream(qx.Database(), std::ios::binary) << "伊斯|1X1|6号符文|" + kRune + "\r\n";
         EXPECT_EQ(qx.Run({"remove", Arg(stash), "--offset", "4"}).Code, 0);
         EXPECT_EQ(qx.Run({"clear", Arg(stash)}).Code, 0);
     }
@@ -51,7 +54,7 @@ TEST(HistoryCommandTest, ListsEveryStepOldestFirstWithItsSummary) {
         bool backedUp;
     };
     const std::vector<Step> expected = {{" ", "outside", "", true},
-                                        {" ", QStringLiteral("删除"), QStringLiteral("删除 未知物品 (3,4)"), true},
+                                        {" ", QStringLiteral("删除"), QStringLiteral("删除 伊斯 (3,4)"), true},
                                         {"*", QStringLiteral("清空"), QStringLiteral("清空，删除1件"), false}};
     for (std::size_t i = 0; i < log.size(); ++i) {
         SCOPED_TRACE(i);
@@ -92,6 +95,13 @@ TEST(HistoryCommandTest, ListsEveryStepOldestFirstWithItsSummary) {
     const fs::path untouched = f.qx.WriteFile("仓库 二.qxs", f.original);
     EXPECT_EQ(f.Run({"history", Arg(untouched)}).Out, "");
     EXPECT_EQ(f.Run({"history", Arg(untouched), "--json"}).Out, "[]\n");
+}
+
+// An import names the first record it put in with the footprint of its entry.
+TEST(HistoryCommandTest, AnImportIsSummedUpWithItsEntry) {
+    const Fixture f;
+    ASSERT_EQ(f.Run({"import", Arg(f.stash), "--entry", "伊斯", "--at", "6,0", "--count", "2"}).Code, 0);
+    EXPECT_EQ(f.Log().back().at(3), QStringLiteral("导入2件 伊斯 1X1"));
 }
 
 TEST(RestoreCommandTest, WritesABackupBackAsAStepThatUndoTakesBack) {
