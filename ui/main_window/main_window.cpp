@@ -501,6 +501,7 @@ std::optional<std::size_t> Form1::SelectedRecord() const {
 
 void Form1::RebuildIdentification() {
     templateIndex_ = core::TemplateIndex::Build(databaseModel_.Rows());
+    document_.SetNaming(databaseModel_.Rows(), templateIndex_);  // for the history's summaries
     databaseSearchStale_ = true;
     RebuildLayout();
     if (Searching()) ApplySearch();  // which draws the grid
