@@ -193,9 +193,12 @@ void StashDocument::Show(std::vector<std::uint8_t> bytes, ChangeOrigin origin, s
     // Asked only when an outside step is recorded, with the state before it when it is known.
     const auto summarise = [&](const std::vector<std::uint8_t>* before) {
         if (!before) return UnknownOutsideSummary(next->Scan.Items.size()).toStdString();
-        const core::ScanResult scan = core::ScanStash(*before);
+        // Mostly the state shown, whose scan is at hand.
+        const bool shown = snapshot_ && std::ranges::equal(*before, snapshot_->Bytes);
+        const core::ScanResult scan = shown ? core::ScanResult{} : core::ScanStash(*before);
+        const std::span<const core::StashItem> items = shown ? std::span(snapshot_->Scan.Items) : std::span(scan.Items);
         const core::StashDifference difference =
-            core::CompareStashes({*before, scan.Items}, {next->Bytes, next->Scan.Items}, namingIndex_, namingEntries_);
+            core::CompareStashes({*before, items}, {next->Bytes, next->Scan.Items}, namingIndex_, namingEntries_);
         return StepSummary(core::backup::kOutsideLabel, difference).toStdString();
     };
     if (origin == ChangeOrigin::Opened) {

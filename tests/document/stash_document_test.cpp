@@ -251,6 +251,9 @@ private slots:
         QCOMPARE(ReadBytes(stash_), kOneRecord);
         QCOMPARE(reopened.Clear().Status, CommitStatus::Ok);
         QCOMPARE(LastSummary(), QStringLiteral("清空，删除1件"));
+        // Followed while open: against the state shown.
+        SaveByRename(kTwoRecords);
+        QTRY_COMPARE(LastSummary(), QStringLiteral("外部修改：新增2件"));
     }
 };
 
