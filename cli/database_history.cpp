@@ -11,7 +11,8 @@ ExitCode TakeStep(const Invocation& invocation, const Context& context, Streams&
     const auto database = OpenDatabaseEntries(invocation, context, streams, true);
     if (!database) return ExitCode::FileError;
     const document::StepOutcome outcome = undo ? database->Undo() : database->Redo();
-    if (outcome.Error && outcome.Error.Problem != document::SaveProblem::NotSynced) {
+    // Written but not confirmed on disk is said too, as every database command says it.
+    if (outcome.Error) {
         return Fail(streams, ExitCode::FileError, document::messages::CannotSaveDatabase(Shown(database->Path()), outcome.Error));
     }
     if (!outcome.Taken) {

@@ -42,7 +42,10 @@ files::FileError KeepOldBytes(const fs::path& databaseFile, std::string_view old
     copy = DatabaseOldCopyPath(databaseFile);
     files::FileError error = files::ReplaceFile(copy, AsBytes(old));
     if (!error || spare.empty()) return error;
+    // A copy renamed into place whose folder then failed to sync must not stay: the next run
+    // would take it for a save cut short and put these old bytes back over the new ones.
     std::error_code ec;
+    fs::remove(copy, ec);
     fs::create_directories(spare.parent_path(), ec);
     if (!files::ReplaceFile(spare, AsBytes(old))) {
         copy = spare;
@@ -52,9 +55,11 @@ files::FileError KeepOldBytes(const fs::path& databaseFile, std::string_view old
     return error;  // the reason beside the file, where the user looks
 }
 
-void RemoveCopy(const fs::path& copy) {
+// False when a copy is still there.
+bool RemoveCopy(const fs::path& copy) {
     std::error_code ec;
     if (!copy.empty()) fs::remove(copy, ec);
+    return !ec;
 }
 
 }  // namespace
@@ -93,7 +98,12 @@ DatabaseWrite WriteDatabaseFile(const fs::path& databaseFile, std::string_view t
         result.OldCopy = copy;
         return result;  // the copy stays: it holds the only whole old bytes
     }
-    RemoveCopy(copy);
+    if (!RemoveCopy(copy) && result.Result == DatabaseWrite::Outcome::Written) {
+        // A copy left behind would make the next start put the old bytes back over this save:
+        // it holds the new ones instead, which that start takes as nothing to finish.
+        files::FileError error = files::ReplaceFile(copy, AsBytes(text));
+        if (error && !result.Error) result.Error = std::move(error);
+    }
     return result;
 }
 

@@ -272,7 +272,8 @@ private slots:
             QVERIFY(dialogs.messages.empty());
             const std::string saved = kTwoEntries + "丙|1X2|三|CC\r\n丙|1X2|三|CC\r\n";
             QCOMPARE(PathState::Of(path), (PathState{PathState::File, AsBytes(saved)}));
-            QCOMPARE(site->Names(), (std::vector<fs::path>{"database.txt", "database.txt.bak"}));
+            // The steps of the database's history are kept under backups.
+            QCOMPARE(site->Names(), (std::vector<fs::path>{"backups", "database.txt", "database.txt.bak"}));
         } else {
             QCOMPARE(dialogs.messages.size(), std::size_t(2));
             QVERIFY2(SaysWhatFailed(dialogs.messages[0].text, says, path), qPrintable(dialogs.messages[0].text));
@@ -282,7 +283,7 @@ private slots:
             if (fault == Fault::ReadOnlyFile) {
                 // The folder took the backup of the start-up file before the file refused the write.
                 QCOMPARE(testing_support::ReadBytes(site->Folder() / "database.txt.bak"), AsBytes(kTwoEntries));
-                QCOMPARE(site->Names(), (std::vector<fs::path>{"database.txt", "database.txt.bak"}));
+                QCOMPARE(site->Names(), (std::vector<fs::path>{"database.txt", "database.txt.bak"}));  // no step written
             } else {
                 QCOMPARE(site->Names(), std::vector<fs::path>{"database.txt"});
             }
@@ -361,7 +362,8 @@ private slots:
         QCOMPARE(site->BytesThroughOtherLink(path), saved);
         if (fault == Fault::HardLinked) {
             QCOMPARE(testing_support::ReadBytes(site->Folder() / "database.txt.bak"), AsBytes(kTwoEntries));
-            QCOMPARE(site->Names(), (std::vector<fs::path>{"database.txt", "database.txt.bak", testing_support::kHardLinkName}));
+            QCOMPARE(site->Names(),
+                     (std::vector<fs::path>{"backups", "database.txt", "database.txt.bak", testing_support::kHardLinkName}));
         } else {
             QCOMPARE(site->Names(), std::vector<fs::path>{"database.txt"});  // no room for a backup there
         }

@@ -4,7 +4,8 @@
 // may leave it cut short, and then its old bytes are whole in database.txt.old, which the next
 // run puts back. A failure that was reported left the file as it was, unless the message says
 // it may be damaged and names the copy that holds the old bytes. The next run (db list) then
-// finds the old or the new file, and every old entry in it.
+// finds the old or the new file, and every old entry in it. db undo, killed or failed the same
+// way, leaves the file before or after it, and the next db undo reaches the state before the add.
 #include <QCoreApplication>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -52,8 +53,17 @@ protected:
     QStringList Add() const {
         return {"db", "add", "--db", ToQString(file_), "--name", "新", "--size", "1X1", "--data", "00"};
     }
-    testing_support::StracePoints Points() const {
-        return testing_support::StracePoints(QStringLiteral(QX_CLI_PROGRAM), Add(), environment_);
+    QStringList Undo() const { return {"db", "undo", "--db", ToQString(file_)}; }
+    testing_support::StracePoints Points(const QStringList& arguments) const {
+        return testing_support::StracePoints(QStringLiteral(QX_CLI_PROGRAM), arguments, environment_);
+    }
+    testing_support::StracePoints Points() const { return Points(Add()); }
+    // The program run untouched: its exit code.
+    int Run(const QStringList& arguments) const {
+        QProcess program;
+        program.setProcessEnvironment(environment_);
+        program.start(QStringLiteral(QX_CLI_PROGRAM), arguments);
+        return program.waitForFinished(30000) ? program.exitCode() : -1;
     }
 
     // The checks after one injected run; where describes it for the failure message.
@@ -95,6 +105,9 @@ protected:
         const std::string listed = list.readAllStandardOutput().toStdString();
         const std::string next = Text(file_);
         ASSERT_TRUE(next == kBefore || next == kAfter) << "the next run left: " << next;
+        if (!run.Killed && run.ExitCode == 0) {
+            ASSERT_EQ(next, kAfter) << "the next run took back a save reported done";
+        }
         ASSERT_FALSE(fs::exists(dir_.Path() / "database.txt.old"));
         if (GetParam().linked) {
             ASSERT_EQ(Text(dir_.Path() / "second link"), next) << "the links split";
@@ -134,6 +147,46 @@ TEST_P(DatabaseCrashPoints, AKillOrAFailureAtEveryFileChangingCallLosesNoEntry) 
     std::cout << GetParam().name << ": " << points.size() << " file-changing calls, " << killedRuns << " runs killed ("
               << cutShort << " cut short), " << failedRuns << " failures reported\n";
     EXPECT_GT(killedRuns, 0);
+}
+
+TEST_P(DatabaseCrashPoints, AKillOrAFailureAtEveryCallOfAnUndoLosesNothing) {
+    const auto prepare = [&] {
+        Prepare();
+        ASSERT_EQ(Run(Add()), 0);
+    };
+    prepare();
+    const std::vector<testing_support::StracePoints::Point> points = Points(Undo()).Points();
+    ASSERT_FALSE(points.empty());
+    for (const auto& point : points) {
+        for (const QString& error : {QString(), QStringLiteral("EIO")}) {
+            prepare();
+            if (HasFatalFailure()) return;
+            const testing_support::StracedRun run = Points(Undo()).Run(point.Syscall, point.N, error);
+            if (run.InRuntimeProbe()) continue;
+            SCOPED_TRACE(point.Syscall.toStdString() + " #" + std::to_string(point.N) + " " +
+                         (error.isEmpty() ? std::string("kill") : error.toStdString()) + " err: " + run.Err);
+            const std::string file = Text(file_);
+            const bool damagedAndSaid = run.Err.find("文件可能已损坏") != std::string::npos;
+            const bool writtenAndSaid = run.Err.find("物品数据库已写入") != std::string::npos;
+            if (file != kBefore && file != kAfter) {
+                ASSERT_TRUE(GetParam().linked && (run.Killed || damagedAndSaid)) << "only a write in place may cut the file short";
+                ASSERT_EQ(Text(dir_.Path() / "database.txt.old"), kAfter);
+            }
+            if (!run.Killed && run.ExitCode == 0) {
+                ASSERT_EQ(file, kBefore) << "an undo reported, yet not written";
+            }
+            if (!run.Killed && run.ExitCode != 0 && !damagedAndSaid && !writtenAndSaid) {
+                ASSERT_EQ(file, kAfter) << "a failure reported, yet the file changed";
+            }
+            // Whatever the undo got to, the next one ends before the add; only a write in place
+            // said to be unsure on disk may be put back to the state before it.
+            const int next = Run(Undo());
+            ASSERT_TRUE(next == 0 || next == 4) << next;
+            if (!(GetParam().linked && writtenAndSaid && Text(file_) == kAfter)) {
+                ASSERT_EQ(Text(file_), kBefore);
+            }
+        }
+    }
 }
 
 // Every write to the file itself fails, the write of the old bytes back included. In place, the
