@@ -87,8 +87,11 @@ TEST(InstalledCopy, KeepsTheDatabaseBesideTheProgramWhenItsFolderIsWritable) {
     ASSERT_TRUE(StartUntilDatabaseAppears(prefix.Path() / "bin" / "qx7-stash-tool", home.Path(), expected));
 
     EXPECT_EQ(ReadText(expected), core::kSeedDatabaseText);
-    EXPECT_EQ(NamesIn(prefix.Path() / "bin"),
-              (std::vector<fs::path>{"database.txt", "qx7-stash", "qx7-stash-tool"}));  // no probe left
+    // The program is stopped as soon as the file appears, which may be while it holds the
+    // database's lock: the file of that lock may stay (the next program takes it over).
+    std::vector<fs::path> names = NamesIn(prefix.Path() / "bin");
+    std::erase(names, fs::path("database.txt.lock"));
+    EXPECT_EQ(names, (std::vector<fs::path>{"database.txt", "qx7-stash", "qx7-stash-tool"}));  // no probe left
     EXPECT_FALSE(fs::exists(home.Path() / "data" / kDataFolderTail / "database.txt"));
     ASSERT_TRUE(AddEntryWithTheCommandLine(prefix.Path() / "bin", home.Path()));
     EXPECT_TRUE(ReadText(expected).ends_with(kAddedLine));
