@@ -20,7 +20,8 @@ class NoDialogs final : public ui::DialogLauncher {
 public:
     std::optional<core::DatabaseEntry> OpenDetails(QWidget*, const ui::SelectedItem&) override { return {}; }
     bool OpenImport(QWidget*, const ui::ImportRequest&) override { return false; }
-    std::optional<std::size_t> ChooseBackup(QWidget*, const std::vector<ui::BackupRow>&) override { return {}; }
+    std::optional<std::size_t> ChooseBackup(QWidget*, const ui::HistoryRequest&) override { return {}; }
+    void ShowComparison(QWidget*, const ui::HistoryRequest&) override {}
     bool ConfirmTidy(QWidget*, const ui::TidyRequest&) override { return false; }
     bool ConfirmMerge(QWidget*, const ui::MergeRequest&) override { return false; }
 };

@@ -168,6 +168,11 @@ std::vector<core::backup::BackupInfo> StashDocument::Backups() const {
     return backups;
 }
 
+core::backup::History StashDocument::StateHistory() const {
+    if (!snapshot_) return {};
+    return core::backup::LoadHistory(paths_);
+}
+
 CommitResult StashDocument::Took(CommitResult result, std::optional<core::ScanResult> known) {
     if (result.Status == CommitStatus::Ok) {
         // Every own write reloads, also one that wrote the same bytes (the empty stash cleared).

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/backup/commit_stash.h"
+#include "core/backup/history.h"
 #include "core/database/entry_table.h"
 #include "core/identify/template_index.h"
 #include "core/edit/record_edit.h"
@@ -79,6 +80,8 @@ public:
     core::backup::UndoState UndoState() const;
     // This file's backups, newest first.
     std::vector<core::backup::BackupInfo> Backups() const;
+    // The steps of this file's history whose states can still be reached, oldest first.
+    core::backup::History StateHistory() const;
 
     // How the file is followed: changes are taken once the file has been quiet for Debounce;
     // content that does not load is tried again every Retry and shown as it is after GiveUp.

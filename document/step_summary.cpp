@@ -14,8 +14,9 @@ QString NameOf(const core::ComparedRecord& record) {
 
 QString CellOf(const core::ComparedRecord& record) { return QStringLiteral("(%1,%2)").arg(record.X).arg(record.Y); }
 
-// "新增2件，删除1件": every kind of change there is, in a fixed order; "无物品变化" for none.
-QString Counts(const core::StashDifference& difference) {
+}  // namespace
+
+QString DifferenceCounts(const core::StashDifference& difference) {
     QStringList parts;
     const auto add = [&](const char16_t* kind, std::size_t count) {
         if (count > 0) parts << QString::fromUtf16(kind) + QString::number(count) + QStringLiteral("件");
@@ -26,6 +27,22 @@ QString Counts(const core::StashDifference& difference) {
     add(u"改变", difference.Changed.size());
     return parts.isEmpty() ? QStringLiteral("无物品变化") : parts.join(QStringLiteral("，"));
 }
+
+QStringList DifferenceLines(const core::StashDifference& difference) {
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(difference.Added.size() + difference.Removed.size() + difference.Moved.size() +
+                                         difference.Changed.size()));
+    const auto line = [](const char16_t* kind, const core::ComparedRecord& record) {
+        return QString::fromUtf16(kind) + ' ' + NameOf(record) + ' ' + CellOf(record);
+    };
+    for (const core::ComparedRecord& record : difference.Added) lines << line(u"新增", record);
+    for (const core::ComparedRecord& record : difference.Removed) lines << line(u"删除", record);
+    for (const core::MovedRecord& moved : difference.Moved) lines << line(u"移动", moved.From) + QStringLiteral("→") + CellOf(moved.To);
+    for (const core::ChangedRecord& changed : difference.Changed) lines << line(u"改变", changed.Before);
+    return lines;
+}
+
+namespace {
 
 // "导入4件 伊斯 2X2": how many came in and what the first one is.
 QString Added(const QString& verb, const core::StashDifference& difference, std::string_view size) {
@@ -63,9 +80,17 @@ QString StepSummary(std::string_view label, const core::StashDifference& differe
     if (label == "移动") return Moved(difference);
     if (label == "清空") return QStringLiteral("清空，删除") + QString::number(difference.Removed.size()) + QStringLiteral("件");
     if (label == "整理") return QStringLiteral("整理，移动") + QString::number(difference.Moved.size()) + QStringLiteral("件");
-    if (label == core::backup::kOutsideLabel) return QStringLiteral("外部修改：") + Counts(difference);
-    if (label.starts_with("restore")) return QStringLiteral("恢复：") + Counts(difference);
-    return verb + QStringLiteral("：") + Counts(difference);
+    if (label == core::backup::kOutsideLabel) return QStringLiteral("外部修改：") + DifferenceCounts(difference);
+    if (label.starts_with("restore")) return QStringLiteral("恢复：") + DifferenceCounts(difference);
+    return verb + QStringLiteral("：") + DifferenceCounts(difference);
+}
+
+QString StepLine(std::string_view label, std::string_view summary, bool oldest) {
+    if (!summary.empty()) return QString::fromUtf8(summary.data(), static_cast<qsizetype>(summary.size()));
+    if (oldest) return QStringLiteral("最早记录的状态");
+    if (label == core::backup::kOutsideLabel) return QStringLiteral("外部修改");
+    if (label.starts_with("restore")) return QStringLiteral("恢复");
+    return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
 }
 
 QString UnknownOutsideSummary(std::size_t recordsNow) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <string_view>
 
 #include "core/compare/stash_compare.h"
@@ -15,6 +16,18 @@ namespace document {
 // entry, when the database knows it.
 QString StepSummary(std::string_view label, const core::StashDifference& difference,
                     std::string_view firstAddedSize = {});
+
+// "新增2件，删除1件": how many records of each kind differ; "无物品变化" when none do.
+QString DifferenceCounts(const core::StashDifference& difference);
+
+// The difference record by record, one line each, from the first state to the second:
+// "新增 盾牌 (3,4)", "删除 伊斯 (0,0)", "移动 伊斯 (0,0)→(2,3)", "改变 盾牌 (3,4)".
+QStringList DifferenceLines(const core::StashDifference& difference);
+
+// What a step of the history changed, as its log shows it: the summary, or in histories kept
+// before steps had one, the label ("外部修改" and "恢复" for the tool's own two). oldest: the
+// step is the first the history keeps, which without a summary is the state the tool first saw.
+QString StepLine(std::string_view label, std::string_view summary, bool oldest = false);
 
 // The summary of an outside step whose state before is unknown (its bytes were never backed up).
 QString UnknownOutsideSummary(std::size_t recordsNow);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTableWidget>
 #include <QTimer>
 #include <QDir>
 #include <QTemporaryDir>
@@ -90,6 +91,23 @@ void PressAndDrag(ui::StashGridView& grid, QPoint from, QPoint to) {
     };
     send(QEvent::MouseButtonPress, from, Qt::LeftButton);
     send(QEvent::MouseMove, to, Qt::NoButton);
+}
+
+// A window and the dialog open beside it, as they stand on the screen, in one picture.
+bool SaveWithDialog(QWidget& window, QWidget& dialog, const QString& path) {
+    QApplication::processEvents();
+    const QRect windowArea(window.mapToGlobal(QPoint(0, 0)), window.size());
+    const QRect dialogArea(dialog.mapToGlobal(QPoint(0, 0)), dialog.size());
+    const QRect both = windowArea.united(dialogArea);
+    QImage picture(both.size(), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.drawPixmap(windowArea.topLeft() - both.topLeft(), window.grab());
+    painter.drawPixmap(dialogArea.topLeft() - both.topLeft(), dialog.grab());
+    painter.end();
+    const bool ok = picture.save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+    return ok;
 }
 
 bool Save(QWidget& widget, const QString& path) {
@@ -183,5 +201,22 @@ int main(int argc, char* argv[]) {
     identify.Act_find_Click();
     identify.Bar_find->Field->setText(QStringLiteral("护身"));
     ok = Save(identify, out + "/search.png") && ok;
+    identify.HideFindBar();
+
+    // The history: the shield at (6, 1) removed, then a rune put in at (8, 2); the state before
+    // both previewed from the history view, the shield it would bring back outlined green and
+    // the rune it would take out red.
+    identify.SelectRecords(std::vector<std::size_t>{4});
+    identify.Act_removeFromStash_Click();
+    identify.DropEntryAt(0, QPoint(8, 2));
+    QTimer::singleShot(0, [&] {
+        QWidget* view = QApplication::activeModalWidget();
+        auto* backups = view ? view->findChild<QTableWidget*>(QStringLiteral("LV_backups")) : nullptr;
+        if (backups == nullptr) return;
+        backups->selectRow(1);
+        ok = SaveWithDialog(identify, *view, out + "/history.png") && ok;
+        view->close();
+    });
+    identify.Act_restore_Click();
     return ok ? 0 : 1;
 }

@@ -53,4 +53,21 @@ TEST(StepSummary, SaysWhatEachStepChanged) {
     }
 }
 
+// The history view's lines: the difference record by record, and a step's line in the log.
+TEST(StepSummary, ListsTheDifferenceRecordByRecord) {
+    const StashDifference difference{{At(3, 4, "盾牌")}, {At(0, 0)}, Moves(1), {{At(7, 7, "伊斯"), At(7, 7, "伊斯")}}};
+    EXPECT_EQ(document::DifferenceLines(difference),
+              (QStringList{QStringLiteral("新增 盾牌 (3,4)"), QStringLiteral("删除 未知物品 (0,0)"),
+                           QStringLiteral("移动 盾牌 (0,0)→(0,5)"), QStringLiteral("改变 伊斯 (7,7)")}));
+    EXPECT_EQ(document::DifferenceCounts(difference), QStringLiteral("新增1件，删除1件，移动1件，改变1件"));
+    EXPECT_TRUE(document::DifferenceLines({}).isEmpty());
+
+    EXPECT_EQ(document::StepLine("删除", "删除 盾牌 (3,4)"), QStringLiteral("删除 盾牌 (3,4)"));
+    EXPECT_EQ(document::StepLine("导入", ""), QStringLiteral("导入"));  // a history kept before summaries
+    EXPECT_EQ(document::StepLine("outside", ""), QStringLiteral("外部修改"));
+    EXPECT_EQ(document::StepLine("restore 20260101-000000-000.qxs", ""), QStringLiteral("恢复"));
+    EXPECT_EQ(document::StepLine("outside", "", true), QStringLiteral("最早记录的状态"));
+    EXPECT_EQ(document::StepLine("outside", "外部修改：新增1件", true), QStringLiteral("外部修改：新增1件"));
+}
+
 }  // namespace

@@ -51,13 +51,33 @@ struct ImportRequest {
     QRect preferredArea = {};
 };
 
-// One backup of the open stash as the restore dialog lists it.
+// One state of the open stash's history as the history view lists it: a backup (or, when
+// comparing, another file).
 struct BackupRow {
     std::string name;  // the backup's file name, for the restore
     QString time;      // local time
     QString records;   // "共有N件物品", or why it does not load
     QString size;
+    QString summary = {};  // what the step that made this state changed; its label in old histories
     friend bool operator==(const BackupRow&, const BackupRow&) = default;
+};
+
+// How a state differs from the stash open now, as the history view lists it.
+struct StateDifference {
+    QString counts;     // "与当前相比：新增2件，删除1件"
+    QStringList lines;  // record by record, by name
+    friend bool operator==(const StateDifference&, const StateDifference&) = default;
+};
+
+// The history view: the states to pick from, each previewed on the grid when selected.
+struct HistoryRequest {
+    std::vector<BackupRow> rows;  // newest first
+    // Shows a row's state on the grid, what it would add outlined green and what it would remove
+    // red, or takes the preview off (nothing); answers the difference. Without it nothing shows.
+    std::function<StateDifference(std::optional<std::size_t> row)> preview = {};
+    // On the screen, as for the import window.
+    QRect gridArea = {};
+    QRect preferredArea = {};
 };
 
 // A tidy-up shown on the grid, to be confirmed: what it moves, and the records it leaves.
@@ -85,8 +105,11 @@ public:
     virtual std::optional<core::DatabaseEntry> OpenDetails(QWidget* parent, const SelectedItem& item) = 0;
     // The import window; true when it completed a write to the stash file.
     virtual bool OpenImport(QWidget* parent, const ImportRequest& request) = 0;
-    // The restore dialog over rows (newest first); the row picked, nothing when cancelled.
-    virtual std::optional<std::size_t> ChooseBackup(QWidget* parent, const std::vector<BackupRow>& rows) = 0;
+    // The history view over the request's rows, beside the grid; the row picked with "恢复",
+    // nothing when closed.
+    virtual std::optional<std::size_t> ChooseBackup(QWidget* parent, const HistoryRequest& request) = 0;
+    // The same view over another file's one row, read only.
+    virtual void ShowComparison(QWidget* parent, const HistoryRequest& request) = 0;
     // The tidy-up's confirmation ("应用" or "取消"), beside the grid that previews it; true to apply.
     virtual bool ConfirmTidy(QWidget* parent, const TidyRequest& request) = 0;
     // The merge's preview ("合并" or "取消"); true to merge.

@@ -107,6 +107,8 @@ void Form1::BuildStashActions() {
     connect(Act_undo, &QAction::triggered, this, &Form1::Act_undo_Click);
     connect(Act_redo, &QAction::triggered, this, &Form1::Act_redo_Click);
     connect(Act_restore, &QAction::triggered, this, &Form1::Act_restore_Click);
+    Act_compare = new QAction(QStringLiteral("与其他文件比较…"), this);  // on the grid's menu (BuildFindActions)
+    connect(Act_compare, &QAction::triggered, this, &Form1::Act_compare_Click);
     UpdateStashActions();
 }
 
@@ -330,6 +332,7 @@ void Form1::UpdateStashActions() {
     Act_undo->setEnabled(state.CanUndo);
     Act_redo->setEnabled(state.CanRedo);
     Act_restore->setEnabled(document_.IsOpen());
+    Act_compare->setEnabled(document_.IsOpen());
 }
 
 // ---- files dropped on the window ----
@@ -396,14 +399,6 @@ void Form1::Act_undo_Click() {
 
 void Form1::Act_redo_Click() {
     if (document_.IsOpen()) ShowCommit(messages::kRedoAction, document_.Redo());
-}
-
-void Form1::Act_restore_Click() {
-    if (!document_.IsOpen()) return;
-    const std::vector<BackupRow> rows = BackupRowsOf(document_.Backups());
-    const std::optional<std::size_t> chosen = launcher_.ChooseBackup(this, rows);
-    if (!chosen || *chosen >= rows.size()) return;
-    ShowCommit(messages::kRestoreAction, document_.Restore(rows[*chosen].name));
 }
 
 std::optional<SelectedItem> Form1::ActiveSelection() const {
@@ -527,6 +522,12 @@ void Form1::RebuildLayout() {
 }
 
 void Form1::UpdateGridPicture() {
+    if (statePreview_) {
+        // The history view shows another state until it closes.
+        Pic_stash->SetPicture(statePreview_->Picture);
+        UpdateEditActions();
+        return;
+    }
     const std::optional<std::size_t> current = SelectedRecord();
     std::optional<core::PlanPreview> preview;
     if (shownPlan_) preview = core::PreviewPlan(*shownPlan_, layout_);

@@ -29,6 +29,7 @@
 #include "ui/main_window/list_columns.h"
 #include "ui/main_window/row_filter_model.h"
 #include "ui/main_window/stash_table_model.h"
+#include "ui/main_window/state_preview.h"
 
 class QAction;
 class QMimeData;
@@ -68,10 +69,13 @@ public:
     void LV_stash_DblClick();
     void LV_database_DblClick();
     // "撤销" (Ctrl+Z), "重做" (Ctrl+Y, Ctrl+Shift+Z) and "从备份恢复…", in the context menus of
-    // the stash list and the grid.
+    // the stash list and the grid. The restore opens the history view beside the grid, which
+    // previews the selected backup's state on it. "与其他文件比较…", in the grid's menu, shows
+    // another stash file there the same way, read only.
     void Act_undo_Click();
     void Act_redo_Click();
     void Act_restore_Click();
+    void Act_compare_Click();
 
     // Item by item, each change one undo step. "从共享仓库删除" (Delete) removes the selected
     // records from the file; "删除全部相同物品（N件）" every record with the current one's
@@ -141,6 +145,7 @@ public:
     QAction* Act_undo;
     QAction* Act_redo;
     QAction* Act_restore;
+    QAction* Act_compare;
     QAction* Act_removeFromStash;
     QAction* Act_removeAllSame;
     QAction* Act_takeOut;
@@ -240,6 +245,12 @@ private:
     void ShowCommit(const QString& action, const core::backup::CommitResult& result);
     void UpdateStashActions();
     int ShowImportPlan(const std::optional<core::ImportPlan>& plan);
+    // The history view's preview: a state shown on the grid in place of the stash, with how it
+    // differs from it; nothing takes it off.
+    StateDifference ShowStatePreview(const core::StashSnapshot* state);
+    // The history view, beside the grid, over rows whose states statesOf reads.
+    HistoryRequest HistoryRequestFor(std::vector<BackupRow> rows,
+                                     std::function<core::SnapshotPtr(std::size_t row, QString& why)> statesOf);
     core::ApplyImportResult ImportOntoShownStash(std::string_view recordText, core::Footprint size, int StartX,
                                                  int StartY, int count, bool freeOnly);
     void SetStashCommandsEnabled(bool enabled);
@@ -310,6 +321,7 @@ private:
     core::GridLayout layout_;            // of the snapshot the stash list shows
     std::optional<std::pair<QPoint, std::size_t>> lastCellClick_;  // the cell last clicked and the record it picked
     std::optional<core::ImportPlan> shownPlan_;  // the import window's plan, previewed on the grid
+    std::optional<StatePreview> statePreview_;   // the history view's state, shown on the grid in place of the stash
     std::future<document::DatabaseReading> pendingDatabase_;  // the database read in the background
     std::vector<GridName> gridNames_;                         // of layout_, written on the grid
     std::optional<std::vector<std::size_t>> editedFrom_;      // for the next RebuildLayout, after an edit

@@ -32,7 +32,7 @@ void Form1::BuildFindActions() {
     LV_stash->addActions({separator(), Act_find});
     LV_database->setContextMenuPolicy(Qt::ActionsContextMenu);
     LV_database->addActions({Act_find, Act_showInStash, Act_importToFreeCell});
-    Pic_stash->addActions({separator(), Act_importToFreeCell, Act_arrange});
+    Pic_stash->addActions({separator(), Act_importToFreeCell, Act_arrange, Act_compare});
     connect(Act_find, &QAction::triggered, this, &Form1::Act_find_Click);
     connect(Act_showInStash, &QAction::triggered, this, &Form1::Act_showInStash_Click);
     connect(Act_importToFreeCell, &QAction::triggered, this, &Form1::Act_importToFreeCell_Click);

@@ -44,10 +44,17 @@ bool QtDialogLauncher::ConfirmTidy(QWidget* parent, const TidyRequest& request) 
     return window.exec() == QDialog::Accepted;
 }
 
-std::optional<std::size_t> QtDialogLauncher::ChooseBackup(QWidget* parent, const std::vector<BackupRow>& rows) {
-    RestoreDialog window(rows, parent);
+std::optional<std::size_t> QtDialogLauncher::ChooseBackup(QWidget* parent, const HistoryRequest& request) {
+    RestoreDialog window(request, RestoreDialog::Purpose::Restore, parent);
+    MoveBesideGrid(window, parent, request.gridArea, request.preferredArea);
     window.exec();
     return window.Chosen();
+}
+
+void QtDialogLauncher::ShowComparison(QWidget* parent, const HistoryRequest& request) {
+    RestoreDialog window(request, RestoreDialog::Purpose::Compare, parent);
+    MoveBesideGrid(window, parent, request.gridArea, request.preferredArea);
+    window.exec();
 }
 
 bool QtDialogLauncher::ConfirmMerge(QWidget* parent, const MergeRequest& request) {

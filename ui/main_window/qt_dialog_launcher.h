@@ -12,7 +12,8 @@ public:
     explicit QtDialogLauncher(UserDialogs& dialogs) : dialogs_(dialogs) {}
     std::optional<core::DatabaseEntry> OpenDetails(QWidget* parent, const SelectedItem& item) override;
     bool OpenImport(QWidget* parent, const ImportRequest& request) override;
-    std::optional<std::size_t> ChooseBackup(QWidget* parent, const std::vector<BackupRow>& rows) override;
+    std::optional<std::size_t> ChooseBackup(QWidget* parent, const HistoryRequest& request) override;
+    void ShowComparison(QWidget* parent, const HistoryRequest& request) override;
     bool ConfirmTidy(QWidget* parent, const TidyRequest& request) override;
     bool ConfirmMerge(QWidget* parent, const MergeRequest& request) override;
 

@@ -89,6 +89,20 @@ void StashGridView::MarkCells(const core::CellSet& cells) {
     }
 }
 
+void StashGridView::ShowMarksOf(std::optional<core::CellSet> cells) {
+    if (!cells) {
+        otherMarks_.reset();
+    } else {
+        otherMarks_.emplace();
+        for (int y = 0; y < core::kGridRows; ++y) {
+            for (int x = 0; x < core::kGridColumns; ++x) {
+                if (cells->test(core::CellBit(x, y))) otherMarks_->emplace_back(x, y);
+            }
+        }
+    }
+    update();
+}
+
 void StashGridView::SetPicture(GridPicture picture) {
     if (picture == picture_) return;
     picture_ = std::move(picture);
@@ -188,7 +202,7 @@ void StashGridView::paintEvent(QPaintEvent*) {
         painter.drawText(QRect(label.TopLeft, QSize(width(), height())), Qt::AlignLeft | Qt::AlignTop,
                          QString(label.Digit));
     }
-    for (const QPoint& cell : marks_) {
+    for (const QPoint& cell : otherMarks_ ? *otherMarks_ : marks_) {
         for (const QLine& line : grid::MarkLines(cell.x(), cell.y())) painter.drawLine(line);
     }
     PaintSearch(painter);

@@ -44,6 +44,10 @@ public:
 
     // The marked cells, each once, in the order they were first marked.
     const std::vector<QPoint>& Marks() const { return marks_; }
+    // Another state's cells painted in place of the marked ones (a backup previewed), until
+    // taken off with nothing; the marks stay as they are beneath.
+    void ShowMarksOf(std::optional<core::CellSet> cells);
+    const std::optional<std::vector<QPoint>>& OtherMarks() const { return otherMarks_; }
 
     void SetPicture(GridPicture picture);
     const GridPicture& Picture() const { return picture_; }
@@ -124,6 +128,7 @@ private:
     void ReportFocusCell();
 
     std::vector<QPoint> marks_;
+    std::optional<std::vector<QPoint>> otherMarks_;
     core::CellSet marked_;
     GridPicture picture_;
     ToolTipSource toolTipSource_;

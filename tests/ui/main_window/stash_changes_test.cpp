@@ -2,6 +2,8 @@
 // and the context menus, restore from a backup, imports with their backups, another program's
 // change shown quietly, and no write over a change the user has not seen.
 #include <QAction>
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTableView>
@@ -84,7 +86,8 @@ private slots:
                                       QStringLiteral("删除全部相同物品（0件）"), QStringLiteral("取出到物品数据库")};
         // After a separator, the list offers the find bar and the grid the placing commands.
         const QStringList listAlso = {QString(), QStringLiteral("查找…")};
-        const QStringList gridAlso = {QString(), QStringLiteral("导入到第一个空位"), QStringLiteral("整理共享仓库")};
+        const QStringList gridAlso = {QString(), QStringLiteral("导入到第一个空位"), QStringLiteral("整理共享仓库"),
+                                      QStringLiteral("与其他文件比较…")};
         QCOMPARE(f.window->LV_stash->contextMenuPolicy(), Qt::ActionsContextMenu);
         QCOMPARE(ActionTexts(f.window->LV_stash), expected + listAlso);
         QCOMPARE(f.window->Pic_stash->contextMenuPolicy(), Qt::ActionsContextMenu);
@@ -184,22 +187,39 @@ private slots:
     }
 
     void theRestoreDialogListsTheBackupsAndReturnsThePick() {
-        const std::vector<ui::BackupRow> rows = {{"b.qxs", "2026-01-02 03:04:06", "共有0件物品", "4 字节"},
+        const std::vector<ui::BackupRow> rows = {{"b.qxs", "2026-01-02 03:04:06", "共有0件物品", "4 字节", "清空，删除2件"},
                                                  {"a.qxs", "2026-01-02 03:04:05", "共有2件物品", "19 字节"}};
-        ui::RestoreDialog dialog(rows, nullptr);
+        std::vector<std::optional<std::size_t>> previewed;
+        ui::HistoryRequest request{rows};
+        request.preview = [&previewed](std::optional<std::size_t> row) {
+            previewed.push_back(row);
+            return ui::StateDifference{QStringLiteral("与当前相比：新增1件"), {QStringLiteral("新增 盾牌 (3,4)")}};
+        };
+        ui::RestoreDialog dialog(request, ui::RestoreDialog::Purpose::Restore, nullptr);
         QCOMPARE(dialog.LV_backups->rowCount(), 2);
-        QCOMPARE(dialog.LV_backups->item(1, 1)->text(), QStringLiteral("共有2件物品"));
-        QCOMPARE(dialog.LV_backups->item(0, 2)->text(), QStringLiteral("4 字节"));
+        QCOMPARE(dialog.LV_backups->item(0, 1)->text(), QStringLiteral("清空，删除2件"));
+        QCOMPARE(dialog.LV_backups->item(1, 2)->text(), QStringLiteral("共有2件物品"));
+        QCOMPARE(dialog.LV_backups->item(0, 3)->text(), QStringLiteral("4 字节"));
+        // The newest is selected and previewed at once; each selection previews its row.
+        QCOMPARE(previewed, (std::vector<std::optional<std::size_t>>{0}));
+        QCOMPARE(dialog.Lbl_difference->text(), QStringLiteral("与当前相比：新增1件"));
+        QCOMPARE(dialog.LV_difference->count(), 1);
         dialog.LV_backups->selectRow(1);
+        QCOMPARE(previewed.back(), std::optional<std::size_t>(1));
         dialog.Cmd_restore->click();
         QCOMPARE(dialog.Chosen(), std::optional<std::size_t>(1));
 
-        ui::RestoreDialog closed(rows, nullptr);
+        ui::RestoreDialog closed(request, ui::RestoreDialog::Purpose::Restore, nullptr);
         closed.Cmd_close->click();
         QCOMPARE(closed.Chosen(), std::nullopt);
 
-        ui::RestoreDialog none({}, nullptr);
+        ui::RestoreDialog none(ui::HistoryRequest{}, ui::RestoreDialog::Purpose::Restore, nullptr);
         QVERIFY(!none.Cmd_restore->isEnabled());
+
+        ui::RestoreDialog compare(request, ui::RestoreDialog::Purpose::Compare, nullptr);
+        QVERIFY(compare.Cmd_restore->isHidden());
+        QCOMPARE(compare.Cmd_close->text(), QStringLiteral("关闭"));
+        QCOMPARE(compare.windowTitle(), QStringLiteral("与其他文件比较"));
     }
 };
 

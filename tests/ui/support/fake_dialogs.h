@@ -69,9 +69,24 @@ public:
         return importAnswer ? importAnswer(request) : false;
     }
 
-    std::optional<std::size_t> ChooseBackup(QWidget*, const std::vector<ui::BackupRow>& rows) override {
-        backupLists.push_back(rows);
+    // The history view as the window would show it: whileHistoryShown runs while its preview is
+    // on the grid (the first row's, as the view selects it).
+    // historyShown, when set, stands for the view: it gets the request and gives the answer.
+    std::optional<std::size_t> ChooseBackup(QWidget*, const ui::HistoryRequest& request) override {
+        backupLists.push_back(request.rows);
+        if (historyShown) return historyShown(request);
+        ShowHistory(request);
         return backupAnswer;
+    }
+    void ShowComparison(QWidget*, const ui::HistoryRequest& request) override {
+        comparisons.push_back(request.rows);
+        if (historyShown) historyShown(request);
+        else ShowHistory(request);
+    }
+    void ShowHistory(const ui::HistoryRequest& request) {
+        if (!request.preview || request.rows.empty()) return;
+        differences.push_back(request.preview(0));
+        if (whileHistoryShown) whileHistoryShown();
     }
     // The grid as the tidy-up's preview leaves it while the confirmation is open.
     bool ConfirmTidy(QWidget*, const ui::TidyRequest& request) override {
@@ -93,6 +108,10 @@ public:
     std::function<void()> whileTidyShown;
     std::vector<ui::TidyRequest> tidies;
     std::vector<std::vector<ui::BackupRow>> backupLists;
+    std::vector<std::vector<ui::BackupRow>> comparisons;
+    std::vector<ui::StateDifference> differences;  // the first row's, each time a view opened
+    std::function<void()> whileHistoryShown;
+    std::function<std::optional<std::size_t>(const ui::HistoryRequest&)> historyShown;
     std::function<bool(const ui::ImportRequest&)> importAnswer;
     std::vector<ui::SelectedItem> details;
     std::vector<ui::ImportRequest> imports;
