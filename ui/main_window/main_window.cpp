@@ -23,7 +23,6 @@
 #include "core/import/apply_import.h"
 #include "ui/common/messages.h"
 #include "ui/common/user_dialogs.h"
-#include "ui/main_window/backup_rows.h"
 #include "ui/main_window/dropped_files.h"
 #include "ui/main_window/grid_picture.h"
 #include "ui/main_window/grid_tooltips.h"

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "core/files/file_io.h"
+#include "core/files/qt_path.h"
 #include "ui/common/messages.h"
 #include "ui/common/user_dialogs.h"
 #include "ui/main_window/backup_rows.h"
@@ -14,8 +15,6 @@
 namespace ui {
 
 namespace {
-
-std::filesystem::path PathOf(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
 
 // A stash file read whole and scanned; nothing, with why, when it cannot be read or does not load.
 core::SnapshotPtr ReadStashState(const std::filesystem::path& path, QString& why) {
@@ -82,7 +81,7 @@ void Form1::Act_compare_Click() {
     const QString chosen = dialogs_.AskOpenFile(this, folder, QStringLiteral("*.qxs"));
     if (chosen.isEmpty()) return;
     const QString path = QDir::toNativeSeparators(chosen);
-    core::files::ReadResult read = core::files::ReadWholeFile(PathOf(path));
+    core::files::ReadResult read = core::files::ReadWholeFile(core::files::ToPath(path));
     if (read.Error) {
         const bool missing = read.Error.Kind == core::files::FileErrorKind::NotFound;
         dialogs_.ShowMessage(this, missing ? messages::kFileMissing : messages::CannotReadStash(path, read.Error),
@@ -94,7 +93,7 @@ void Form1::Act_compare_Click() {
         dialogs_.ShowMessage(this, messages::kFormatError, messages::kOpenTitle);
         return;
     }
-    const HistoryRequest request = HistoryRequestFor({FileRowOf(PathOf(path), *other)},
+    const HistoryRequest request = HistoryRequestFor({FileRowOf(core::files::ToPath(path), *other)},
                                                      [&other](std::size_t, QString&) { return other; });
     launcher_.ShowComparison(this, request);
     ShowStatePreview(nullptr);
