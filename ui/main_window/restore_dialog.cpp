@@ -90,7 +90,8 @@ void RestoreDialog::ShowSelected() {
     const std::optional<std::size_t> row = SelectedRow();
     Cmd_restore->setEnabled(row.has_value());
     const StateDifference difference = preview_ ? preview_(row) : StateDifference{};
-    Lbl_difference->setText(difference.counts);
+    const bool none = LV_backups->rowCount() == 0;
+    Lbl_difference->setText(none ? QStringLiteral("还没有备份：每次修改前的状态都会备份在这里。") : difference.counts);
     LV_difference->clear();
     LV_difference->addItems(difference.lines);
     for (int i = 0; i < LV_difference->count(); ++i) {

@@ -215,6 +215,7 @@ private slots:
 
         ui::RestoreDialog none(ui::HistoryRequest{}, ui::RestoreDialog::Purpose::Restore, nullptr);
         QVERIFY(!none.Cmd_restore->isEnabled());
+        QCOMPARE(none.Lbl_difference->text(), QStringLiteral("还没有备份：每次修改前的状态都会备份在这里。"));
 
         ui::RestoreDialog compare(request, ui::RestoreDialog::Purpose::Compare, nullptr);
         QVERIFY(compare.Cmd_restore->isHidden());
