@@ -12,6 +12,8 @@ namespace ui {
 
 namespace {
 
+constexpr qsizetype kListedLines = 1000;
+
 // The colours of the grid's outlines, so that a line reads as its footprint does.
 QColor ColourOf(const QString& line) {
     if (line.startsWith(QStringLiteral("新增"))) return QColor(0x00, 0x80, 0x00);
@@ -93,7 +95,12 @@ void RestoreDialog::ShowSelected() {
     const bool none = LV_backups->rowCount() == 0;
     Lbl_difference->setText(none ? QStringLiteral("还没有备份：每次修改前的状态都会备份在这里。") : difference.counts);
     LV_difference->clear();
-    LV_difference->addItems(difference.lines);
+    // A stash emptied against a full one differs in tens of thousands of records: the first
+    // ones are listed, the counts above say how many there are in all.
+    LV_difference->addItems(difference.lines.first(std::min(difference.lines.size(), kListedLines)));
+    if (difference.lines.size() > kListedLines) {
+        LV_difference->addItem(QStringLiteral("……另有%1处不同").arg(difference.lines.size() - kListedLines));
+    }
     for (int i = 0; i < LV_difference->count(); ++i) {
         QListWidgetItem* item = LV_difference->item(i);
         if (const QColor colour = ColourOf(item->text()); colour.isValid()) item->setForeground(colour);

@@ -217,6 +217,17 @@ private slots:
         QVERIFY(!none.Cmd_restore->isEnabled());
         QCOMPARE(none.Lbl_difference->text(), QStringLiteral("还没有备份：每次修改前的状态都会备份在这里。"));
 
+        // A long difference lists its first thousand lines and says how many more there are.
+        ui::HistoryRequest emptied{rows};
+        emptied.preview = [](std::optional<std::size_t>) {
+            ui::StateDifference difference{QStringLiteral("与当前相比：删除1500件"), {}};
+            for (int i = 0; i < 1500; ++i) difference.lines << QStringLiteral("删除 伊斯 (0,0)");
+            return difference;
+        };
+        ui::RestoreDialog longList(emptied, ui::RestoreDialog::Purpose::Restore, nullptr);
+        QCOMPARE(longList.LV_difference->count(), 1001);
+        QCOMPARE(longList.LV_difference->item(1000)->text(), QStringLiteral("……另有500处不同"));
+
         ui::RestoreDialog compare(request, ui::RestoreDialog::Purpose::Compare, nullptr);
         QVERIFY(compare.Cmd_restore->isHidden());
         QCOMPARE(compare.Cmd_close->text(), QStringLiteral("关闭"));
