@@ -55,7 +55,8 @@ RestoreDialog::RestoreDialog(const HistoryRequest& request, Purpose purpose, QWi
     Lbl_difference->setWordWrap(true);
     LV_difference = new QListWidget(this);
     LV_difference->setObjectName(QStringLiteral("LV_difference"));
-    LV_difference->setToolTip(QStringLiteral("在网格上，绿框是将新增的物品，红框是将删除的物品。"));
+    LV_difference->setToolTip(restoring ? QStringLiteral("恢复后，网格上绿框中的物品将新增，红框中的物品将删除。")
+                                        : QStringLiteral("网格上绿框是此文件有而当前没有的物品，红框是当前有而此文件没有的物品。"));
 
     Cmd_restore = new QPushButton(QStringLiteral("恢复"), this);
     Cmd_restore->setObjectName(QStringLiteral("Cmd_restore"));
