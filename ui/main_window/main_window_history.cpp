@@ -16,19 +16,18 @@ namespace ui {
 
 namespace {
 
-// A stash file read whole and scanned; nothing, with why, when it cannot be read or does not load.
-core::SnapshotPtr ReadStashState(const std::filesystem::path& path, QString& why) {
+// A stash file read whole and scanned: the snapshot when it loads, otherwise why not.
+struct StashState {
+    core::SnapshotPtr Loaded;
+    core::files::FileError Error;  // the read's; none when it was read but does not load
+};
+
+StashState ReadStashState(const std::filesystem::path& path) {
     core::files::ReadResult read = core::files::ReadWholeFile(path);
-    if (read.Error) {
-        why = messages::Reason(read.Error);
-        return nullptr;
-    }
+    if (read.Error) return {nullptr, std::move(read.Error)};
     core::SnapshotPtr state = core::MakeSnapshot(std::move(read.Bytes));
-    if (state->Scan.Outcome != core::ScanOutcome::Loaded) {
-        why = messages::kFormatError;
-        return nullptr;
-    }
-    return state;
+    if (state->Scan.Outcome != core::ScanOutcome::Loaded) return {};
+    return {std::move(state), {}};
 }
 
 }  // namespace
@@ -67,7 +66,10 @@ void Form1::Act_restore_Click() {
     std::vector<BackupRow> rows = BackupRowsOf(backups, document_.StateHistory());
     const HistoryRequest request =
         HistoryRequestFor(rows, [&backups](std::size_t row, QString& why) -> core::SnapshotPtr {
-            return row < backups.size() ? ReadStashState(backups[row].Path, why) : nullptr;
+            if (row >= backups.size()) return nullptr;
+            StashState state = ReadStashState(backups[row].Path);
+            if (!state.Loaded) why = state.Error ? messages::Reason(state.Error) : messages::kFormatError;
+            return state.Loaded;
         });
     const std::optional<std::size_t> chosen = launcher_.ChooseBackup(this, request);
     ShowStatePreview(nullptr);
@@ -81,18 +83,18 @@ void Form1::Act_compare_Click() {
     const QString chosen = dialogs_.AskOpenFile(this, folder, QStringLiteral("*.qxs"));
     if (chosen.isEmpty()) return;
     const QString path = QDir::toNativeSeparators(chosen);
-    core::files::ReadResult read = core::files::ReadWholeFile(core::files::ToPath(path));
-    if (read.Error) {
+    const StashState read = ReadStashState(core::files::ToPath(path));
+    if (!read.Loaded) {
+        // As the open command says it.
         const bool missing = read.Error.Kind == core::files::FileErrorKind::NotFound;
-        dialogs_.ShowMessage(this, missing ? messages::kFileMissing : messages::CannotReadStash(path, read.Error),
+        dialogs_.ShowMessage(this,
+                             missing      ? messages::kFileMissing
+                             : read.Error ? messages::CannotReadStash(path, read.Error)
+                                          : messages::kFormatError,
                              messages::kOpenTitle);
         return;
     }
-    const core::SnapshotPtr other = core::MakeSnapshot(std::move(read.Bytes));
-    if (other->Scan.Outcome != core::ScanOutcome::Loaded) {
-        dialogs_.ShowMessage(this, messages::kFormatError, messages::kOpenTitle);
-        return;
-    }
+    const core::SnapshotPtr other = read.Loaded;
     const HistoryRequest request = HistoryRequestFor({FileRowOf(core::files::ToPath(path), *other)},
                                                      [&other](std::size_t, QString&) { return other; });
     launcher_.ShowComparison(this, request);
