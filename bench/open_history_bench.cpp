@@ -1,5 +1,5 @@
 // What opening the largest stash costs when it has a history, the way the tool opens it
-// (StashDocument::Open, then the undo state the window asks for), beside a plain scan of the
+// (StashDocument::Open, and the undo state the window asks for when told), beside a plain scan of the
 // same bytes: the history's part (its folder found, read, the file's state recognised) should
 // stay small beside the scan. The parts of the open are timed apart too.
 #include <benchmark/benchmark.h>
@@ -60,11 +60,14 @@ void OpenAsTheToolDoes(benchmark::State& state, const StashWithHistory& sample) 
     static char* argv[] = {name, nullptr};
     static QCoreApplication application(argc, argv);
     document::StashDocument document(sample.Data);
+    // The window asks for the undo state when it is told of the new snapshot.
+    core::backup::UndoState undo;
+    QObject::connect(&document, &document::StashDocument::snapshotChanged, [&] { undo = document.UndoState(); });
     for (auto _ : state) {
         if (document.Open(sample.Stash)) state.SkipWithError("the open failed");
-        benchmark::DoNotOptimize(document.UndoState());
+        benchmark::DoNotOptimize(undo);
     }
-    if (!document.UndoState().CanUndo) state.SkipWithError("the history was not found");
+    if (!undo.CanUndo || !document.UndoState().CanUndo) state.SkipWithError("the history was not found");
 }
 
 void OpenLargestStashWithHistory(benchmark::State& state) { OpenAsTheToolDoes(state, Sample(state)); }

@@ -158,6 +158,7 @@ std::string StashDocument::SummaryOf(std::string_view label, std::span<const std
 
 core::backup::UndoState StashDocument::UndoState() const {
     if (!snapshot_) return {};
+    if (historyAtShow_) return core::backup::UndoStateOf(paths_, shownState_, *historyAtShow_);
     return core::backup::UndoStateOf(paths_, shownState_);
 }
 
@@ -206,17 +207,20 @@ void StashDocument::Show(std::vector<std::uint8_t> bytes, ChangeOrigin origin, s
             core::CompareStashes({*before, items}, {next->Bytes, next->Scan.Items}, namingIndex_, namingEntries_);
         return StepSummary(core::backup::kOutsideLabel, difference).toStdString();
     };
+    std::optional<core::backup::History> history;
     if (origin == ChangeOrigin::Opened) {
         // A change made while no program of the tool was looking becomes a step of the history.
-        core::backup::RecordOutsideState(paths_, nextState, nullptr, kRecordLockTimeoutMs, summarise);
+        history = core::backup::RecordOutsideState(paths_, nextState, nullptr, kRecordLockTimeoutMs, summarise);
     } else if (origin == ChangeOrigin::Outside && snapshot_) {
         // Every state of another program's that the user is shown can be gone back to.
-        core::backup::RecordOutsideState(paths_, nextState, &shownState_, kRecordLockTimeoutMs, summarise);
+        history = core::backup::RecordOutsideState(paths_, nextState, &shownState_, kRecordLockTimeoutMs, summarise);
     }
     // The hasher keeps the hash it computed, for the undo state asked for next.
     snapshot_ = std::move(next);
     shownState_ = std::move(nextState);
+    historyAtShow_ = std::move(history);
     emit snapshotChanged(snapshot_, origin);
+    historyAtShow_.reset();
 }
 
 void StashDocument::Watch() {

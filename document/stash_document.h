@@ -115,6 +115,9 @@ private:
     core::backup::StashPaths paths_;
     core::SnapshotPtr snapshot_;
     core::backup::StateHasher shownState_;  // of snapshot_'s bytes, hashed at most once
+    // The history as the open (or the outside change) read it, while snapshotChanged is sent:
+    // the window's ask for the undo state that follows needs no second read.
+    std::optional<core::backup::History> historyAtShow_;
     core::EntryTable namingEntries_;
     core::TemplateIndex namingIndex_;
     QFileSystemWatcher watcher_;

@@ -90,6 +90,17 @@ struct KnownFolder {
     std::vector<std::string> Keys;  // its keys.txt lines, as read on the way
 };
 
+bool KnowsAny(const std::vector<std::string>& known, const std::vector<std::string>& keys) {
+    return std::ranges::any_of(keys, [&](const std::string& key) { return std::ranges::find(known, key) != known.end(); });
+}
+
+// The folder at folder, when its keys.txt holds any of keys.
+KnownFolder KnownAt(const fs::path& folder, const std::vector<std::string>& keys) {
+    std::vector<std::string> known = KeysOf(folder);
+    if (KnowsAny(known, keys)) return {folder, std::move(known)};
+    return {};
+}
+
 // The folder under root that already belongs to a stash known by any of keys, or named for the
 // identity key (its first change made it, and no open has given it its keys yet).
 KnownFolder FolderKnowing(const fs::path& root, const std::vector<std::string>& keys, const std::string& identitySuffix) {
@@ -99,9 +110,7 @@ KnownFolder FolderKnowing(const fs::path& root, const std::vector<std::string>& 
         std::error_code typeError;
         if (!it->is_directory(typeError)) continue;
         std::vector<std::string> known = KeysOf(it->path());
-        for (const std::string& key : keys) {
-            if (std::ranges::find(known, key) != known.end()) return {it->path(), std::move(known)};
-        }
+        if (KnowsAny(known, keys)) return {it->path(), std::move(known)};
         if (!identitySuffix.empty() && Utf8(it->path().filename()).ends_with(identitySuffix)) {
             named = {it->path(), std::move(known)};
         }
@@ -164,19 +173,25 @@ StashPaths PathsFor(const fs::path& stash, const fs::path& dataFolder) {
     keys.push_back(std::string(kPathWord) + PathKeyOf(canonical));
 
     const std::string identityName = "-" + Hash8(identity);
-    KnownFolder known = FolderKnowing(paths.BackupsRoot, keys, identity.empty() ? std::string() : identityName);
+    // The folders named for the file's identity (made since) or for its path (made before) are
+    // the usual ones: looked at before all the others are listed.
+    const fs::path identityNamed = paths.BackupsRoot / FromUtf8(Utf8(stash.stem()) + identityName);
+    KnownFolder known;
+    if (!identity.empty()) known = KnownAt(identityNamed, keys);
+    const fs::path older = paths.BackupsRoot / FromUtf8(FolderNameOf(stash, canonical));
+    if (known.Path.empty()) known = KnownAt(older, keys);
+    if (known.Path.empty()) known = FolderKnowing(paths.BackupsRoot, keys, identity.empty() ? std::string() : identityName);
     paths.Keys = std::move(keys);
     if (!known.Path.empty()) {
         paths.BackupFolder = std::move(known.Path);
         AddKeys(paths.BackupFolder, std::move(known.Keys), paths.Keys);
         return paths;
     }
-    const fs::path older = paths.BackupsRoot / FromUtf8(FolderNameOf(stash, canonical));
     std::error_code ec;
     if (fs::is_directory(older, ec) || identity.empty()) {
         paths.BackupFolder = older;
     } else {
-        paths.BackupFolder = paths.BackupsRoot / FromUtf8(Utf8(stash.stem()) + identityName);
+        paths.BackupFolder = identityNamed;
     }
     RememberKeys(paths);
     return paths;

@@ -190,21 +190,22 @@ void UpgradeCursor(const StashPaths& paths, const StateHasher& now, int lockTime
 
 }  // namespace
 
-void RecordOutsideState(const StashPaths& paths, const StateHasher& now, const StateHasher* previousShown,
-                        int lockTimeoutMs, const OutsideSummary& summarise) {
+std::optional<History> RecordOutsideState(const StashPaths& paths, const StateHasher& now,
+                                          const StateHasher* previousShown, int lockTimeoutMs,
+                                          const OutsideSummary& summarise) {
     if (previousShown && previousShown->Bytes().empty()) previousShown = nullptr;
     // Loading would drop the states whose backups are gone, never the cursor's: the usual case
     // needs only the history as written.
     History history = ReadHistoryAsWritten(paths);
-    if (history.Entries.empty() && !previousShown) return;  // never changed by the tool
+    if (history.Entries.empty() && !previousShown) return history;  // never changed by the tool
     if (!history.Entries.empty() && now.Names(history.Entries[history.Cursor].Hash)) {
         // The usual case.
         if (!IsCurrentForm(history.Entries[history.Cursor].Hash)) UpgradeCursor(paths, now, lockTimeoutMs);
-        return;
+        return history;
     }
 
     std::optional<FolderLock> lock;
-    if (Lock(paths, lock, lockTimeoutMs)) return;
+    if (Lock(paths, lock, lockTimeoutMs)) return std::nullopt;
     history = LoadHistory(paths);  // another program may have moved it before the lock was had
     const auto store = [&](std::span<const std::uint8_t> bytes, std::string& backup) {
         const StoredBackup stored = StoreBackup(paths, bytes, std::chrono::system_clock::now());
@@ -216,7 +217,7 @@ void RecordOutsideState(const StashPaths& paths, const StateHasher& now, const S
         if (history.Entries.empty()) history.Entries.push_back({previousShown->Hash(), {}, std::string(kOutsideLabel), {}});
         HistoryEntry& cursor = history.Entries[history.Cursor];
         if (previousShown->Names(cursor.Hash) && cursor.Backup.empty() && !store(previousShown->Bytes(), cursor.Backup)) {
-            return;
+            return std::nullopt;
         }
     }
     std::string summary;
@@ -234,8 +235,9 @@ void RecordOutsideState(const StashPaths& paths, const StateHasher& now, const S
     }
     Reconcile(history, now, summary);
     HistoryEntry& reached = history.Entries[history.Cursor];
-    if (reached.Backup.empty() && !store(now.Bytes(), reached.Backup)) return;
+    if (reached.Backup.empty() && !store(now.Bytes(), reached.Backup)) return std::nullopt;
     SaveHistory(paths, history);
+    return std::nullopt;
 }
 
 void RecordOutsideState(const StashPaths& paths, std::span<const std::uint8_t> now,
@@ -247,7 +249,10 @@ void RecordOutsideState(const StashPaths& paths, std::span<const std::uint8_t> n
 }
 
 UndoState UndoStateOf(const StashPaths& paths, const StateHasher& current) {
-    const History written = ReadHistoryAsWritten(paths);
+    return UndoStateOf(paths, current, ReadHistoryAsWritten(paths));
+}
+
+UndoState UndoStateOf(const StashPaths& paths, const StateHasher& current, const History& written) {
     // A stash never changed through the write path has nothing to undo or redo; sparing the
     // hash of its bytes keeps opening it as quick as reading it.
     if (written.Entries.empty()) return {};

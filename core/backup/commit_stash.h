@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 
 #include "core/backup/backup_paths.h"
 #include "core/backup/backup_store.h"
+#include "core/backup/history.h"
 #include "core/backup/state_hash.h"
 #include "core/files/file_io.h"
 
@@ -69,8 +71,10 @@ CommitResult RestoreStash(const StashPaths& paths, std::span<const std::uint8_t>
 // undo state hashes the file once; previousShown is null (or empty) when unknown. summarise
 // gives the outside step's summary; it is asked only when a step is recorded, with the bytes of
 // the state before it, or null when no backup and no previousShown holds them.
+// Gives the history as read when nothing was to be recorded (the file holds the cursor's state,
+// or was never changed by the tool), so that the undo state can be told without reading it again.
 using OutsideSummary = std::function<std::string(const std::vector<std::uint8_t>* before)>;
-void RecordOutsideState(const StashPaths& paths, const StateHasher& now, const StateHasher* previousShown,
+std::optional<History> RecordOutsideState(const StashPaths& paths, const StateHasher& now, const StateHasher* previousShown,
                         int lockTimeoutMs, const OutsideSummary& summarise = {});
 void RecordOutsideState(const StashPaths& paths, std::span<const std::uint8_t> now,
                         std::span<const std::uint8_t> previousShown, int lockTimeoutMs, std::string_view summary = {});
@@ -82,6 +86,8 @@ struct UndoState {
 
 // What undo and redo would do for a file that holds current.
 UndoState UndoStateOf(const StashPaths& paths, const StateHasher& current);
+// The same with the history as written already read (ReadHistoryAsWritten).
+UndoState UndoStateOf(const StashPaths& paths, const StateHasher& current, const History& written);
 UndoState UndoStateOf(const StashPaths& paths, std::span<const std::uint8_t> current);
 
 // For tests: runs right before the write path compares the file for the last time (another

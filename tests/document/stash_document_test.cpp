@@ -228,6 +228,30 @@ private slots:
         QCOMPARE(ReadBytes(stash_), kTwoRecords);  // the outside state was backed up at the open
     }
 
+    // The window asks for the undo state while it is told of the open; what it is told then is
+    // what a later ask reads, whether the open found the file at its history's cursor, recorded
+    // a change made while closed, or found a file the tool never changed.
+    void theUndoStateAskedWhileToldOfAnOpenIsTheOneReadAfter() {
+        QCOMPARE(doc_->Clear().Status, CommitStatus::Ok);
+        QCOMPARE(doc_->Import("1000A0000500F87CEF03", {1, 1}, 0, 0, 2).Commit.Status, CommitStatus::Ok);
+        QCOMPARE(doc_->Undo().Status, CommitStatus::Ok);
+        doc_.reset();
+        const auto expectAtOpen = [&](const fs::path& stash, bool canUndo, bool canRedo) {
+            StashDocument reopened(dir_->Path() / "data");
+            core::backup::UndoState told{!canUndo, !canRedo};
+            connect(&reopened, &StashDocument::snapshotChanged, this, [&] { told = reopened.UndoState(); });
+            QVERIFY(!reopened.Open(stash));
+            QCOMPARE(told.CanUndo, canUndo);
+            QCOMPARE(told.CanRedo, canRedo);
+            QCOMPARE(reopened.UndoState().CanUndo, canUndo);
+            QCOMPARE(reopened.UndoState().CanRedo, canRedo);
+        };
+        expectAtOpen(stash_, true, true);
+        dir_->Write("stash.qxs", kTwoRecords);
+        expectAtOpen(stash_, true, false);
+        expectAtOpen(dir_->Write("untouched.qxs", kOneRecord), false, false);
+    }
+
     // Each write's step is summed up with the names of the database given; a change made while
     // closed is summed up at the next open against the state a backup holds, and undone.
     void stepsAreSummedUpAndAnOutsideChangeAtOpenToo() {
