@@ -1,6 +1,7 @@
 #include "app/tool_startup.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QTimer>
 
 #include "app/qt_chinese.h"
@@ -8,6 +9,27 @@
 #include "ui/common/fonts.h"
 
 namespace app {
+namespace {
+
+// Gives the application its icon once the window has been painted: decoding the icon's images
+// costs the start-up more than a millisecond, and the desktop takes an icon at any time.
+class IconOncePainted final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                QApplication::setWindowIcon(ToolIcon());
+                deleteLater();
+            });
+        }
+        return false;
+    }
+};
+
+}  // namespace
 
 std::unique_ptr<RunningTool> StartTool(const QString& fileToOpen, std::filesystem::path appDir) {
     core::files::NameTheTool();  // names the per-user data folder
@@ -20,25 +42,13 @@ std::unique_ptr<RunningTool> StartTool(const QString& fileToOpen, std::filesyste
     if (appDir.empty()) appDir = core::files::AppDir().Dir;
     tool->window = std::make_unique<ui::Form1>(std::move(appDir), tool->dialogs, tool->launcher);
     tool->window->Form_LoadInBackground();
+    tool->window->installEventFilter(new IconOncePainted(tool->window.get()));
     tool->window->show();
-    // Given once the window is up: finding the icon's image format costs the start-up a few
-    // milliseconds, and the desktop takes an icon at any time.
-    QTimer::singleShot(0, tool->window.get(), [] { QApplication::setWindowIcon(ToolIcon()); });
     if (!fileToOpen.isEmpty()) {
         ui::Form1* window = tool->window.get();
         QTimer::singleShot(0, window, [window, fileToOpen] { window->OpenChosenFile(fileToOpen); });
     }
     return tool;
-}
-
-QIcon ToolIcon() {
-    // Each size is decoded only when the desktop asks for it. QX_ICON_SIZES: the sizes that
-    // app/CMakeLists.txt puts into the resources.
-    QIcon icon;
-    for (const int size : {QX_ICON_SIZES}) {
-        icon.addFile(QStringLiteral(":/icons/qx7-stash-tool-%1.png").arg(size), QSize(size, size));
-    }
-    return icon;
 }
 
 }  // namespace app

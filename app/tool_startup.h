@@ -1,11 +1,11 @@
 // The tool's start-up, shared by the program and the start-up benchmark.
 #pragma once
 
-#include <QIcon>
 #include <QString>
 #include <filesystem>
 #include <memory>
 
+#include "app/tool_icon.h"
 #include "ui/common/user_dialogs.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/qt_dialog_launcher.h"
@@ -18,14 +18,12 @@ struct RunningTool {
     std::unique_ptr<ui::Form1> window;
 };
 
-// Names the application, installs the font stand-ins, the window icon and Qt's Chinese texts,
-// then creates and shows the main window, its item database read meanwhile on another thread.
+// Names the application, installs the font stand-ins and Qt's Chinese texts, then creates and
+// shows the main window, its item database read meanwhile on another thread; the window icon is
+// given once the window has been painted.
 // A file given is opened once the event loop runs, through the open command as if it had been
 // chosen in its dialog. appDir: the folder of database.txt, when not the tool's own. Needs the
 // QApplication.
 std::unique_ptr<RunningTool> StartTool(const QString& fileToOpen = {}, std::filesystem::path appDir = {});
-
-// The tool's icon from the program's own resources, so that it shows without an installed theme.
-QIcon ToolIcon();
 
 }  // namespace app

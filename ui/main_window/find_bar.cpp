@@ -11,7 +11,6 @@ namespace ui {
 FindBar::FindBar(QWidget* parent) : QWidget(parent) {
     Field = new QLineEdit(this);
     Field->setPlaceholderText(QStringLiteral("名称、占位、描述或数据"));
-    Field->setClearButtonEnabled(true);
     Field->setAccessibleName(QStringLiteral("查找"));
     Count = new QLabel(this);
     Count->setMinimumWidth(Count->fontMetrics().horizontalAdvance(QStringLiteral("32767件")));
@@ -41,6 +40,8 @@ QString FindBar::Text() const { return Field->text(); }
 void FindBar::SetMatchCount(int count) { Count->setText(QStringLiteral("%1件").arg(count)); }
 
 void FindBar::Open() {
+    // Its icon is loaded from the style's images: paid for by the first search, not the start-up.
+    Field->setClearButtonEnabled(true);
     show();
     raise();
     Field->setFocus(Qt::ShortcutFocusReason);

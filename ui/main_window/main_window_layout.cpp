@@ -51,6 +51,9 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, QRect place) {
 
 void Form1::BuildWidgets() {
     setWindowTitle(messages::kAppTitle);
+    // The window's default font, for the controls without one of their own: the buttons and the
+    // file name. One family for the whole window also spares the start-up a second font.
+    setFont(SongTi(9));
     // A fixed frame: no resizing, no maximising.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
