@@ -20,6 +20,13 @@ QFont SongTi(double points) {
     QFont font(kSongTi);
     font.setPointSizeF(points);
     font.setWeight(QFont::Normal);
+#ifndef Q_OS_WIN
+    // Hinted, the CJK fonts that stand in go through FreeType's auto-hinter, which analyses the
+    // font and then every glyph's outline before the glyph is measured or drawn: about a
+    // millisecond of the start-up, and most of the cost of the main window's captions, for no
+    // visible difference at these sizes. Windows draws 宋体 as it always does.
+    font.setHintingPreference(QFont::PreferNoHinting);
+#endif
     return font;
 }
 

@@ -9,7 +9,7 @@ namespace ui {
 // Registers the stand-in for "宋体"; call once after the QApplication exists.
 void InstallFontSubstitutions();
 
-// "宋体" at the given size in points, regular weight.
+// "宋体" at the given size in points, regular weight; unhinted where FreeType draws it.
 QFont SongTi(double points);
 
 }  // namespace ui
