@@ -41,7 +41,7 @@ std::unique_ptr<RunningTool> StartTool(const QString& fileToOpen, std::filesyste
     auto tool = std::make_unique<RunningTool>();
     if (appDir.empty()) appDir = core::files::AppDir().Dir;
     tool->window = std::make_unique<ui::Form1>(std::move(appDir), tool->dialogs, tool->launcher);
-    tool->window->Form_LoadInBackground();
+    tool->window->Form_LoadOncePainted();
     tool->window->installEventFilter(new IconOncePainted(tool->window.get()));
     tool->window->show();
     if (!fileToOpen.isEmpty()) {

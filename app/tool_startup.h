@@ -19,8 +19,8 @@ struct RunningTool {
 };
 
 // Names the application, installs the font stand-ins and Qt's Chinese texts, then creates and
-// shows the main window, its item database read meanwhile on another thread; the window icon is
-// given once the window has been painted.
+// shows the main window; once it has been painted, its item database is read on another thread
+// and the window icon is given.
 // A file given is opened once the event loop runs, through the open command as if it had been
 // chosen in its dialog. appDir: the folder of database.txt, when not the tool's own. Needs the
 // QApplication.

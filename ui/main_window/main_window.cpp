@@ -117,15 +117,35 @@ void Form1::Form_Load() {
 }
 
 void Form1::Form_LoadInBackground() {
+    BeginDatabaseRead();
+    FinishFormLoad();
+}
+
+void Form1::Form_LoadOncePainted() {
+    databaseReadWaitsForPaint_ = true;
+    FinishFormLoad();
+}
+
+void Form1::BeginDatabaseRead() {
+    databaseReadWaitsForPaint_ = false;
     pendingDatabase_ = std::async(std::launch::async, [this, file = database_.Path(), spare = database_.SpareOldCopy()] {
         document::DatabaseReading reading = document::ItemDatabase::ReadForOpen(file, spare);
         QMetaObject::invokeMethod(this, &Form1::WaitForDatabase, Qt::QueuedConnection);
         return reading;
     });
-    FinishFormLoad();
+}
+
+void Form1::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!databaseReadWaitsForPaint_) return;
+    // Posted, so that it begins once the lists, the grid and the buttons are painted too.
+    QTimer::singleShot(0, this, [this] {
+        if (databaseReadWaitsForPaint_) BeginDatabaseRead();
+    });
 }
 
 void Form1::WaitForDatabase() {
+    if (databaseReadWaitsForPaint_) BeginDatabaseRead();
     if (!pendingDatabase_.valid()) return;
     ShowDatabaseOpening(database_.FinishOpen(pendingDatabase_.get(), LfQuestion()));
 }

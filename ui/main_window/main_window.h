@@ -57,8 +57,12 @@ public:
     // The same with the database read on another thread, so that the window shows meanwhile;
     // the list fills once the reading is done, and commands that change the database wait for it.
     void Form_LoadInBackground();
-    // False while the database is read in the background.
-    bool DatabaseLoaded() const { return !pendingDatabase_.valid(); }
+    // The tool's start-up: the same, but the reading begins once the window has been painted,
+    // so that it does not compete with the first paint for the processor and the memory. A
+    // command that needs the database before then reads it at once.
+    void Form_LoadOncePainted();
+    // False while the database is read in the background or waits for the first paint.
+    bool DatabaseLoaded() const { return !databaseReadWaitsForPaint_ && !pendingDatabase_.valid(); }
 
     void Cmd_open_Click();
     void Cmd_copy_Click();
@@ -195,6 +199,8 @@ public:
 protected:
     // Form_Unload: every close saves the database first; closing is never refused.
     void closeEvent(QCloseEvent* event) override;
+    // The first paint begins a database reading that waits for it (Form_LoadOncePainted).
+    void paintEvent(QPaintEvent* event) override;
     // A file dropped on the window opens as if chosen in the open command's dialog.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -203,6 +209,7 @@ protected:
 
 private:
     void BuildWidgets();
+    void BeginDatabaseRead();
     void BuildStashActions();
     void BuildEditActions();
     void ConnectGridGestures();
@@ -323,6 +330,7 @@ private:
     std::optional<core::ImportPlan> shownPlan_;  // the import window's plan, previewed on the grid
     std::optional<StatePreview> statePreview_;   // the history view's state, shown on the grid in place of the stash
     std::future<document::DatabaseReading> pendingDatabase_;  // the database read in the background
+    bool databaseReadWaitsForPaint_ = false;                  // Form_LoadOncePainted, before the first paint
     std::vector<GridName> gridNames_;                         // of layout_, written on the grid
     std::optional<std::vector<std::size_t>> editedFrom_;      // for the next RebuildLayout, after an edit
     // A drag on the grid: the records it moves, the cell it started from, the snapshot it was

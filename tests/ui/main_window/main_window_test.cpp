@@ -245,6 +245,39 @@ private slots:
         QVERIFY(dialogs.messages.empty());
     }
 
+    // The tool's own start-up reads the database once the window has been painted; a command
+    // or a close before then reads it at once, so that nothing is saved over unread entries.
+    void aDatabaseReadOncePaintedWaitsForThePaintOrTheFirstCommand() {
+        testing_support::ScratchDir dir;
+        dir.Write("database.txt", kTwoEntries);
+        testing_support::FakeDialogs dialogs;
+        testing_support::FakeLauncher launcher;
+        {
+            ui::Form1 w(dir.Path() / "", dialogs, launcher);
+            w.Form_LoadOncePainted();
+            QCoreApplication::processEvents();
+            QVERIFY(!w.DatabaseLoaded());  // nothing painted yet
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QTRY_VERIFY(w.DatabaseLoaded());
+            QCOMPARE(w.DatabaseRows().rowCount(), 2);
+        }
+        {
+            ui::Form1 w(dir.Path() / "", dialogs, launcher);
+            w.Form_LoadOncePainted();
+            w.AddDatabaseEntry({"丙", "1X2", "", "CC"});
+            QVERIFY(w.DatabaseLoaded());
+            QCOMPARE(w.DatabaseRows().rowCount(), 3);
+        }
+        {
+            ui::Form1 w(dir.Path() / "", dialogs, launcher);
+            w.Form_LoadOncePainted();
+            w.close();
+        }
+        QCOMPARE(ReadBytes(dir.Path() / "database.txt"), TextBytes(kTwoEntries + "丙|1X2||CC\r\n"));
+        QVERIFY(dialogs.messages.empty());
+    }
+
     void aDatabaseThatCannotBeWrittenIsToldAtStartUpOnce() {
         std::string whyNot;
         auto mount = testing_support::TmpfsMount::Create(whyNot);
