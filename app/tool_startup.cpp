@@ -11,8 +11,9 @@
 namespace app {
 namespace {
 
-// Gives the application its icon once the window has been painted: decoding the icon's images
-// costs the start-up more than a millisecond, and the desktop takes an icon at any time.
+// Gives the application its icon once the window has been painted: the desktop takes an icon at
+// any time, and where it asks for every size at once (X11) their decoding would hold up the
+// first paint.
 class IconOncePainted final : public QObject {
 public:
     using QObject::QObject;
