@@ -60,40 +60,43 @@ private:
     std::size_t capacity_ = 0;
 };
 
+// Why a read could not open the file, as ReadWholeFile tells it.
+FileError OpenRefusal(ReadHandle::Refusal refusal, const std::error_code& error) {
+    switch (refusal) {
+        case ReadHandle::Refusal::NotFound: return FileError{FileErrorKind::NotFound, {}, FileErrorCause::NoSuchFile};
+        case ReadHandle::Refusal::NotAFile: return FileError{FileErrorKind::NotAFile, {}, FileErrorCause::NotAFile};
+        case ReadHandle::Refusal::LookFailed:
+        case ReadHandle::Refusal::OpenFailed: return FileError{FileErrorKind::OpenFailed, error.message(), CauseOf(error)};
+        case ReadHandle::Refusal::None: break;
+    }
+    return {};
+}
+
 // Reads the whole regular file at path into bytes (a buffer with data(), size() and resize()
 // that keeps what it holds), as ReadWholeFile describes.
 template <typename Buffer>
 FileError ReadInto(const fs::path& path, std::uint64_t maxBytes, Buffer& bytes) {
-    if (FileError error = CheckRegularFile(path)) return error;
-    QFile file(ToQString(path));
-    ClearSystemError();
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        return Fail(FileErrorKind::OpenFailed, file.errorString(), LastSystemCause());
-    }
+    ReadHandle::Refusal refusal;
+    std::error_code ec;
+    ReadHandle file = ReadHandle::OpenRegular(path, refusal, ec);
+    if (refusal != ReadHandle::Refusal::None) return OpenRefusal(refusal, ec);
     // The size is only a hint: the file may grow while it is read, or report 0 (/proc). The
-    // buffer takes exactly that size; only a file longer than it said grows the buffer.
-    const qint64 hint = file.size();
-    if (hint > 0 && static_cast<std::uint64_t>(hint) > maxBytes) return FileError{FileErrorKind::TooLarge, {}, FileErrorCause::TooLarge};
-    bytes.resize(static_cast<std::size_t>(hint > 0 ? hint : 0));
+    // buffer takes one byte more, so that the read that fills the file's length also tells its
+    // end; only a file longer than it said grows the buffer.
+    const std::uint64_t hint = file.SizeHint();
+    if (hint > maxBytes) return FileError{FileErrorKind::TooLarge, {}, FileErrorCause::TooLarge};
+    bytes.resize(static_cast<std::size_t>(hint) + 1);
     std::size_t filled = 0;
     for (;;) {
-        if (filled == bytes.size()) {
-            // Full: a small read tells the end of the file from more data, without growing.
-            char probe[4096];
-            const qint64 got = file.read(probe, sizeof probe);
-            if (got < 0) return Fail(FileErrorKind::ReadFailed, file.errorString(), LastSystemCause());
-            if (got == 0) break;
-            bytes.resize(filled + (filled < (1u << 20) ? filled : (1u << 20)) + static_cast<std::size_t>(got));
-            std::memcpy(bytes.data() + filled, probe, static_cast<std::size_t>(got));
-            filled += static_cast<std::size_t>(got);
-        } else {
-            const qint64 got = file.read(reinterpret_cast<char*>(bytes.data() + filled),
-                                         static_cast<qint64>(bytes.size() - filled));
-            if (got < 0) return Fail(FileErrorKind::ReadFailed, file.errorString(), LastSystemCause());
-            if (got == 0) break;
-            filled += static_cast<std::size_t>(got);
-        }
+        if (filled == bytes.size()) bytes.resize(filled + std::min<std::size_t>(filled, 1u << 20) + 4096);
+        const std::size_t room = bytes.size() - filled;
+        const std::size_t got = file.Read(reinterpret_cast<char*>(bytes.data()) + filled, room, ec);
+        if (ec) return FileError{FileErrorKind::ReadFailed, ec.message(), CauseOf(ec)};
+        if (got == 0) break;
+        filled += got;
         if (filled > maxBytes) return FileError{FileErrorKind::TooLarge, {}, FileErrorCause::TooLarge};
+        // Stopped short right at the length the file had: its end, with no further call to say so.
+        if (got < room && filled == hint) break;
     }
     bytes.resize(filled);
     return {};

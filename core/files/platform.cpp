@@ -63,8 +63,8 @@ namespace {
 
 std::error_code LastError() { return {static_cast<int>(GetLastError()), std::system_category()}; }
 
-// More than a DWORD can count, written in pieces.
-constexpr std::size_t kLargestWrite = 1u << 30;
+// More than a DWORD can count, written and read in pieces.
+constexpr std::size_t kLargestCall = 1u << 30;
 
 std::optional<FileIdentity> Identify(const std::filesystem::path& path, std::error_code& error) {
     error.clear();
@@ -121,7 +121,7 @@ std::error_code WriteHandle::Reserve(std::uint64_t size) {
 
 std::error_code WriteHandle::WriteAll(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
-        const DWORD piece = static_cast<DWORD>(std::min(bytes.size(), kLargestWrite));
+        const DWORD piece = static_cast<DWORD>(std::min(bytes.size(), kLargestCall));
         DWORD written = 0;
         if (!WriteFile(handle_, bytes.data(), piece, &written, nullptr)) return LastError();
         if (written == 0) return {ERROR_WRITE_FAULT, std::system_category()};
@@ -143,6 +143,58 @@ std::error_code WriteHandle::Close() {
     if (handle_ == nullptr) return {};
     const BOOL ok = CloseHandle(std::exchange(handle_, nullptr));
     return ok ? std::error_code() : LastError();
+}
+
+namespace {
+
+// The form of path that reaches past MAX_PATH, as Qt gave it when it opened files: "\\?\" (or
+// "\\?\UNC\") before the full path. A shorter path stays as it is.
+std::wstring LongPathForm(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::wstring full = std::filesystem::absolute(path, ec).wstring();
+    if (ec || full.size() < MAX_PATH || full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) return path.wstring();
+    if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+}  // namespace
+
+ReadHandle ReadHandle::OpenRegular(const std::filesystem::path& path, Refusal& refusal, std::error_code& error) {
+    refusal = Refusal::None;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        refusal = Refusal::NotFound;
+        return {};
+    }
+    if (error || status.type() != std::filesystem::file_type::regular) {
+        refusal = error ? Refusal::LookFailed : Refusal::NotAFile;
+        return {};
+    }
+    // Shared as QFile shared it, so that a file another program holds open still reads.
+    HANDLE file = CreateFileW(LongPathForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = LastError();
+        refusal = Refusal::OpenFailed;
+        return {};
+    }
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size) || size.QuadPart < 0) size.QuadPart = 0;  // only a hint
+    return ReadHandle(file, static_cast<std::uint64_t>(size.QuadPart));
+}
+
+ReadHandle::~ReadHandle() {
+    if (handle_ != nullptr) CloseHandle(handle_);
+}
+
+std::size_t ReadHandle::Read(void* into, std::size_t size, std::error_code& error) {
+    error.clear();
+    DWORD got = 0;
+    if (!ReadFile(handle_, into, static_cast<DWORD>(std::min(size, kLargestCall)), &got, nullptr)) {
+        error = LastError();
+        return 0;
+    }
+    return got;
 }
 
 std::error_code RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -173,8 +225,8 @@ namespace {
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
-// What one write call is given at most (Linux writes no more than about 2 GiB at once anyway).
-constexpr std::size_t kLargestWrite = 1u << 30;
+// What one write or read call is given at most (Linux moves no more than about 2 GiB at once anyway).
+constexpr std::size_t kLargestCall = 1u << 30;
 
 std::optional<FileIdentity> Identify(const std::filesystem::path& path, std::error_code& error) {
     error.clear();
@@ -242,7 +294,7 @@ std::error_code WriteHandle::Reserve(std::uint64_t size) {
 
 std::error_code WriteHandle::WriteAll(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
-        const ssize_t written = ::write(fd_, bytes.data(), std::min(bytes.size(), kLargestWrite));
+        const ssize_t written = ::write(fd_, bytes.data(), std::min(bytes.size(), kLargestCall));
         if (written < 0 && errno == EINTR) continue;
         if (written < 0) return LastError();
         if (written == 0) return {EIO, std::generic_category()};
@@ -271,6 +323,44 @@ std::error_code WriteHandle::Close() {
     // Linux closes the descriptor even when close reports EINTR: never close it twice.
     const int result = ::close(std::exchange(fd_, -1));
     return result == 0 || errno == EINTR ? std::error_code() : LastError();
+}
+
+ReadHandle ReadHandle::OpenRegular(const std::filesystem::path& path, Refusal& refusal, std::error_code& error) {
+    refusal = Refusal::None;
+    error.clear();
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0) {
+        error = LastError();
+        refusal = errno == ENOENT || errno == ENOTDIR ? Refusal::NotFound : Refusal::LookFailed;
+        return {};
+    }
+    if (!S_ISREG(status.st_mode)) {
+        refusal = Refusal::NotAFile;
+        return {};
+    }
+    const int fd = Open(path, O_RDONLY);
+    if (fd < 0) {
+        error = LastError();
+        refusal = Refusal::OpenFailed;
+        return {};
+    }
+    return ReadHandle(fd, status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0);
+}
+
+ReadHandle::~ReadHandle() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t ReadHandle::Read(void* into, std::size_t size, std::error_code& error) {
+    error.clear();
+    for (;;) {
+        const ssize_t got = ::read(fd_, into, std::min(size, kLargestCall));
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) {
+            error = LastError();
+            return 0;
+        }
+    }
 }
 
 std::error_code RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -81,6 +81,39 @@ private:
 #endif
 };
 
+// A regular file open for reading through the system's own calls, so that every failure keeps
+// the system's error code. What stands at the path is looked at before anything is opened (a
+// pipe would block, a device might act on being opened), and the same look tells the length.
+// Closed when destroyed.
+class ReadHandle {
+public:
+    // Why OpenRegular gave no file: nothing at the path, something else than a regular file, or
+    // a failure (error says which) of the look at the path or of the open.
+    enum class Refusal { None, NotFound, NotAFile, LookFailed, OpenFailed };
+
+    static ReadHandle OpenRegular(const std::filesystem::path& path, Refusal& refusal, std::error_code& error);
+
+    ReadHandle(const ReadHandle&) = delete;
+    ReadHandle& operator=(const ReadHandle&) = delete;
+    ~ReadHandle();
+
+    // The file's length when it was looked at: only a hint, as the file may change meanwhile.
+    std::uint64_t SizeHint() const { return size_; }
+    // Reads up to size bytes from the current position: how many came, 0 at the end of the file.
+    std::size_t Read(void* into, std::size_t size, std::error_code& error);
+
+private:
+    ReadHandle() = default;
+#ifdef _WIN32
+    ReadHandle(void* handle, std::uint64_t size) : handle_(handle), size_(size) {}
+    void* handle_ = nullptr;  // a HANDLE; nullptr when none
+#else
+    ReadHandle(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    int fd_ = -1;
+#endif
+    std::uint64_t size_ = 0;
+};
+
 // Puts the file at from in the place of to, replacing it, in one step (rename; on Windows
 // MoveFileExW with MOVEFILE_WRITE_THROUGH, which returns once the move is on disk).
 std::error_code RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -41,18 +41,52 @@ TEST(ReadWholeFile, ReadsEveryByteOfFilesOfManySizes) {
     }
 }
 
+// Files whose stated length is not their content's: /proc says 0, /sys says a page and holds
+// less. The read goes by what comes, never by what was said.
+TEST(ReadWholeFile, ReadsFilesWhoseLengthIsOnlyAHint) {
+    for (const char* name : {"/proc/self/cmdline", "/sys/devices/system/cpu/possible"}) {
+        QFile file(QString::fromUtf8(name));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray expected = file.readAll();
+        const core::files::ReadResult read = core::files::ReadWholeFile(name);
+        EXPECT_FALSE(read.Error) << name << ": " << read.Error.Detail;
+        EXPECT_FALSE(expected.isEmpty()) << name;
+        EXPECT_EQ(std::string(read.Bytes.begin(), read.Bytes.end()), expected.toStdString()) << name;
+    }
+}
+
 TEST(ReadWholeFile, RefusesWhatIsNotARegularFileOrTooLarge) {
     testing_support::ScratchDir dir;
     fs::create_directory(dir.Path() / "folder");
     const auto big = dir.Write("big", std::vector<std::uint8_t>(101));
+    // A pipe with no writer: opening it to read would wait for one for ever.
+    const fs::path pipe = dir.Path() / "pipe";
+    const bool hasPipe = QProcess::execute("mkfifo", {core::files::ToQString(pipe)}) == 0;
 
-    EXPECT_EQ(core::files::ReadWholeFile(dir.Path() / "missing").Error.Kind, FileErrorKind::NotFound);
-    EXPECT_EQ(core::files::ReadWholeFile(dir.Path() / "folder").Error.Kind, FileErrorKind::NotAFile);
-    EXPECT_EQ(core::files::ReadWholeFile(big, 100).Error.Kind, FileErrorKind::TooLarge);
-    EXPECT_FALSE(core::files::ReadWholeFile(big, 101).Error);
-    if (fs::exists("/dev/zero")) {
-        EXPECT_EQ(core::files::ReadWholeFile("/dev/zero").Error.Kind, FileErrorKind::NotAFile);
+    struct Case {
+        fs::path Path;
+        FileErrorKind Kind;
+        FileErrorCause Cause;
+    };
+    std::vector<Case> cases = {
+        {dir.Path() / "missing", FileErrorKind::NotFound, FileErrorCause::NoSuchFile},
+        {big / "under a file", FileErrorKind::NotFound, FileErrorCause::NoSuchFile},
+        {dir.Path() / "folder", FileErrorKind::NotAFile, FileErrorCause::NotAFile},
+        {dir.Path() / std::string(300, 'n'), FileErrorKind::OpenFailed, FileErrorCause::Unknown},
+    };
+    if (fs::exists("/dev/zero")) cases.push_back({"/dev/zero", FileErrorKind::NotAFile, FileErrorCause::NotAFile});
+    if (hasPipe) cases.push_back({pipe, FileErrorKind::NotAFile, FileErrorCause::NotAFile});
+    for (const Case& c : cases) {
+        const core::files::ReadResult read = core::files::ReadWholeFile(c.Path);
+        EXPECT_EQ(read.Error.Kind, c.Kind) << c.Path;
+        EXPECT_EQ(read.Error.Cause, c.Cause) << c.Path;
+        EXPECT_EQ(read.Error.Detail.empty(), c.Kind != FileErrorKind::OpenFailed) << c.Path << ": " << read.Error.Detail;
+        EXPECT_TRUE(read.Bytes.empty()) << c.Path;
     }
+    EXPECT_EQ(core::files::ReadWholeFile(big, 100).Error.Kind, FileErrorKind::TooLarge);
+    EXPECT_EQ(core::files::ReadWholeText(big, 100).Error.Kind, FileErrorKind::TooLarge);
+    EXPECT_FALSE(core::files::ReadWholeFile(big, 101).Error);
+    EXPECT_EQ(core::files::ReadWholeText(big, 101).Size, 101u);
 }
 
 TEST(ReplaceFile, CreatesAndReplacesWholeContent) {
