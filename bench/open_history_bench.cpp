@@ -95,14 +95,25 @@ void FindHistoryFolder(benchmark::State& state) {
 }
 BENCHMARK(FindHistoryFolder)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void ReadHistoryOf(benchmark::State& state, const StashWithHistory& sample) {
+// LoadHistory, as the history view reads it; ReadHistoryAsWritten, as the open reads it (its
+// backups not looked at).
+using HistoryReader = core::backup::History (*)(const core::backup::StashPaths&);
+void ReadHistoryOf(benchmark::State& state, const StashWithHistory& sample, HistoryReader read) {
     const core::backup::StashPaths paths = core::backup::PathsFor(sample.Stash, sample.Data);
-    for (auto _ : state) benchmark::DoNotOptimize(core::backup::LoadHistory(paths));
+    for (auto _ : state) benchmark::DoNotOptimize(read(paths));
 }
-void ReadHistory(benchmark::State& state) { ReadHistoryOf(state, Sample(state)); }
+void ReadHistory(benchmark::State& state) { ReadHistoryOf(state, Sample(state), core::backup::LoadHistory); }
 BENCHMARK(ReadHistory)->Unit(benchmark::kMicrosecond)->UseRealTime();
-void ReadFullHistory(benchmark::State& state) { ReadHistoryOf(state, FullSample(state)); }
+void ReadFullHistory(benchmark::State& state) { ReadHistoryOf(state, FullSample(state), core::backup::LoadHistory); }
 BENCHMARK(ReadFullHistory)->Unit(benchmark::kMicrosecond)->UseRealTime();
+void ReadHistoryAsWritten(benchmark::State& state) {
+    ReadHistoryOf(state, Sample(state), core::backup::ReadHistoryAsWritten);
+}
+BENCHMARK(ReadHistoryAsWritten)->Unit(benchmark::kMicrosecond)->UseRealTime();
+void ReadFullHistoryAsWritten(benchmark::State& state) {
+    ReadHistoryOf(state, FullSample(state), core::backup::ReadHistoryAsWritten);
+}
+BENCHMARK(ReadFullHistoryAsWritten)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void StateHashLargestStash(benchmark::State& state) {
     const std::vector<std::uint8_t> bytes = bench_samples::RealisticLargestStash();

@@ -26,7 +26,10 @@ fs::path Canonical(const fs::path& stash) {
     std::error_code ec;
     fs::path absolute = fs::absolute(stash, ec);
     if (ec) absolute = stash;
-    fs::path canonical = fs::weakly_canonical(absolute, ec);
+    // A stash that exists is the usual case: canonical at once, without weakly_canonical's look
+    // for whether it exists first.
+    fs::path canonical = fs::canonical(absolute, ec);
+    if (ec) canonical = fs::weakly_canonical(absolute, ec);
     return ec ? absolute.lexically_normal() : canonical;
 }
 

@@ -105,42 +105,62 @@ std::string FormatHistory(const History& history) {
     return text;
 }
 
-History ParseHistory(std::string_view text) {
-    History history;
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        if (end == std::string_view::npos) return {};  // cut short: the last line has no end
-        lines.push_back(text.substr(0, end));
-        text.remove_prefix(end + 1);
+namespace {
+
+// Splits off the first line, without its end, from text, which ends in one.
+std::string_view TakeLine(std::string_view& text) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end + 1);
+    return line;
+}
+
+// One state's line; nothing when it is not one of the form's.
+std::optional<HistoryEntry> ParseStep(std::string_view line, bool firstForm, bool thirdForm) {
+    std::string hash = HashOf(TakeWord(line), firstForm);
+    const std::string_view backup = TakeWord(line);
+    if (hash.empty() || backup.empty() || backup.find('/') != std::string_view::npos ||
+        backup.find('\\') != std::string_view::npos || backup.starts_with('.')) {
+        return std::nullopt;
     }
-    if (lines.size() < 2 || !lines[1].starts_with(kCursorWord)) return {};
-    const bool firstForm = lines[0] == kFirstFormHeadLine;
-    const bool thirdForm = lines[0] == kHeadLine;
-    if (!firstForm && !thirdForm && lines[0] != kSecondFormHeadLine) return {};
-    const std::string_view cursor = lines[1].substr(kCursorWord.size());
+    HistoryEntry entry{std::move(hash), backup == "-" ? std::string() : std::string(backup), {}, {}};
+    if (!thirdForm) {
+        entry.Label = line;
+        return entry;
+    }
+    // Exactly two escaped words: a label and a summary, either of them empty.
+    const std::size_t space = line.find(' ');
+    if (space == std::string_view::npos || line.find(' ', space + 1) != std::string_view::npos) return std::nullopt;
+    std::optional<std::string> label = Unescaped(line.substr(0, space));
+    std::optional<std::string> summary = Unescaped(line.substr(space + 1));
+    if (!label || !summary) return std::nullopt;
+    entry.Label = std::move(*label);
+    entry.Summary = std::move(*summary);
+    return entry;
+}
+
+}  // namespace
+
+History ParseHistory(std::string_view text) {
+    if (!text.empty() && !text.ends_with('\n')) return {};  // cut short: the last line has no end
+    const std::string_view head = TakeLine(text);
+    const std::string_view cursorLine = TakeLine(text);
+    if (!cursorLine.starts_with(kCursorWord)) return {};
+    const bool firstForm = head == kFirstFormHeadLine;
+    const bool thirdForm = head == kHeadLine;
+    if (!firstForm && !thirdForm && head != kSecondFormHeadLine) return {};
+    History history;
+    const std::string_view cursor = cursorLine.substr(kCursorWord.size());
     const auto [end, error] = std::from_chars(cursor.data(), cursor.data() + cursor.size(), history.Cursor);
     if (error != std::errc{} || end != cursor.data() + cursor.size()) return {};
-    for (std::size_t i = 2; i < lines.size(); ++i) {
-        std::string_view line = lines[i];
-        std::string hash = HashOf(TakeWord(line), firstForm);
-        const std::string_view backup = TakeWord(line);
-        if (hash.empty() || backup.empty() || backup.find('/') != std::string_view::npos ||
-            backup.find('\\') != std::string_view::npos || backup.starts_with('.')) {
-            return {};
-        }
-        HistoryEntry entry{std::move(hash), backup == "-" ? std::string() : std::string(backup), std::string(line), {}};
-        if (thirdForm) {
-            // Exactly two escaped words: a label and a summary, either of them empty.
-            const std::size_t space = line.find(' ');
-            if (space == std::string_view::npos || line.find(' ', space + 1) != std::string_view::npos) return {};
-            std::optional<std::string> label = Unescaped(line.substr(0, space));
-            std::optional<std::string> summary = Unescaped(line.substr(space + 1));
-            if (!label || !summary) return {};
-            entry.Label = std::move(*label);
-            entry.Summary = std::move(*summary);
-        }
-        history.Entries.push_back(std::move(entry));
+    // One state a line: room for all of them at once, though no more than a long history takes
+    // for a broken file of endless lines.
+    const auto states = static_cast<std::size_t>(std::ranges::count(text, '\n'));
+    history.Entries.reserve(std::min<std::size_t>(states, 1024));
+    while (!text.empty()) {
+        std::optional<HistoryEntry> entry = ParseStep(TakeLine(text), firstForm, thirdForm);
+        if (!entry) return {};
+        history.Entries.push_back(std::move(*entry));
     }
     if (history.Entries.empty() ? history.Cursor != 0 : history.Cursor >= history.Entries.size()) return {};
     return history;
