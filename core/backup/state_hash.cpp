@@ -3,34 +3,39 @@
 #include <array>
 
 #include "core/backup/sha1.h"
+#include "core/backup/xxh3_canonical.h"  // header-only: no library to link, on Windows either
 #include "core/backup/xxh3_digest.h"
-
-// Header-only: no library to link, on Windows either.
-#define XXH_INLINE_ALL
-#include <xxhash.h>
 
 namespace core::backup {
 
 namespace detail {
 
-void Xxh3Portable(const void* data, std::size_t size, unsigned char* digest) {
-    XXH128_canonical_t canonical;
-    XXH128_canonicalFromHash(&canonical, XXH3_128bits(data, size));
-    for (std::size_t i = 0; i < sizeof canonical.digest; ++i) digest[i] = canonical.digest[i];
-}
+void Xxh3Portable(const void* data, std::size_t size, unsigned char* digest) { Xxh3Canonical(data, size, digest); }
 
-#ifdef QX_XXH3_AVX2
-bool Xxh3Avx2Available() {
-    static const bool available = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return available;
-}
-#else
-bool Xxh3Avx2Available() { return false; }
+#ifndef QX_XXH3_AVX2
 void Xxh3Avx2(const void* data, std::size_t size, unsigned char* digest) { Xxh3Portable(data, size, digest); }
 #endif
+#ifndef QX_XXH3_AVX512
+void Xxh3Avx512(const void* data, std::size_t size, unsigned char* digest) { Xxh3Portable(data, size, digest); }
+#endif
+
+Xxh3Build FastestXxh3Build() {
+#if defined(QX_XXH3_AVX2) || defined(QX_XXH3_AVX512)
+    static const Xxh3Build build = [] {
+        __builtin_cpu_init();
+#ifdef QX_XXH3_AVX512
+        if (__builtin_cpu_supports("avx512f")) return Xxh3Build::Avx512;
+#endif
+#ifdef QX_XXH3_AVX2
+        if (__builtin_cpu_supports("avx2")) return Xxh3Build::Avx2;
+#endif
+        return Xxh3Build::Portable;
+    }();
+    return build;
+#else
+    return Xxh3Build::Portable;
+#endif
+}
 
 }  // namespace detail
 
@@ -57,10 +62,10 @@ bool HasForm(std::string_view recorded, std::string_view word, std::size_t digit
 
 std::string StateHash(std::span<const std::uint8_t> bytes) {
     std::array<unsigned char, 16> digest;
-    if (detail::Xxh3Avx2Available()) {
-        detail::Xxh3Avx2(bytes.data(), bytes.size(), digest.data());
-    } else {
-        detail::Xxh3Portable(bytes.data(), bytes.size(), digest.data());
+    switch (detail::FastestXxh3Build()) {
+        case detail::Xxh3Build::Avx512: detail::Xxh3Avx512(bytes.data(), bytes.size(), digest.data()); break;
+        case detail::Xxh3Build::Avx2: detail::Xxh3Avx2(bytes.data(), bytes.size(), digest.data()); break;
+        case detail::Xxh3Build::Portable: detail::Xxh3Portable(bytes.data(), bytes.size(), digest.data()); break;
     }
     constexpr char kDigits[] = "0123456789abcdef";
     std::string text(kXxh3Word);

@@ -1,16 +1,9 @@
-// Built with -mavx2 (see CMakeLists.txt), called only when the processor has AVX2. Includes
-// nothing but xxhash.h, whose functions are all static here.
+// Built with -mavx2 (see CMakeLists.txt), called only when the processor has AVX2.
+#include "core/backup/xxh3_canonical.h"
 #include "core/backup/xxh3_digest.h"
-
-#define XXH_INLINE_ALL
-#include <xxhash.h>
 
 namespace core::backup::detail {
 
-void Xxh3Avx2(const void* data, std::size_t size, unsigned char* digest) {
-    XXH128_canonical_t canonical;
-    XXH128_canonicalFromHash(&canonical, XXH3_128bits(data, size));
-    for (std::size_t i = 0; i < sizeof canonical.digest; ++i) digest[i] = canonical.digest[i];
-}
+void Xxh3Avx2(const void* data, std::size_t size, unsigned char* digest) { Xxh3Canonical(data, size, digest); }
 
 }  // namespace core::backup::detail

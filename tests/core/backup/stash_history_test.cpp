@@ -91,21 +91,33 @@ TEST(StateHash, IsXxh3Of128BitsInHexAfterItsName) {
     EXPECT_FALSE(core::backup::IsCurrentForm(core::backup::FromBareSha1(core::backup::Sha1Hex(State(3)))));
 }
 
-// The processor decides which build of the hash runs: both must write the same states, at every
-// length where XXH3 takes another way (up to 16, 128 and 240 bytes, then blocks of 1,024 with
-// stripes of 64 and a last part).
-TEST(StateHash, TheAvx2BuildHashesAsThePortableOne) {
-    if (!core::backup::detail::Xxh3Avx2Available()) GTEST_SKIP() << "no AVX2 here, or not built in";
+// The processor decides which build of the hash runs: every build it can run must write the
+// same states, at every length where XXH3 takes another way (up to 16, 128 and 240 bytes, then
+// blocks of 1,024 with stripes of 64 and a last part).
+TEST(StateHash, TheWideBuildsHashAsThePortableOne) {
+    using core::backup::detail::Xxh3Build;
+    struct Build {
+        const char* Name;
+        Xxh3Build Needs;
+        void (*Hash)(const void*, std::size_t, unsigned char*);
+    };
+    const Build builds[] = {{"avx2", Xxh3Build::Avx2, core::backup::detail::Xxh3Avx2},
+                            {"avx512", Xxh3Build::Avx512, core::backup::detail::Xxh3Avx512}};
+    const Xxh3Build fastest = core::backup::detail::FastestXxh3Build();
+    if (fastest == Xxh3Build::Portable) GTEST_SKIP() << "no AVX2 here, or not built in";
     std::mt19937 random(7);
     for (const std::size_t size : {0, 1, 3, 4, 8, 9, 16, 17, 128, 129, 240, 241, 255, 256, 1023, 1024, 1025, 4096,
                                    65'537, 1'300'000}) {
         Bytes bytes(size);
         for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(random());
         unsigned char portable[16];
-        unsigned char avx2[16];
         core::backup::detail::Xxh3Portable(bytes.data(), bytes.size(), portable);
-        core::backup::detail::Xxh3Avx2(bytes.data(), bytes.size(), avx2);
-        EXPECT_TRUE(std::equal(portable, portable + 16, avx2)) << size;
+        for (const Build& build : builds) {
+            if (build.Needs > fastest) continue;
+            unsigned char wide[16];
+            build.Hash(bytes.data(), bytes.size(), wide);
+            EXPECT_TRUE(std::equal(portable, portable + 16, wide)) << build.Name << " " << size;
+        }
     }
 }
 
