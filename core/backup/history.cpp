@@ -16,6 +16,8 @@ constexpr std::string_view kFirstFormHeadLine = "qx7-history 1";
 constexpr std::string_view kSecondFormHeadLine = "qx7-history 2";
 constexpr std::string_view kHeadLine = "qx7-history 3";
 constexpr std::string_view kCursorWord = "cursor ";
+// A state's hash (37 characters at the least), a space, its backup or "-", and the line's end.
+constexpr std::size_t kShortestStepLine = 40;
 
 // The state's hash as recorded now, from a word of the given form; empty when it is none.
 std::string HashOf(std::string_view word, bool firstForm) {
@@ -153,10 +155,9 @@ History ParseHistory(std::string_view text) {
     const std::string_view cursor = cursorLine.substr(kCursorWord.size());
     const auto [end, error] = std::from_chars(cursor.data(), cursor.data() + cursor.size(), history.Cursor);
     if (error != std::errc{} || end != cursor.data() + cursor.size()) return {};
-    // One state a line: room for all of them at once, though no more than a long history takes
-    // for a broken file of endless lines.
-    const auto states = static_cast<std::size_t>(std::ranges::count(text, '\n'));
-    history.Entries.reserve(std::min<std::size_t>(states, 1024));
+    // Room for all the states at once, without counting the lines: none is shorter than a hash
+    // with its backup. A broken file of endless lines gets no more room than a long history.
+    history.Entries.reserve(std::min<std::size_t>(text.size() / kShortestStepLine + 1, 1024));
     while (!text.empty()) {
         std::optional<HistoryEntry> entry = ParseStep(TakeLine(text), firstForm, thirdForm);
         if (!entry) return {};
