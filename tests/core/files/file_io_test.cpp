@@ -72,8 +72,11 @@ TEST(ReadWholeFile, RefusesWhatIsNotARegularFileOrTooLarge) {
         {dir.Path() / "missing", FileErrorKind::NotFound, FileErrorCause::NoSuchFile},
         {big / "under a file", FileErrorKind::NotFound, FileErrorCause::NoSuchFile},
         {dir.Path() / "folder", FileErrorKind::NotAFile, FileErrorCause::NotAFile},
-        {dir.Path() / std::string(300, 'n'), FileErrorKind::OpenFailed, FileErrorCause::Unknown},
     };
+#ifndef _WIN32
+    // A name longer than the file system takes fails the look itself (Windows finds nothing).
+    cases.push_back({dir.Path() / std::string(300, 'n'), FileErrorKind::OpenFailed, FileErrorCause::Unknown});
+#endif
     if (fs::exists("/dev/zero")) cases.push_back({"/dev/zero", FileErrorKind::NotAFile, FileErrorCause::NotAFile});
     if (hasPipe) cases.push_back({pipe, FileErrorKind::NotAFile, FileErrorCause::NotAFile});
     for (const Case& c : cases) {
