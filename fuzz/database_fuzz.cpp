@@ -1,6 +1,6 @@
-// The database text on any input: the parse never crashes, its result is a fixed point of
-// format-then-parse, entries that the format can hold come back unchanged, and the UTF-8 check
-// agrees with a plain decoder. The collection's steps over the parsed entries: a merge of a
+// The database text on any input: the parse never crashes, gives what the plain reading a line
+// at a time gives, its result is a fixed point of format-then-parse, entries that the format can
+// hold come back unchanged, and the UTF-8 check agrees with a plain decoder. The collection's steps over the parsed entries: a merge of a
 // database into itself adds nothing, removing the duplicates leaves every key once, and a
 // merge adds each new item once under a name no other entry has.
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "core/database/item_database.h"
 #include "core/identify/template_index.h"
 #include "core/stash/stash_file.h"
+#include "tests/support/database_reference.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(core::FormatDatabaseText(core::ParseDatabaseText(formatted)) == formatted);
 
     const core::DatabaseDocument document = core::ParseDatabaseDocument(text);
+    Check(document == testing_support::ReferenceDatabaseDocument(text));
     Check(document.Entries == entries);
     for (const std::string& line : document.SkippedLines) Check(!line.empty());
     const std::string documentText = core::FormatDatabaseDocument(document.Entries, document.SkippedLines);

@@ -1,9 +1,9 @@
 #include "core/database/database_lines.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <functional>
+
+#include "core/database/byte_scan.h"
 
 namespace core {
 namespace {
@@ -26,26 +26,6 @@ void AppendLfLines(std::string_view text, bool endedByCrLf, std::vector<std::str
         lines.push_back(text.substr(start, stop - start));
     }
     if (start < text.size() || endedByCrLf) lines.push_back(text.substr(start));
-}
-
-// How many times c stands in text, eight bytes at a time: counting a byte at a time took a
-// fifth of the database's load.
-std::size_t CountByte(std::string_view text, char c) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    const std::uint64_t pattern = kOnes * static_cast<unsigned char>(c);
-    std::size_t count = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        const std::uint64_t x = word ^ pattern;  // a zero byte where c stands
-        // The top bit of each byte set exactly when the byte is zero; no carry crosses bytes.
-        const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x) & ~kLow7;
-        count += static_cast<std::size_t>(((zero >> 7) * kOnes) >> 56);  // the bytes' sum, in the top byte
-    }
-    for (; i < text.size(); ++i) count += text[i] == c ? 1 : 0;
-    return count;
 }
 
 }  // namespace
@@ -137,7 +117,7 @@ namespace {
 void AppendLine(std::string_view bytes, bool knownUtf8, const Gb18030Decoder& decodeGb18030, DatabaseLines& lines) {
     using Kind = DatabaseLine::Kind;
     // No line holds a line end, so it is an entry exactly when it holds three "|".
-    const auto kindOf = [](std::string_view text) { return CountByte(text, '|') == 3 ? Kind::Entry : Kind::Other; };
+    const auto kindOf = [](std::string_view text) { return byte_scan::CountByte(text, '|') == 3 ? Kind::Entry : Kind::Other; };
     if (knownUtf8 || IsValidUtf8(bytes)) {
         lines.Lines.push_back({kindOf(bytes), bytes});
     } else if (std::optional<std::string> decoded = decodeGb18030 ? decodeGb18030(bytes) : std::nullopt) {

@@ -1,9 +1,11 @@
 // Database text to entries and back.
 #include "core/database/item_database.h"
 
-#include <algorithm>
 #include <array>
-#include <optional>
+#include <bit>
+#include <cstdint>
+
+#include "core/database/byte_scan.h"
 
 namespace core {
 namespace {
@@ -11,48 +13,74 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr char kSeparator = '|';
 
+using SeparatorPositions = std::array<std::size_t, 3>;
+
+// A piece of text between CR LF pairs, with the "|" it holds: where the first three stand
+// (from the line's start) and how many there are, counted up to four.
+struct Line {
+    std::string_view Text;
+    SeparatorPositions At{};
+    int Separators = 0;
+
+    bool IsEntry() const { return Separators == 3; }
+};
+
+// Cuts text into lines as the bytes that matter come by: each "|" and each CR, left to right.
+class LineCutter {
+public:
+    explicit LineCutter(std::string_view text) : text_(text) {}
+
+    // The "|" or CR at offset at; a CR followed by LF ends the line.
+    template <typename OnLine>
+    void Take(std::size_t at, OnLine& onLine) {
+        if (text_[at] == kSeparator) {
+            if (line_.Separators < 3) line_.At[static_cast<std::size_t>(line_.Separators)] = at - start_;
+            if (line_.Separators < 4) ++line_.Separators;
+        } else if (at + 1 < text_.size() && text_[at + 1] == '\n') {
+            line_.Text = text_.substr(start_, at - start_);
+            onLine(line_);
+            line_ = {};
+            start_ = at + kLineEnd.size();
+        }
+    }
+
+    // The text after the last CR LF, the whole text when it holds none.
+    template <typename OnLine>
+    void Finish(OnLine& onLine) {
+        line_.Text = text_.substr(start_);
+        onLine(line_);
+    }
+
+private:
+    std::string_view text_;
+    std::size_t start_ = 0;
+    Line line_;
+};
+
 // Calls onLine with each piece of text between CR LF pairs, left to right; k pairs give
-// k + 1 pieces.
+// k + 1 pieces. One pass over the text, a block of bytes at a time.
 template <typename OnLine>
 void ForEachLine(std::string_view text, OnLine&& onLine) {
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find(kLineEnd, start);
-        if (end == std::string_view::npos) {
-            onLine(text.substr(start));
-            return;
-        }
-        onLine(text.substr(start, end - start));
-        start = end + kLineEnd.size();
-    }
+    LineCutter cutter(text);
+    byte_scan::ForEachBlock(text, kSeparator, '\r', [&](std::size_t offset, std::uint64_t marks) {
+        for (; marks != 0; marks &= marks - 1) cutter.Take(offset + static_cast<std::size_t>(std::countr_zero(marks)), onLine);
+    });
+    cutter.Finish(onLine);
 }
 
 // At least the number of lines: one more than the LFs, each CR LF holding one. Counted first
 // so that the entries are placed once, not moved as their list grows.
-std::size_t LineCountBound(std::string_view text) { return static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1; }
-
-using SeparatorPositions = std::array<std::size_t, 3>;
-
-// Where the three "|" of an entry line stand, or nothing when the line holds another number.
-std::optional<SeparatorPositions> FindSeparators(std::string_view line) {
-    SeparatorPositions at{};
-    std::size_t from = 0;
-    for (std::size_t& position : at) {
-        position = line.find(kSeparator, from);
-        if (position == std::string_view::npos) return std::nullopt;
-        from = position + 1;
-    }
-    if (line.find(kSeparator, from) != std::string_view::npos) return std::nullopt;
-    return at;
-}
+std::size_t LineCountBound(std::string_view text) { return byte_scan::CountByte(text, '\n') + 1; }
 
 // Builds the entry in its place at the end of entries, each field copied straight from the line.
-void AddEntry(std::string_view line, const SeparatorPositions& at, std::vector<DatabaseEntry>& entries) {
+void AddEntry(const Line& line, std::vector<DatabaseEntry>& entries) {
+    const std::string_view text = line.Text;
+    const SeparatorPositions& at = line.At;
     DatabaseEntry& entry = entries.emplace_back();
-    entry.Name.assign(line.substr(0, at[0]));
-    entry.Size.assign(line.substr(at[0] + 1, at[1] - at[0] - 1));
-    entry.Description.assign(line.substr(at[1] + 1, at[2] - at[1] - 1));
-    entry.Data.assign(line.substr(at[2] + 1));
+    entry.Name.assign(text.data(), at[0]);
+    entry.Size.assign(text.data() + at[0] + 1, at[1] - at[0] - 1);
+    entry.Description.assign(text.data() + at[1] + 1, at[2] - at[1] - 1);
+    entry.Data.assign(text.data() + at[2] + 1, text.size() - at[2] - 1);
 }
 
 std::size_t FormattedSize(const DatabaseEntry& entry) {
@@ -76,11 +104,11 @@ void AppendEntry(const DatabaseEntry& entry, std::string& out) {
 DatabaseDocument ParseDatabaseDocument(std::string_view text) {
     DatabaseDocument document;
     document.Entries.reserve(LineCountBound(text));
-    ForEachLine(text, [&document](std::string_view line) {
-        if (const auto separators = FindSeparators(line)) {
-            AddEntry(line, *separators, document.Entries);
-        } else if (!line.empty()) {
-            document.SkippedLines.emplace_back(line);
+    ForEachLine(text, [&document](const Line& line) {
+        if (line.IsEntry()) {
+            AddEntry(line, document.Entries);
+        } else if (!line.Text.empty()) {
+            document.SkippedLines.emplace_back(line.Text);
         }
     });
     return document;
@@ -89,8 +117,8 @@ DatabaseDocument ParseDatabaseDocument(std::string_view text) {
 std::vector<DatabaseEntry> ParseDatabaseText(std::string_view text) {
     std::vector<DatabaseEntry> entries;
     entries.reserve(LineCountBound(text));
-    ForEachLine(text, [&entries](std::string_view line) {
-        if (const auto separators = FindSeparators(line)) AddEntry(line, *separators, entries);
+    ForEachLine(text, [&entries](const Line& line) {
+        if (line.IsEntry()) AddEntry(line, entries);
     });
     return entries;
 }

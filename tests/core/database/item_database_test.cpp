@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/database_reference.h"
+
 namespace {
 
 using core::DatabaseDocument;
@@ -74,6 +76,43 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"blanks_are_kept", " a | 1X1 |  |d \t", {{" a ", " 1X1 ", "  ", "d \t"}}, {}},
         ParseCase{"three_bars_give_four_empty_fields", "|||", {{"", "", "", ""}}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The parser looks at the text in blocks of bytes: each piece that cuts lines or fields, at
+// every place across two block ends (a CR at the end of one block and its LF at the start of
+// the next, a "|" as the last byte, a text ending inside a block), reads as the plain reading.
+TEST(Parse, CutsTheSameWhereverTheBytesFallInTheText) {
+    const std::vector<std::string> pieces = {
+        "a|b|c|d\r\n",
+        "\r\n",
+        "\r",
+        "\n",
+        "\r\r\n",
+        "x|y|z\r\n",
+        "v|w|x|y|z\r\n",
+        "|||",
+        "||||",
+        "|",
+        "\xEF\xBB\xBF" "a|b|c|d",
+        "\t|\t|\t|\t\r\n",
+        "caf\xE9|1X1||00\r\n",
+        "伊斯|1X1|6号符文|1000A0000500F87CEF03\r\n",
+        std::string("a|\0|c|d", 7),
+    };
+    const std::vector<std::string> ends = {"", "e|f|g|h", "\r\n", "\r", "|"};
+    for (const std::string& piece : pieces) {
+        for (const std::string& end : ends) {
+            for (std::size_t before = 0; before <= 130; ++before) {
+                const std::string text = std::string(before, 'x') + piece + end;
+                SCOPED_TRACE(testing::Message() << before << " bytes before [" << piece << "][" << end << "]");
+                const DatabaseDocument expected = testing_support::ReferenceDatabaseDocument(text);
+                const DatabaseDocument document = core::ParseDatabaseDocument(text);
+                ASSERT_EQ(document.Entries, expected.Entries) << Show(document.Entries);
+                ASSERT_EQ(document.SkippedLines, expected.SkippedLines);
+                ASSERT_EQ(core::ParseDatabaseText(text), expected.Entries);
+            }
+        }
+    }
+}
 
 // ---- entries to text ----
 
