@@ -1,6 +1,6 @@
 // The database text on any input: the parse never crashes, gives what the plain reading a line
 // at a time gives, its result is a fixed point of format-then-parse, entries that the format can
-// hold come back unchanged, and the UTF-8 check agrees with a plain decoder. The collection's steps over the parsed entries: a merge of a
+// hold come back unchanged, and both ways of the UTF-8 check agree with a plain decoder. The collection's steps over the parsed entries: a merge of a
 // database into itself adds nothing, removing the duplicates leaves every key once, and a
 // merge adds each new item once under a name no other entry has.
 #include <cstdint>
@@ -13,6 +13,7 @@
 
 #include "core/database/collection.h"
 #include "core/database/item_database.h"
+#include "core/database/utf8.h"
 #include "core/identify/template_index.h"
 #include "core/stash/stash_file.h"
 #include "tests/support/database_reference.h"
@@ -152,7 +153,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<core::DatabaseEntry> storable = StorableEntries(text);
     Check(core::ParseDatabaseText(core::FormatDatabaseText(storable)) == storable);
 
-    Check(core::IsValidUtf8(text) == DecodesAsUtf8(text));
+    const bool utf8 = DecodesAsUtf8(text);
+    Check(core::IsValidUtf8(text) == utf8);
+    Check(core::utf8::IsValidByTable(text) == utf8);
+    if (core::utf8::BlocksSupported()) Check(core::utf8::IsValidByBlocks(text) == utf8);
 
     CheckCollection(entries);
     return 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/database/utf8.h"
 #include "tests/support/database_reference.h"
 
 namespace {
@@ -203,12 +204,16 @@ class Utf8 : public testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8, AcceptsOnlyWellFormedText) {
     EXPECT_EQ(core::IsValidUtf8(GetParam().text), GetParam().valid);
-    // The check cuts the text in two; the same bytes at other places fall in either half or
-    // across the cut.
-    for (const std::size_t before : {1, 2, 3, 4, 5, 9, 20}) {
-        for (const std::size_t after : {0, 1, 3, 20}) {
+    // The table cuts the text in four and the blocks take sixteen bytes at a time: the same
+    // bytes at other places fall inside a part or across the cut between two.
+    for (std::size_t before = 0; before <= 34; ++before) {
+        for (const std::size_t after : {0, 1, 3, 20, 47}) {
             const std::string moved = std::string(before, 'a') + GetParam().text + std::string(after, 'z');
-            EXPECT_EQ(core::IsValidUtf8(moved), GetParam().valid) << before << " before, " << after << " after";
+            SCOPED_TRACE(testing::Message() << before << " before, " << after << " after");
+            EXPECT_EQ(core::utf8::IsValidByTable(moved), GetParam().valid);
+            if (core::utf8::BlocksSupported()) {
+                EXPECT_EQ(core::utf8::IsValidByBlocks(moved), GetParam().valid);
+            }
         }
     }
 }
@@ -222,17 +227,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, Utf8,
                                          Utf8Case{"four_byte_emoji", "\xF0\x9F\x98\x80", true},
                                          Utf8Case{"highest_code_point", "\xF4\x8F\xBF\xBF", true},
                                          Utf8Case{"byte_order_mark", "\xEF\xBB\xBF", true},
+                                         Utf8Case{"lowest_after_E0", "\xE0\xA0\x80", true},
+                                         Utf8Case{"highest_before_surrogates", "\xED\x9F\xBF", true},
+                                         Utf8Case{"lowest_four_byte", "\xF0\x90\x80\x80", true},
+                                         Utf8Case{"lowest_after_F4", "\xF4\x80\x80\x80", true},
                                          Utf8Case{"lone_continuation", "\x80", false},
                                          Utf8Case{"run_of_continuations", "\x80\x80\x80\x80\x80\x80\x80\x80", false},
                                          Utf8Case{"latin1_e_acute", "caf\xE9", false},
                                          Utf8Case{"utf16_mark", "\xFF\xFE" "a", false},
                                          Utf8Case{"overlong_two_byte", "\xC0\x80", false},
+                                         Utf8Case{"overlong_two_byte_C1", "\xC1\xBF", false},
                                          Utf8Case{"overlong_three_byte", "\xE0\x80\xAF", false},
                                          Utf8Case{"overlong_four_byte", "\xF0\x8F\xBF\xBF", false},
                                          Utf8Case{"surrogate", "\xED\xA0\x80", false},
+                                         Utf8Case{"highest_surrogate", "\xED\xBF\xBF", false},
+                                         Utf8Case{"highest_overlong_three_byte", "\xE0\x9F\xBF", false},
+                                         Utf8Case{"highest_above_max", "\xF4\xBF\xBF\xBF", false},
                                          Utf8Case{"above_max", "\xF4\x90\x80\x80", false},
                                          Utf8Case{"lead_F5", "\xF5\x80\x80\x80", false},
                                          Utf8Case{"truncated_at_end", "\xE4\xB8", false},
+                                         Utf8Case{"four_byte_truncated_at_end", "\xF0\x9F\x98", false},
+                                         Utf8Case{"continuation_after_whole_character", "\xE4\xB8\x80\x80", false},
+                                         Utf8Case{"lead_F8", "\xF8\x88\x80\x80\x80", false},
+                                         Utf8Case{"two_leads_in_a_row", "\xE4\xE4\xB8\x80", false},
                                          Utf8Case{"ascii_in_place_of_continuation", "\xE4" "ab", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
