@@ -1,6 +1,7 @@
 // The database text on any input: the parse never crashes, gives what the plain reading a line
-// at a time gives, its result is a fixed point of format-then-parse, entries that the format can
-// hold come back unchanged, and both ways of the UTF-8 check agree with a plain decoder. The collection's steps over the parsed entries: a merge of a
+// at a time gives, and the same when the text comes in pieces; its result is a fixed point of
+// format-then-parse, entries that the format can hold come back unchanged, and both ways of the
+// UTF-8 check agree with a plain decoder. The collection's steps over the parsed entries: a merge of a
 // database into itself adds nothing, removing the duplicates leaves every key once, and a
 // merge adds each new item once under a name no other entry has.
 #include <cstdint>
@@ -133,6 +134,23 @@ void CheckCollection(const std::vector<core::DatabaseEntry>& entries) {
     for (const core::DatabaseEntry& entry : plan.Skipped) Check(keys.contains(core::EntryKey(entry.Data)));
 }
 
+// The text fed a piece at a time (sizes from its own bytes) reads as the whole text at once:
+// the byte-order mark skipped, then the document when the rest is UTF-8.
+void CheckReadInPieces(std::string_view text, const core::DatabaseDocument& document) {
+    core::DatabaseTextReader reader;
+    reader.ExpectSize(text.size() / 2);
+    for (std::size_t at = 0, n = 0; at < text.size(); ++n) {
+        const std::size_t size = 1 + static_cast<unsigned char>(text[n % text.size()]) % 37;
+        reader.Add(text.substr(at, size));
+        at += size;
+    }
+    const std::optional<core::DatabaseDocument> pieces = reader.Finish();
+    const std::string_view rest = text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
+    Check(pieces.has_value() == core::IsValidUtf8(rest));
+    if (!pieces) return;
+    Check(*pieces == (rest.size() == text.size() ? document : core::ParseDatabaseDocument(rest)));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -149,6 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : document.SkippedLines) Check(!line.empty());
     const std::string documentText = core::FormatDatabaseDocument(document.Entries, document.SkippedLines);
     Check(core::ParseDatabaseDocument(documentText) == document);
+
+    CheckReadInPieces(text, document);
 
     const std::vector<core::DatabaseEntry> storable = StorableEntries(text);
     Check(core::ParseDatabaseText(core::FormatDatabaseText(storable)) == storable);

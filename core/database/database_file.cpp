@@ -9,8 +9,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 std::span<const std::uint8_t> AsBytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
@@ -145,21 +143,26 @@ files::FileError EnsureDatabaseFile(const fs::path& databaseFile) {
     return files::ReplaceFile(path, AsBytes(kSeedDatabaseText));
 }
 
+// The file is read through a small buffer and its lines cut as they come, in place of a buffer
+// for the whole text: fresh memory costs a page fault every 4 KiB, and the lines are cut while
+// their bytes are still in the processor's cache.
 DatabaseLoad LoadDatabase(const fs::path& databaseFile) {
     DatabaseLoad load;
-    files::TextReadResult read = files::ReadWholeText(databaseFile, kDatabaseReadLimit);
-    if (read.Error) {
+    DatabaseTextReader reader;
+    files::FileError error = files::ReadInPieces(
+        databaseFile, kDatabaseReadLimit, [&reader](std::uint64_t size) { reader.ExpectSize(size); },
+        [&reader](std::string_view piece) { reader.Add(piece); });
+    if (error) {
         load.Problem = DatabaseLoadProblem::CannotRead;
-        load.Error = std::move(read.Error);
+        load.Error = std::move(error);
         return load;
     }
-    std::string_view text(read.Bytes.get(), read.Size);
-    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-    if (!IsValidUtf8(text)) {
+    std::optional<DatabaseDocument> document = reader.Finish();
+    if (!document) {
         load.Problem = DatabaseLoadProblem::NotUtf8;
         return load;
     }
-    load.Document = ParseDatabaseDocument(text);
+    load.Document = std::move(*document);
     return load;
 }
 

@@ -1,6 +1,7 @@
 // Database text to entries and back.
 #include "core/database/item_database.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -72,15 +73,23 @@ void ForEachLine(std::string_view text, OnLine&& onLine) {
 // so that the entries are placed once, not moved as their list grows.
 std::size_t LineCountBound(std::string_view text) { return byte_scan::CountByte(text, '\n') + 1; }
 
-// Builds the entry in its place at the end of entries, each field copied straight from the line.
+// Appends the entry of the line, each field made once at its size straight from the line's
+// bytes and moved into place (assigning to empty strings took longer).
 void AddEntry(const Line& line, std::vector<DatabaseEntry>& entries) {
-    const std::string_view text = line.Text;
+    const char* text = line.Text.data();
     const SeparatorPositions& at = line.At;
-    DatabaseEntry& entry = entries.emplace_back();
-    entry.Name.assign(text.data(), at[0]);
-    entry.Size.assign(text.data() + at[0] + 1, at[1] - at[0] - 1);
-    entry.Description.assign(text.data() + at[1] + 1, at[2] - at[1] - 1);
-    entry.Data.assign(text.data() + at[2] + 1, text.size() - at[2] - 1);
+    entries.push_back({std::string(text, at[0]), std::string(text + at[0] + 1, at[1] - at[0] - 1),
+                       std::string(text + at[1] + 1, at[2] - at[1] - 1),
+                       std::string(text + at[2] + 1, line.Text.size() - at[2] - 1)});
+}
+
+// A line of a document: an entry, a line to keep, or an empty line, which vanishes.
+void AddLine(const Line& line, DatabaseDocument& document) {
+    if (line.IsEntry()) {
+        AddEntry(line, document.Entries);
+    } else if (!line.Text.empty()) {
+        document.SkippedLines.emplace_back(line.Text);
+    }
 }
 
 std::size_t FormattedSize(const DatabaseEntry& entry) {
@@ -104,14 +113,59 @@ void AppendEntry(const DatabaseEntry& entry, std::string& out) {
 DatabaseDocument ParseDatabaseDocument(std::string_view text) {
     DatabaseDocument document;
     document.Entries.reserve(LineCountBound(text));
-    ForEachLine(text, [&document](const Line& line) {
-        if (line.IsEntry()) {
-            AddEntry(line, document.Entries);
-        } else if (!line.Text.empty()) {
-            document.SkippedLines.emplace_back(line.Text);
-        }
-    });
+    ForEachLine(text, [&document](const Line& line) { AddLine(line, document); });
     return document;
+}
+
+void DatabaseTextReader::Add(std::string_view piece) {
+    if (!pending_.empty()) {
+        // The line begun in an earlier piece, up to this piece's first CR LF; a CR LF split
+        // between the two pieces stands inside and is cut there all the same.
+        const std::size_t found = piece.find(kLineEnd);
+        if (found == std::string_view::npos) {
+            pending_ += piece;
+            return;
+        }
+        const std::size_t end = found + kLineEnd.size();
+        pending_ += piece.substr(0, end);
+        TakeLines(pending_);
+        piece.remove_prefix(end);
+    }
+    const std::size_t last = piece.rfind(kLineEnd);
+    const std::size_t end = last == std::string_view::npos ? 0 : last + kLineEnd.size();
+    if (end > 0) TakeLines(piece.substr(0, end));
+    pending_.assign(piece.substr(end));
+}
+
+std::optional<DatabaseDocument> DatabaseTextReader::Finish() {
+    TakeLines(pending_);
+    pending_.clear();
+    if (!utf8_) return std::nullopt;
+    return std::move(document_);
+}
+
+void DatabaseTextReader::TakeLines(std::string_view lines) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    const bool first = !started_;
+    started_ = true;
+    if (first && lines.starts_with(kByteOrderMark)) lines.remove_prefix(kByteOrderMark.size());
+    // Each piece of lines ends in an LF, so the text is UTF-8 exactly when every piece is.
+    utf8_ = utf8_ && IsValidUtf8(lines);
+    if (!utf8_) return;  // no document comes of it: nothing more to build
+    ForEachLine(lines, [this](const Line& line) { AddLine(line, document_); });
+    taken_ += lines.size();
+    if (first) ReserveForTheRest();
+}
+
+// Room for as many entries in the rest of the text as the first lines hold for their bytes, a
+// sixteenth more for lines of other lengths; never more than twice the text's bytes, which
+// even a text of short lines does not fill much past. Past it the list grows as usual.
+void DatabaseTextReader::ReserveForTheRest() {
+    if (taken_ == 0 || expectedSize_ <= taken_) return;
+    const double perByte = static_cast<double>(document_.Entries.size()) / static_cast<double>(taken_);
+    const double expected = perByte * static_cast<double>(expectedSize_) * (17.0 / 16.0);
+    const double most = 2.0 * static_cast<double>(expectedSize_) / sizeof(DatabaseEntry);
+    document_.Entries.reserve(static_cast<std::size_t>(std::min(expected, most)));
 }
 
 std::vector<DatabaseEntry> ParseDatabaseText(std::string_view text) {

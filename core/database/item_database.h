@@ -3,6 +3,8 @@
 // quoted, escaped or trimmed, so a field can hold neither "|" nor CR LF.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,6 +47,31 @@ std::string FormatDatabaseText(std::span<const DatabaseEntry> entries);
 // FormatDatabaseText(entries) followed by each skipped line and CR LF, so that parsing the
 // result gives back both lists.
 std::string FormatDatabaseDocument(std::span<const DatabaseEntry> entries, std::span<const std::string> skippedLines);
+
+// A database file's text as it comes, a piece at a time: a leading byte-order mark skipped,
+// the rest checked with IsValidUtf8 and cut with ParseDatabaseDocument, without the whole text
+// ever held at once. Lines that run across pieces are put together first.
+class DatabaseTextReader {
+public:
+    // About how long the whole text is, before the first piece: lets the entries be placed once.
+    void ExpectSize(std::uint64_t size) { expectedSize_ = size; }
+    // The next bytes of the text.
+    void Add(std::string_view piece);
+    // After the last piece: the document of the whole text, or nothing when it is not UTF-8.
+    std::optional<DatabaseDocument> Finish();
+
+private:
+    // Whole lines, each ended by CR LF, or at the end the last line.
+    void TakeLines(std::string_view lines);
+    void ReserveForTheRest();
+
+    DatabaseDocument document_;
+    std::string pending_;  // what came after the last lines taken
+    std::uint64_t expectedSize_ = 0;
+    std::uint64_t taken_ = 0;  // the bytes of the lines taken
+    bool started_ = false;
+    bool utf8_ = true;
+};
 
 // True when text is well-formed UTF-8: no stray or missing continuation bytes, no overlong
 // forms, no surrogates, nothing above U+10FFFF.

@@ -60,6 +60,8 @@ private:
     std::size_t capacity_ = 0;
 };
 
+FileError TooLarge() { return FileError{FileErrorKind::TooLarge, {}, FileErrorCause::TooLarge}; }
+
 // Why a read could not open the file, as ReadWholeFile tells it.
 FileError OpenRefusal(ReadHandle::Refusal refusal, const std::error_code& error) {
     switch (refusal) {
@@ -84,7 +86,7 @@ FileError ReadInto(const fs::path& path, std::uint64_t maxBytes, Buffer& bytes) 
     // buffer takes one byte more, so that the read that fills the file's length also tells its
     // end; only a file longer than it said grows the buffer.
     const std::uint64_t hint = file.SizeHint();
-    if (hint > maxBytes) return FileError{FileErrorKind::TooLarge, {}, FileErrorCause::TooLarge};
+    if (hint > maxBytes) return TooLarge();
     bytes.resize(static_cast<std::size_t>(hint) + 1);
     std::size_t filled = 0;
     for (;;) {
@@ -94,7 +96,7 @@ FileError ReadInto(const fs::path& path, std::uint64_t maxBytes, Buffer& bytes) 
         if (ec) return FileError{FileErrorKind::ReadFailed, ec.message(), CauseOf(ec)};
         if (got == 0) break;
         filled += got;
-        if (filled > maxBytes) return FileError{FileErrorKind::TooLarge, {}, FileErrorCause::TooLarge};
+        if (filled > maxBytes) return TooLarge();
         // Stopped short right at the length the file had: its end, with no further call to say so.
         if (got < room && filled == hint) break;
     }
@@ -117,6 +119,31 @@ TextReadResult ReadWholeText(const fs::path& path, std::uint64_t maxBytes) {
     result.Size = buffer.size();
     result.Bytes = buffer.Take();
     return result;
+}
+
+FileError ReadInPieces(const fs::path& path, std::uint64_t maxBytes, const std::function<void(std::uint64_t)>& onSize,
+                       const std::function<void(std::string_view)>& onPiece) {
+    ReadHandle::Refusal refusal;
+    std::error_code ec;
+    ReadHandle file = ReadHandle::OpenRegular(path, refusal, ec);
+    if (refusal != ReadHandle::Refusal::None) return OpenRefusal(refusal, ec);
+    const std::uint64_t hint = file.SizeHint();
+    if (hint > maxBytes) return TooLarge();
+    onSize(hint);
+    // Small enough to stay in the processor's cache and to come from memory already in use.
+    constexpr std::size_t kPieceSize = 64 * 1024;
+    const std::unique_ptr<char[]> piece = std::make_unique_for_overwrite<char[]>(kPieceSize);
+    std::uint64_t read = 0;
+    for (;;) {
+        const std::size_t got = file.Read(piece.get(), kPieceSize, ec);
+        if (ec) return FileError{FileErrorKind::ReadFailed, ec.message(), CauseOf(ec)};
+        if (got == 0) return {};
+        read += got;
+        if (read > maxBytes) return TooLarge();
+        onPiece(std::string_view(piece.get(), got));
+        // Stopped short right at the length the file had: its end, with no further call to say so.
+        if (got < kPieceSize && read == hint) return {};
+    }
 }
 
 namespace {

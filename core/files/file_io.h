@@ -10,6 +10,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -74,6 +75,13 @@ struct TextReadResult {
 // The same read into memory that is not cleared first, for a text kept as read (the item
 // database): the file's bytes are copied once, straight into the memory that holds them.
 TextReadResult ReadWholeText(const std::filesystem::path& path, std::uint64_t maxBytes = kDefaultReadLimit);
+
+// Reads the whole regular file at path, as ReadWholeFile checks and limits it, a piece at a
+// time through one small buffer, for a caller that keeps only what it makes of the bytes:
+// onSize gets the size the file says it has (a hint), then onPiece each piece in order. On an
+// error, what the pieces gave so far is not the file.
+FileError ReadInPieces(const std::filesystem::path& path, std::uint64_t maxBytes, const std::function<void(std::uint64_t)>& onSize,
+                       const std::function<void(std::string_view)>& onPiece);
 
 // Replaces the whole content of the file at path with bytes, creating it when missing. A file
 // that exists must open for writing (a read-only file is never replaced); a symbolic link is

@@ -124,6 +124,27 @@ struct LoadCase {
 
 class Load : public testing::TestWithParam<LoadCase> {};
 
+// A file of several of the read's pieces (64 KiB each), its lines running across them, with
+// tail after the last line.
+LoadCase ManyLines(const char* name, const std::string& tail, DatabaseLoadProblem problem) {
+    LoadCase c{name, kByteOrderMark, problem, {}, {}};
+    for (int i = 0; i < 4000; ++i) {
+        const DatabaseEntry entry{"名称" + std::to_string(i), "1X1", "说明", "1000A0000500F87CEF03"};
+        c.fileText += entry.Name + "|1X1|说明|1000A0000500F87CEF03\r\n";
+        c.entries.push_back(entry);
+        if (i % 1000 == 500) {
+            c.fileText += "注释 " + std::to_string(i) + "\r\n";
+            c.skipped.push_back("注释 " + std::to_string(i));
+        }
+    }
+    c.fileText += tail;
+    if (problem != DatabaseLoadProblem::None) {
+        c.entries.clear();
+        c.skipped.clear();
+    }
+    return c;
+}
+
 TEST_P(Load, DecodesUtf8AndSkipsALeadingByteOrderMark) {
     testing_support::ScratchDir dir;
     dir.Write("database.txt", GetParam().fileText);
@@ -151,7 +172,9 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadCase{"latin1", "caf\xE9|1X1||00\r\n", DatabaseLoadProblem::NotUtf8, {}, {}},
                     LoadCase{"utf16", std::string("\xFF\xFE" "a\0|\0", 6), DatabaseLoadProblem::NotUtf8, {}, {}},
                     LoadCase{"bad_byte_in_last_line", kSeedText + "\r\n" + "a|b|c|\xC0\x80",
-                             DatabaseLoadProblem::NotUtf8, {}, {}}),
+                             DatabaseLoadProblem::NotUtf8, {}, {}},
+                    ManyLines("larger_than_a_read_piece", "", DatabaseLoadProblem::None),
+                    ManyLines("bad_byte_past_the_first_read_piece", "a|b|c|\xC0\x80\r\n", DatabaseLoadProblem::NotUtf8)),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Load, ReportsWhatCannotBeRead) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -110,6 +112,60 @@ TEST(Parse, CutsTheSameWhereverTheBytesFallInTheText) {
                 ASSERT_EQ(document.Entries, expected.Entries) << Show(document.Entries);
                 ASSERT_EQ(document.SkippedLines, expected.SkippedLines);
                 ASSERT_EQ(core::ParseDatabaseText(text), expected.Entries);
+            }
+        }
+    }
+}
+
+// ---- text read a piece at a time ----
+
+// What LoadDatabase made of the whole text at once: the byte-order mark off, then the document
+// when the rest is UTF-8.
+std::optional<DatabaseDocument> WholeTextDocument(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    if (!core::IsValidUtf8(text)) return std::nullopt;
+    return core::ParseDatabaseDocument(text);
+}
+
+// The reader is fed pieces of every size from one byte up, so that each line end, byte-order
+// mark and character falls split between two pieces somewhere; the size it is told to expect
+// changes only how much room the entries get.
+TEST(DatabaseTextReader, GivesWhatTheWholeTextGivesWhereverThePiecesEnd) {
+    std::string manyLines;
+    for (int i = 0; i < 300; ++i) manyLines += (i % 7 == 3 ? "注释 " : "名称|1X1|说明|") + std::to_string(i) + "\r\n";
+    const std::vector<std::string> texts = {
+        "",
+        "\xEF\xBB\xBF",
+        "\xEF\xBB\xBF" + std::string(core::kSeedDatabaseText),
+        "\xEF\xBB\xBF\r\n\xEF\xBB\xBF" "a|b|c|d",  // a mark past the start is part of the name
+        std::string(core::kSeedDatabaseText) + "\r\n",
+        "\r\n\r\n",
+        "a|b|c|d\r",
+        "a|b|c|d\r\r\n\re|f|g|h\n\r\n",
+        "x|y|z\r\nv|w|x|y|z\r\nplain\r\n|||",
+        "a|b|c|\xE4\xB8\x80\r\n",
+        "a|b|c|\xE4\r\n\xB8\x80",  // a character cut by a line end
+        "a|b|c|d\r\ncaf\xE9|1X1||00",
+        "caf\xE9|1X1||00\r\n" + manyLines,
+        manyLines,
+        manyLines + "\xEF\xBB\xBF" + manyLines + "no line end",
+        std::string(5000, 'x') + "\r\n" + std::string(5000, '|'),
+    };
+    for (const std::string& text : texts) {
+        const std::optional<DatabaseDocument> expected = WholeTextDocument(text);
+        for (const std::size_t pieceSize : {1, 2, 3, 5, 16, 64, 1000, 100000}) {
+            for (const std::uint64_t expectedSize : {std::uint64_t{0}, std::uint64_t{text.size()}, std::uint64_t{7}, std::uint64_t{1} << 30}) {
+                SCOPED_TRACE(testing::Message() << "pieces of " << pieceSize << ", " << expectedSize << " bytes expected, text ["
+                                                << text.substr(0, 40) << "]");
+                core::DatabaseTextReader reader;
+                reader.ExpectSize(expectedSize);
+                for (std::size_t at = 0; at < text.size(); at += pieceSize) reader.Add(std::string_view(text).substr(at, pieceSize));
+                const std::optional<DatabaseDocument> document = reader.Finish();
+                ASSERT_EQ(document.has_value(), expected.has_value());
+                if (expected) {
+                    ASSERT_EQ(document->Entries, expected->Entries) << Show(document->Entries);
+                    ASSERT_EQ(document->SkippedLines, expected->SkippedLines);
+                }
             }
         }
     }

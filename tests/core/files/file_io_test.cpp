@@ -29,15 +29,42 @@ using testing_support::Bytes;
 using testing_support::Fault;
 using testing_support::ReadBytes;
 
+// ReadInPieces's pieces put together, and the size it said first.
+struct PiecesRead {
+    core::files::FileError Error;
+    std::vector<std::uint8_t> Bytes;
+    std::uint64_t SaidSize = 0;
+    std::size_t Pieces = 0;
+};
+
+PiecesRead ReadAllPieces(const fs::path& path, std::uint64_t maxBytes = core::files::kDefaultReadLimit) {
+    PiecesRead read;
+    read.Error = core::files::ReadInPieces(
+        path, maxBytes, [&](std::uint64_t size) { read.SaidSize = size; },
+        [&](std::string_view piece) {
+            EXPECT_FALSE(piece.empty());
+            read.Bytes.insert(read.Bytes.end(), piece.begin(), piece.end());
+            ++read.Pieces;
+        });
+    return read;
+}
+
 TEST(ReadWholeFile, ReadsEveryByteOfFilesOfManySizes) {
     testing_support::ScratchDir dir;
-    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{(1 << 20) - 1}, std::size_t{(1 << 20) + 7}}) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{(1 << 16) - 1}, std::size_t{1 << 16},
+                                   std::size_t{(1 << 16) + 1}, std::size_t{(1 << 20) - 1}, std::size_t{(1 << 20) + 7}}) {
         std::vector<std::uint8_t> bytes(size);
         for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + 7);
         const auto path = dir.Write("f" + std::to_string(size), bytes);
         const core::files::ReadResult read = core::files::ReadWholeFile(path);
         EXPECT_FALSE(read.Error) << size;
         EXPECT_EQ(read.Bytes, bytes) << size;
+
+        const PiecesRead pieces = ReadAllPieces(path);
+        EXPECT_FALSE(pieces.Error) << size;
+        EXPECT_EQ(pieces.Bytes, bytes) << size;
+        EXPECT_EQ(pieces.SaidSize, size);
+        EXPECT_LE(pieces.Pieces, size / (1 << 16) + 1) << "one small buffer, filled before each piece";
     }
 }
 
@@ -85,7 +112,19 @@ TEST(ReadWholeFile, RefusesWhatIsNotARegularFileOrTooLarge) {
         EXPECT_EQ(read.Error.Cause, c.Cause) << c.Path;
         EXPECT_EQ(read.Error.Detail.empty(), c.Kind != FileErrorKind::OpenFailed) << c.Path << ": " << read.Error.Detail;
         EXPECT_TRUE(read.Bytes.empty()) << c.Path;
+        // The read in pieces refuses the same, before any piece.
+        const PiecesRead pieces = ReadAllPieces(c.Path);
+        EXPECT_EQ(pieces.Error.Kind, c.Kind) << c.Path;
+        EXPECT_EQ(pieces.Error.Cause, c.Cause) << c.Path;
+        EXPECT_EQ(pieces.Pieces, 0u) << c.Path;
     }
+    if (fs::exists("/proc/self/maps")) {  // says it is empty: only the bytes read tell the size
+        EXPECT_EQ(core::files::ReadWholeFile("/proc/self/maps", 10).Error.Kind, FileErrorKind::TooLarge);
+        EXPECT_EQ(ReadAllPieces("/proc/self/maps", 10).Error.Kind, FileErrorKind::TooLarge);
+    }
+    EXPECT_EQ(ReadAllPieces(big, 100).Error.Kind, FileErrorKind::TooLarge);
+    EXPECT_EQ(ReadAllPieces(big, 100).Pieces, 0u);
+    EXPECT_FALSE(ReadAllPieces(big, 101).Error);
     EXPECT_EQ(core::files::ReadWholeFile(big, 100).Error.Kind, FileErrorKind::TooLarge);
     EXPECT_EQ(core::files::ReadWholeText(big, 100).Error.Kind, FileErrorKind::TooLarge);
     EXPECT_FALSE(core::files::ReadWholeFile(big, 101).Error);
