@@ -13,11 +13,14 @@
 #if defined(__x86_64__) || defined(_M_X64)
 #define QX_UTF8_BLOCKS 1
 #include <tmmintrin.h>
-#if defined(_MSC_VER) && !defined(__clang__)
+#if defined(_MSC_VER)
 #include <intrin.h>
-#define QX_SSSE3
-#else
+#endif
+// GCC and Clang compile SSSE3 instructions only in functions marked for them; MSVC in any.
+#if defined(__GNUC__) || defined(__clang__)
 #define QX_SSSE3 __attribute__((target("ssse3")))
+#else
+#define QX_SSSE3
 #endif
 #endif
 
@@ -166,7 +169,7 @@ QX_SSSE3 __m128i BlockErrors(__m128i input, __m128i previous) {
 }  // namespace
 
 bool utf8::BlocksSupported() {
-#if defined(_MSC_VER) && !defined(__clang__)
+#if defined(_MSC_VER)
     static const bool supported = [] {
         int registers[4];
         __cpuid(registers, 1);
