@@ -13,6 +13,7 @@
 #include "core/backup/database_history.h"
 #include "core/backup/folder_lock.h"
 #include "core/database/merge3.h"
+#include "core/database/text_change.h"
 #include "core/files/gb18030.h"
 #include "core/files/qt_path.h"
 
@@ -78,6 +79,9 @@ bool Holds(const fs::path& path, std::optional<std::string_view> expected, std::
 #endif
     return true;
 }
+
+// a == b, told at once for two views of the same bytes.
+bool SameBytes(std::string_view a, std::string_view b) { return (a.data() == b.data() && a.size() == b.size()) || a == b; }
 
 StepOutcome Refused(SaveError error) {
     StepOutcome outcome;
@@ -170,7 +174,7 @@ DatabaseOpening ItemDatabase::FinishOpen(DatabaseReading reading, const std::fun
     startUpBytes_ = reading.Bytes;
     if (!opened_.NotText) {
         stamp_ = reading.Stamp;
-        base_ = std::move(reading.Bytes);
+        SetBase(std::move(reading.Bytes));
         lines_ = std::move(reading.Lines);
         if (reading.LfLineEnds && readLfAsLines && !readLfAsLines()) {
             lineEnds_ = core::LineEnds::CrLf;
@@ -183,9 +187,33 @@ DatabaseOpening ItemDatabase::FinishOpen(DatabaseReading reading, const std::fun
     return opened_;
 }
 
+void ItemDatabase::SetBase(core::SharedText text, std::optional<std::vector<std::string_view>> lines) {
+    base_ = std::move(text);
+    baseLines_ = std::move(lines);
+}
+
+const std::vector<std::string_view>& ItemDatabase::BaseLines() {
+    if (!baseLines_) baseLines_ = core::SplitDatabaseLines(base_.View(), lineEnds_);
+    return *baseLines_;
+}
+
+std::vector<std::string_view> ItemDatabase::LinesLike(std::string_view text) {
+    const std::string_view base = base_.View();
+    return core::SplitChangedText(base, BaseLines(), text, core::ChangeBetween(base, text), lineEnds_);
+}
+
+void ItemDatabase::MergeIn(const core::SharedText& now) {
+    std::vector<std::string_view> nowLines = LinesLike(now.View());
+    lines_ = Merge(BaseLines(), now, nowLines);
+    SetBase(now, std::move(nowLines));
+}
+
 core::DatabaseLines ItemDatabase::Merge(std::string_view baseText, const core::SharedText& now, ListSide listSide) {
-    const std::vector<std::string_view> base = core::SplitDatabaseLines(baseText, lineEnds_);
-    const std::vector<std::string_view> text = core::SplitDatabaseLines(now.View(), lineEnds_);
+    return Merge(core::SplitDatabaseLines(baseText, lineEnds_), now, core::SplitDatabaseLines(now.View(), lineEnds_), listSide);
+}
+
+core::DatabaseLines ItemDatabase::Merge(std::span<const std::string_view> base, const core::SharedText& now,
+                                        std::span<const std::string_view> text, ListSide listSide) {
     std::vector<std::string_view> list;
     list.reserve(lines_.Lines.size());
     for (const core::DatabaseLine& line : lines_.Lines) list.push_back(line.Bytes);
@@ -355,9 +383,8 @@ StepOutcome ItemDatabase::TakeStep(core::backup::StepDirection direction) {
         return Refused(Failed(SaveProblem::NotText, FileError{FileErrorKind::ReadFailed, "not text", FileErrorCause::Unknown}));
     }
     bool tookOutside = false;
-    if (text && *text != base_.View()) {
-        lines_ = MergeWith(now.Bytes);
-        base_ = now.Bytes;
+    if (text && !SameBytes(*text, base_.View())) {
+        MergeIn(now.Bytes);
         stamp_ = StampOf(Path());
         tookOutside = true;
     }
@@ -392,7 +419,7 @@ SaveError ItemDatabase::SaveMovingAside() {
     const core::DatabaseSave saved = core::SaveDatabase(path_, entries, {}, true);
     if (saved.Error) return Failed(SaveProblem::FileError, saved.Error);
     moveAsideFirst_ = false;
-    base_ = core::SharedText::Adopt(core::FormatDatabaseText(entries));
+    SetBase(core::SharedText::Adopt(core::FormatDatabaseText(entries)));
     unsavedNewEntries_ = 0;
     Watch();
     return {};
@@ -402,7 +429,8 @@ bool ItemDatabase::TakeLateLines() {
     const QByteArray late = replaced_ ? replaced_->readAll() : QByteArray();
     replaced_.reset();
     if (late.isEmpty()) return false;
-    lines_ = Merge(base_.View(), core::SharedText::Adopt(std::string(base_.View()) + late.toStdString()));
+    const core::SharedText withLate = core::SharedText::Adopt(std::string(base_.View()) + late.toStdString());
+    lines_ = Merge(BaseLines(), withLate, LinesLike(withLate.View()));
     return true;
 }
 
@@ -425,12 +453,11 @@ SaveError ItemDatabase::SaveLocked() {
         }
         // A missing file reads as unchanged: the save writes the list anew.
         const core::SharedText current = now.Text() ? now.Bytes : base_;
-        if (current.View() != base_.View()) {
+        if (!SameBytes(current.View(), base_.View())) {
             // Taken in at once, as the watcher does: a retry merges from here. Saves that keep
             // failing while the file changes must not keep every text they merged.
-            lines_ = MergeWith(current);
+            MergeIn(current);
             lines_.DropUnusedTexts();
-            base_ = current;
             merged = true;
         }
         // After the merge with the file as it is now, and only once: a retry's merge treats the
@@ -461,7 +488,8 @@ SaveError ItemDatabase::SaveLocked() {
         if (write.Result == Outcome::Written) {
             RecordStep(current.View(), text);
             startUpBytes_.reset();
-            base_ = core::SharedText::Adopt(std::move(text));
+            const core::SharedText written = core::SharedText::Adopt(std::move(text));
+            SetBase(written, LinesLike(written.View()));
             lastWritten_ = base_;
             // The lines now point into what was written, so the texts read before are freed.
             lines_.PointInto(base_);
@@ -538,13 +566,12 @@ void ItemDatabase::TakeOutsideChanges() {
     }
     // Unreadable or not lines for the moment, or our own write: the list stays as it is.
     const std::optional<std::string_view> text = now.Text();
-    if (!text || *text == base_.View() || !core::ReadsAsLines(*text)) return;
+    if (!text || SameBytes(*text, base_.View()) || !core::ReadsAsLines(*text)) return;
     stamp_ = stamp;
-    lines_ = MergeWith(now.Bytes);
+    // The file now stands as the base: what this list holds beyond it goes with the next save.
+    MergeIn(now.Bytes);
     // No save follows to point the lines into one text: free what the merge left unused.
     lines_.DropUnusedTexts();
-    // The file now stands as the base: what this list holds beyond it goes with the next save.
-    base_ = now.Bytes;
     emit changedOutside();
 }
 

@@ -184,13 +184,21 @@ private:
     void Watch();
     void OnFileChanged();
     void TakeOutsideChanges();
-    // The lines of Merge3(base, lines_, now): lines of this list are taken over as they are,
-    // lines from the file are read as the start-up reads them.
-    core::DatabaseLines MergeWith(const core::SharedText& now) { return Merge(base_.View(), now); }
+    // lines_ = Merge3(base, lines_, now), and now the base: lines of this list are taken over as
+    // they are, lines from the file are read as the start-up reads them.
+    void MergeIn(const core::SharedText& now);
     // Merge3(base, this list, now), or with ListSide::Theirs Merge3(base, now, this list): the
     // third side's lines come first where both changed one place.
     enum class ListSide { Ours, Theirs };
     core::DatabaseLines Merge(std::string_view base, const core::SharedText& now, ListSide listSide = ListSide::Ours);
+    // The same for texts already cut into lines.
+    core::DatabaseLines Merge(std::span<const std::string_view> base, const core::SharedText& now,
+                              std::span<const std::string_view> nowLines, ListSide listSide = ListSide::Ours);
+    // The lines of text, cut from those of base_ where the two are the same.
+    std::vector<std::string_view> LinesLike(std::string_view text);
+    // base_ and its lines, cut when first asked for.
+    void SetBase(core::SharedText text, std::optional<std::vector<std::string_view>> lines = std::nullopt);
+    const std::vector<std::string_view>& BaseLines();
     SaveError SaveLocked();
     // Takes into the list what was appended to the file the last save replaced, after that save
     // had read it, and lets go of that file; true when there was something.
@@ -212,6 +220,7 @@ private:
     core::LineEnds lineEnds_ = core::LineEnds::AsWritten;
     core::DatabaseLines lines_;
     core::SharedText base_;                          // the file's bytes as last read or written
+    std::optional<std::vector<std::string_view>> baseLines_;  // SplitDatabaseLines(base_, lineEnds_)
     core::SharedText lastWritten_;                   // as last written: mostly the history's newest state
     std::optional<core::SharedText> startUpBytes_;   // for database.txt.bak, until the first write
     std::optional<FileStamp> stamp_;                 // of the file when it held base_
