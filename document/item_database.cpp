@@ -13,7 +13,6 @@
 #include "core/backup/database_history.h"
 #include "core/backup/folder_lock.h"
 #include "core/database/merge3.h"
-#include "core/database/text_change.h"
 #include "core/files/gb18030.h"
 #include "core/files/qt_path.h"
 
@@ -80,8 +79,10 @@ bool Holds(const fs::path& path, std::optional<std::string_view> expected, std::
     return true;
 }
 
+bool SameView(std::string_view a, std::string_view b) { return a.data() == b.data() && a.size() == b.size(); }
+
 // a == b, told at once for two views of the same bytes.
-bool SameBytes(std::string_view a, std::string_view b) { return (a.data() == b.data() && a.size() == b.size()) || a == b; }
+bool SameBytes(std::string_view a, std::string_view b) { return SameView(a, b) || a == b; }
 
 StepOutcome Refused(SaveError error) {
     StepOutcome outcome;
@@ -197,15 +198,16 @@ const std::vector<std::string_view>& ItemDatabase::BaseLines() {
     return *baseLines_;
 }
 
-std::vector<std::string_view> ItemDatabase::LinesLike(std::string_view text) {
-    const std::string_view base = base_.View();
-    return core::SplitChangedText(base, BaseLines(), text, core::ChangeBetween(base, text), lineEnds_);
+std::vector<std::string_view> ItemDatabase::LinesLike(std::string_view text, const core::TextChange& change) {
+    return core::SplitChangedText(base_.View(), BaseLines(), text, change, lineEnds_);
 }
 
-void ItemDatabase::MergeIn(const core::SharedText& now) {
-    std::vector<std::string_view> nowLines = LinesLike(now.View());
+core::TextChange ItemDatabase::MergeIn(const core::SharedText& now) {
+    const core::TextChange change = core::ChangeBetween(base_.View(), now.View());
+    std::vector<std::string_view> nowLines = LinesLike(now.View(), change);
     lines_ = Merge(BaseLines(), now, nowLines);
     SetBase(now, std::move(nowLines));
+    return change;
 }
 
 core::DatabaseLines ItemDatabase::Merge(std::string_view baseText, const core::SharedText& now, ListSide listSide) {
@@ -402,15 +404,21 @@ StepOutcome ItemDatabase::TakeStep(core::backup::StepDirection direction) {
     return outcome;
 }
 
-void ItemDatabase::RecordStep(std::string_view before, std::string_view after) {
+std::string ItemDatabase::RecordStep(std::string_view before, std::string_view after, const std::optional<core::TextChange>& knownToBefore,
+                                     const std::optional<core::TextChange>& beforeToAfter) {
     if (stepTaken_) {
         core::backup::MoveDatabaseCursor(HistoryPaths(), *stepTaken_);
         stepTaken_.reset();
-        return;
+        return {};
     }
+    std::string afterHash;
     // Best effort: a change the history missed is read as another program's at the next step.
-    if (!stepLabel_.empty() && before != after) core::backup::RecordDatabaseChange(HistoryPaths(), before, after, stepLabel_, lastWritten_.View());
+    if (!stepLabel_.empty() && before != after) {
+        const core::backup::DatabaseChange change{before, after, lastWritten_.View(), lastWrittenHash_, knownToBefore, beforeToAfter};
+        afterHash = core::backup::RecordDatabaseChange(HistoryPaths(), change, stepLabel_).AfterHash;
+    }
     stepLabel_.clear();
+    return afterHash;
 }
 
 SaveError ItemDatabase::SaveMovingAside() {
@@ -430,7 +438,7 @@ bool ItemDatabase::TakeLateLines() {
     replaced_.reset();
     if (late.isEmpty()) return false;
     const core::SharedText withLate = core::SharedText::Adopt(std::string(base_.View()) + late.toStdString());
-    lines_ = Merge(BaseLines(), withLate, LinesLike(withLate.View()));
+    lines_ = Merge(BaseLines(), withLate, LinesLike(withLate.View(), core::TextChange{base_.size(), 0, static_cast<std::size_t>(late.size())}));
     return true;
 }
 
@@ -453,10 +461,13 @@ SaveError ItemDatabase::SaveLocked() {
         }
         // A missing file reads as unchanged: the save writes the list anew.
         const core::SharedText current = now.Text() ? now.Bytes : base_;
+        std::optional<core::TextChange> knownToCurrent;  // for the history's patch of the outside state
         if (!SameBytes(current.View(), base_.View())) {
             // Taken in at once, as the watcher does: a retry merges from here. Saves that keep
             // failing while the file changes must not keep every text they merged.
-            MergeIn(current);
+            const bool baseIsKnown = SameView(base_.View(), lastWritten_.View());
+            const core::TextChange change = MergeIn(current);
+            if (baseIsKnown) knownToCurrent = change;
             lines_.DropUnusedTexts();
             merged = true;
         }
@@ -464,7 +475,9 @@ SaveError ItemDatabase::SaveLocked() {
         // edited line as any line of this list.
         ApplyEdit();
         std::string text = core::FormatDatabaseLines(lines_);
-        if (text == current.View()) {
+        // base_ holds the bytes of current: read, merged or unchanged.
+        const core::TextChange written = core::ChangeBetween(base_.View(), text);
+        if (written.Removed == 0 && written.Inserted == 0) {
             unsavedNewEntries_ = 0;
             RecordStep(text, text);  // an undo whose change the file already holds
             break;
@@ -486,11 +499,12 @@ SaveError ItemDatabase::SaveLocked() {
         }
         using Outcome = core::DatabaseWrite::Outcome;
         if (write.Result == Outcome::Written) {
-            RecordStep(current.View(), text);
+            std::string writtenHash = RecordStep(current.View(), text, knownToCurrent, written);
             startUpBytes_.reset();
-            const core::SharedText written = core::SharedText::Adopt(std::move(text));
-            SetBase(written, LinesLike(written.View()));
+            const core::SharedText writtenText = core::SharedText::Adopt(std::move(text));
+            SetBase(writtenText, LinesLike(writtenText.View(), written));
             lastWritten_ = base_;
+            lastWrittenHash_ = std::move(writtenHash);
             // The lines now point into what was written, so the texts read before are freed.
             lines_.PointInto(base_);
             stamp_ = StampOf(Path());

@@ -25,6 +25,7 @@
 #include "core/database/database_file.h"
 #include "core/database/database_lines.h"
 #include "core/database/shared_text.h"
+#include "core/database/text_change.h"
 #include "core/files/file_io.h"
 #include "core/files/platform.h"
 
@@ -186,7 +187,8 @@ private:
     void TakeOutsideChanges();
     // lines_ = Merge3(base, lines_, now), and now the base: lines of this list are taken over as
     // they are, lines from the file are read as the start-up reads them.
-    void MergeIn(const core::SharedText& now);
+    // The change from the base before to now.
+    core::TextChange MergeIn(const core::SharedText& now);
     // Merge3(base, this list, now), or with ListSide::Theirs Merge3(base, now, this list): the
     // third side's lines come first where both changed one place.
     enum class ListSide { Ours, Theirs };
@@ -194,8 +196,9 @@ private:
     // The same for texts already cut into lines.
     core::DatabaseLines Merge(std::span<const std::string_view> base, const core::SharedText& now,
                               std::span<const std::string_view> nowLines, ListSide listSide = ListSide::Ours);
-    // The lines of text, cut from those of base_ where the two are the same.
-    std::vector<std::string_view> LinesLike(std::string_view text);
+    // The lines of text, cut from those of base_ where the two are the same; change is
+    // ChangeBetween(base_, text).
+    std::vector<std::string_view> LinesLike(std::string_view text, const core::TextChange& change);
     // base_ and its lines, cut when first asked for.
     void SetBase(core::SharedText text, std::optional<std::vector<std::string_view>> lines = std::nullopt);
     const std::vector<std::string_view>& BaseLines();
@@ -205,8 +208,11 @@ private:
     bool TakeLateLines();
     SaveError SaveMovingAside();
     StepOutcome TakeStep(core::backup::StepDirection direction);
-    // Records in the history what the save wrote (or moves its cursor for an undo or a redo).
-    void RecordStep(std::string_view before, std::string_view after);
+    // Records in the history what the save wrote (or moves its cursor for an undo or a redo),
+    // given the changes from lastWritten_ to before and from before to after where known.
+    // Returns the hash of after when it was recorded.
+    std::string RecordStep(std::string_view before, std::string_view after, const std::optional<core::TextChange>& knownToBefore = {},
+                           const std::optional<core::TextChange>& beforeToAfter = {});
     const core::backup::StashPaths& HistoryPaths() const;
     // Puts the pending edit into lines_, once: at its line when that came through every merge
     // since, else at the end.
@@ -222,6 +228,7 @@ private:
     core::SharedText base_;                          // the file's bytes as last read or written
     std::optional<std::vector<std::string_view>> baseLines_;  // SplitDatabaseLines(base_, lineEnds_)
     core::SharedText lastWritten_;                   // as last written: mostly the history's newest state
+    std::string lastWrittenHash_;                    // its state hash, when the history recorded it
     std::optional<core::SharedText> startUpBytes_;   // for database.txt.bak, until the first write
     std::optional<FileStamp> stamp_;                 // of the file when it held base_
     // The file the last save replaced, held open until the watcher's next look: a program that

@@ -49,7 +49,7 @@ std::optional<std::string> StateText(const StashPaths& paths, const History& his
 }
 
 // Stores the patch from the state before; its name, like a backup's, tells when it was taken.
-bool StorePatch(const StashPaths& paths, std::string_view from, std::string_view to, std::chrono::system_clock::time_point now,
+bool StorePatch(const StashPaths& paths, std::string_view to, const core::TextChange& change, std::chrono::system_clock::time_point now,
                 std::string& name, files::FileError& error) {
     std::error_code ec;
     const auto named = [&] {
@@ -57,7 +57,7 @@ bool StorePatch(const StashPaths& paths, std::string_view from, std::string_view
         return text.replace(text.size() - 4, 4, kPatchExtension);
     };
     for (name = named(); fs::exists(paths.BackupFolder / name, ec); name = named()) now += std::chrono::milliseconds(1);
-    const std::string patch = MakeTextPatch(from, to);
+    const std::string patch = MakeTextPatch(to, change);
     error = files::ReplaceFile(paths.BackupFolder / name, BytesOf(patch));
     return !error;
 }
@@ -108,19 +108,29 @@ StashPaths DatabaseHistoryPaths(const fs::path& databaseFile) {
 
 files::FileError RecordDatabaseChange(const StashPaths& paths, std::string_view before, std::string_view after,
                                       std::string_view label, std::string_view known, std::chrono::system_clock::time_point now) {
+    return RecordDatabaseChange(paths, DatabaseChange{before, after, known, {}, {}, {}}, label, now).Error;
+}
+
+RecordedDatabaseChange RecordDatabaseChange(const StashPaths& paths, const DatabaseChange& change, std::string_view label,
+                                            std::chrono::system_clock::time_point now) {
+    const std::string_view before = change.Before;
+    const std::string_view known = change.Known;
     History history = LoadHistory(paths);
-    const StateHasher was(BytesOf(before));
+    const bool beforeIsKnown = before.data() == known.data() && before.size() == known.size();
+    const StateHasher was(BytesOf(before), beforeIsKnown ? change.KnownHash : std::string());
     std::vector<HistoryEntry>& entries = history.Entries;
     if (!entries.empty()) entries.resize(history.Cursor + 1);  // what could be redone goes
-    files::FileError error;
+    RecordedDatabaseChange recorded;
+    files::FileError& error = recorded.Error;
     // Appends a state: a patch from the last state when that one's text is at hand (from) and the
     // run of patches is not too long, else a whole copy.
-    const auto append = [&](std::string_view text, std::optional<std::string_view> from, std::string hash, std::string_view name) {
+    const auto append = [&](std::string_view text, std::optional<std::string_view> from, const std::optional<core::TextChange>& found,
+                            std::string hash, std::string_view name) {
         std::size_t patchesInARow = 0;
         while (patchesInARow < entries.size() && IsPatch(entries[entries.size() - 1 - patchesInARow])) ++patchesInARow;
         HistoryEntry entry{std::move(hash), {}, std::string(name), {}};
         if (from && patchesInARow < kPatchesBetweenCopies) {
-            if (!StorePatch(paths, *from, text, now, entry.Backup, error)) return false;
+            if (!StorePatch(paths, text, found ? *found : core::ChangeBetween(*from, text), now, entry.Backup, error)) return false;
         } else {
             const StoredBackup stored = StoreBackup(paths, BytesOf(text), now);
             if ((error = stored.Error)) return false;
@@ -133,21 +143,24 @@ files::FileError RecordDatabaseChange(const StashPaths& paths, std::string_view 
     if (!entries.empty() && was.Names(entries.back().Hash) && entries.back().Backup.empty()) {
         // The cursor's file was pruned: the state is at hand to keep again, whole.
         const StoredBackup stored = StoreBackup(paths, BytesOf(before), now);
-        if (stored.Error) return stored.Error;
+        if ((error = stored.Error)) return recorded;
         entries.back().Backup = stored.Name;
     } else if (entries.empty() || !was.Names(entries.back().Hash)) {
         // The first change seen, or the file as another program left it: a patch from the state
         // this program knew when that was the cursor's.
         std::optional<std::string_view> from;
-        if (!entries.empty() && !entries.back().Backup.empty() && StateHasher(BytesOf(known)).Names(entries.back().Hash)) from = known;
-        if (!append(before, from, was.Hash(), kOutsideLabel)) return error;
+        if (!entries.empty() && !entries.back().Backup.empty() && StateHasher(BytesOf(known), change.KnownHash).Names(entries.back().Hash)) {
+            from = known;
+        }
+        if (!append(before, from, change.KnownToBefore, was.Hash(), kOutsideLabel)) return recorded;
     }
-    if (!append(after, before, StateHash(BytesOf(after)), label)) return error;
+    recorded.AfterHash = StateHash(BytesOf(change.After));
+    if (!append(change.After, before, change.BeforeToAfter, recorded.AfterHash, label)) return recorded;
     history.Cursor = entries.size() - 1;
     DropOldestStates(paths, history);
     error = SaveHistory(paths, history);
     DropOrphanPatches(paths);
-    return error;
+    return recorded;
 }
 
 std::optional<DatabaseStep> NextDatabaseStep(const StashPaths& paths, StepDirection direction) {

@@ -13,6 +13,7 @@
 
 #include "core/backup/backup_paths.h"
 #include "core/backup/history.h"
+#include "core/database/text_change.h"
 #include "core/files/file_io.h"
 
 namespace core::backup {
@@ -29,6 +30,25 @@ StashPaths DatabaseHistoryPaths(const std::filesystem::path& databaseFile);
 files::FileError RecordDatabaseChange(const StashPaths& paths, std::string_view before, std::string_view after,
                                       std::string_view label, std::string_view known = {},
                                       std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+// A change as the caller knows it already, so that no text is compared or hashed twice.
+struct DatabaseChange {
+    std::string_view Before;
+    std::string_view After;
+    std::string_view Known;                          // as for RecordDatabaseChange above
+    std::string KnownHash;                           // StateHash(Known), or empty when not at hand
+    std::optional<core::TextChange> KnownToBefore;  // ChangeBetween(Known, Before), when at hand
+    std::optional<core::TextChange> BeforeToAfter;  // ChangeBetween(Before, After), when at hand
+};
+
+struct RecordedDatabaseChange {
+    files::FileError Error;
+    std::string AfterHash;  // StateHash(After), for the next change's KnownHash; empty when not hashed
+};
+
+// The same record.
+RecordedDatabaseChange RecordDatabaseChange(const StashPaths& paths, const DatabaseChange& change, std::string_view label,
+                                            std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 // One step to take, back or forward: the change from From to To is applied to the database as it
 // is now; afterwards the cursor stands on the state To.

@@ -31,6 +31,8 @@ class StateHasher {
 public:
     StateHasher() = default;
     explicit StateHasher(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    // With StateHash(bytes) found before (empty: not at hand).
+    StateHasher(std::span<const std::uint8_t> bytes, std::string hash) : bytes_(bytes), hash_(std::move(hash)) {}
 
     std::span<const std::uint8_t> Bytes() const { return bytes_; }
     // StateHash(Bytes()).

@@ -3,11 +3,13 @@
 // hold what was recorded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
 #include "core/backup/backup_store.h"
 #include "core/backup/database_history.h"
+#include "core/backup/state_hash.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -70,6 +72,43 @@ TEST(DatabaseHistory, AFileAnotherProgramChangedIsAStepOfItsOwn) {
         EXPECT_EQ(f.Take(StepDirection::Back), "AB>A 添加");
         EXPECT_EQ(ListBackups(f.paths.BackupFolder).size(), known == "AB" ? 1u : 2u) << known;
     }
+}
+
+// A caller that hands over the hash of the text it knew and the changes it found between the
+// texts gets the history it would get without them, byte for byte, and the hash of the state
+// it wrote for its next change.
+TEST(DatabaseHistory, WhatTheCallerFoundAlreadyGivesTheSameHistory) {
+    const auto files = [](const Fixture& f) {
+        std::vector<std::string> contents;  // in the order of the names, which tell the time
+        std::vector<fs::path> paths;
+        for (const fs::directory_entry& file : fs::directory_iterator(f.paths.BackupFolder)) paths.push_back(file.path());
+        std::ranges::sort(paths);
+        for (const fs::path& path : paths) {
+            const std::vector<std::uint8_t> bytes = testing_support::ReadBytes(path);
+            const std::string text(bytes.begin(), bytes.end());
+            // history.txt names the files by their times, which differ between the two fixtures.
+            contents.push_back(path.filename() == "history.txt" ? std::to_string(std::ranges::count(text, '\n')) : text);
+        }
+        return contents;
+    };
+    // Each change: the file before (another program may have changed it) and after.
+    const std::vector<std::pair<std::string, std::string>> changes = {
+        {"A\r\n", "A\r\nB\r\n"}, {"A\r\nB\r\n", "B\r\n"}, {"B\r\nX\r\n", "B\r\nX\r\nC\r\n"}, {"Y\r\nB\r\nX\r\nC\r\n", "Y\r\nC\r\n"}};
+    Fixture plain, told;
+    std::string known, knownHash;
+    for (const auto& [before, after] : changes) {
+        plain.Record(before, after, "添加", known);
+        told.now = plain.now;
+        DatabaseChange change{before, after, known, knownHash, core::ChangeBetween(known, before), core::ChangeBetween(before, after)};
+        if (before == known) change.Known = change.Before;  // the same text, as a program holds it
+        const RecordedDatabaseChange recorded = RecordDatabaseChange(told.paths, change, "添加", told.now);
+        ASSERT_FALSE(recorded.Error);
+        EXPECT_EQ(recorded.AfterHash, StateHash({reinterpret_cast<const std::uint8_t*>(after.data()), after.size()}));
+        known = after;
+        knownHash = recorded.AfterHash;
+    }
+    EXPECT_EQ(files(told), files(plain));
+    for (int step = 0; step < 7; ++step) EXPECT_EQ(told.Take(StepDirection::Back), plain.Take(StepDirection::Back)) << step;
 }
 
 // Most states are kept as patches against the one before, with a whole copy every so often.
