@@ -404,8 +404,21 @@ StepOutcome ItemDatabase::TakeStep(core::backup::StepDirection direction) {
     return outcome;
 }
 
-std::string ItemDatabase::RecordStep(std::string_view before, std::string_view after, const std::optional<core::TextChange>& knownToBefore,
-                                     const std::optional<core::TextChange>& beforeToAfter) {
+std::future<ItemDatabase::BesideTheWrite> ItemDatabase::BeginBesideTheWrite(std::string_view before, const core::SharedText& written,
+                                                                            const std::optional<core::TextChange>& knownToBefore,
+                                                                            const core::TextChange& change) {
+    std::optional<core::backup::DatabaseChange> step;
+    if (!stepTaken_ && !stepLabel_.empty()) step.emplace(before, written.View(), lastWritten_.View(), lastWrittenHash_, knownToBefore, change);
+    return std::async(std::launch::async, [step = std::move(step), paths = HistoryPaths(), label = stepLabel_, base = base_.View(),
+                                           baseLines = std::span(BaseLines()), to = written.View(), change, ends = lineEnds_] {
+        BesideTheWrite work;
+        if (step) work.Recording.emplace(paths, *step, label);
+        work.WrittenLines = core::SplitChangedText(base, baseLines, to, change, ends);
+        return work;
+    });
+}
+
+std::string ItemDatabase::FinishStep(std::optional<core::backup::DatabaseChangeRecording>& recording) {
     if (stepTaken_) {
         core::backup::MoveDatabaseCursor(HistoryPaths(), *stepTaken_);
         stepTaken_.reset();
@@ -413,10 +426,7 @@ std::string ItemDatabase::RecordStep(std::string_view before, std::string_view a
     }
     std::string afterHash;
     // Best effort: a change the history missed is read as another program's at the next step.
-    if (!stepLabel_.empty() && before != after) {
-        const core::backup::DatabaseChange change{before, after, lastWritten_.View(), lastWrittenHash_, knownToBefore, beforeToAfter};
-        afterHash = core::backup::RecordDatabaseChange(HistoryPaths(), change, stepLabel_).AfterHash;
-    }
+    if (recording) afterHash = recording->Finish().AfterHash;
     stepLabel_.clear();
     return afterHash;
 }
@@ -474,12 +484,13 @@ SaveError ItemDatabase::SaveLocked() {
         // After the merge with the file as it is now, and only once: a retry's merge treats the
         // edited line as any line of this list.
         ApplyEdit();
-        std::string text = core::FormatDatabaseLines(lines_);
+        const core::SharedText text = core::SharedText::Adopt(core::FormatDatabaseLines(lines_));
         // base_ holds the bytes of current: read, merged or unchanged.
-        const core::TextChange written = core::ChangeBetween(base_.View(), text);
+        const core::TextChange written = core::ChangeBetween(base_.View(), text.View());
         if (written.Removed == 0 && written.Inserted == 0) {
             unsavedNewEntries_ = 0;
-            RecordStep(text, text);  // an undo whose change the file already holds
+            std::optional<core::backup::DatabaseChangeRecording> nothing;
+            FinishStep(nothing);  // an undo whose change the file already holds
             break;
         }
 
@@ -489,7 +500,11 @@ SaveError ItemDatabase::SaveLocked() {
         std::unique_ptr<QFile> replaced;
         options.StillExpected = [&] { return Holds(Path(), now.Text(), replaced); };
         options.SpareOldCopy = SpareOldCopy();
-        const core::DatabaseWrite write = core::WriteDatabaseFile(path_, text, options);
+        std::future<BesideTheWrite> beside = BeginBesideTheWrite(current.View(), text, knownToCurrent, written);
+        const core::DatabaseWrite write = core::WriteDatabaseFile(path_, text.View(), options);
+        BesideTheWrite besideWork = beside.get();
+        using Outcome = core::DatabaseWrite::Outcome;
+        if (write.Result != Outcome::Written && besideWork.Recording) besideWork.Recording->Drop();
         if (write.Error.Kind == FileErrorKind::ChangedMeanwhile && attempt < kSaveAttempts) {
             // Someone writing without the lock is in the middle of it: give them a moment, unless
             // only the stamp was wrong.
@@ -497,12 +512,10 @@ SaveError ItemDatabase::SaveLocked() {
             UndoEdit();
             continue;
         }
-        using Outcome = core::DatabaseWrite::Outcome;
         if (write.Result == Outcome::Written) {
-            std::string writtenHash = RecordStep(current.View(), text, knownToCurrent, written);
+            std::string writtenHash = FinishStep(besideWork.Recording);
             startUpBytes_.reset();
-            const core::SharedText writtenText = core::SharedText::Adopt(std::move(text));
-            SetBase(writtenText, LinesLike(writtenText.View(), written));
+            SetBase(text, std::move(besideWork.WrittenLines));
             lastWritten_ = base_;
             lastWrittenHash_ = std::move(writtenHash);
             // The lines now point into what was written, so the texts read before are freed.

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -208,11 +209,21 @@ private:
     bool TakeLateLines();
     SaveError SaveMovingAside();
     StepOutcome TakeStep(core::backup::StepDirection direction);
-    // Records in the history what the save wrote (or moves its cursor for an undo or a redo),
-    // given the changes from lastWritten_ to before and from before to after where known.
-    // Returns the hash of after when it was recorded.
-    std::string RecordStep(std::string_view before, std::string_view after, const std::optional<core::TextChange>& knownToBefore = {},
-                           const std::optional<core::TextChange>& beforeToAfter = {});
+    // What a save does while its file is written and synced, when the processor would only wait
+    // for the disk: the history's patches stored (the history names them only once the file
+    // holds the change) and the written text cut into lines.
+    struct BesideTheWrite {
+        std::optional<core::backup::DatabaseChangeRecording> Recording;  // none for an undo, a redo or no change
+        std::vector<std::string_view> WrittenLines;
+    };
+    // Begun for the change from before (base_'s bytes) to written; knownToBefore, the change
+    // from lastWritten_ to before, where known.
+    std::future<BesideTheWrite> BeginBesideTheWrite(std::string_view before, const core::SharedText& written,
+                                                    const std::optional<core::TextChange>& knownToBefore,
+                                                    const core::TextChange& change);
+    // Records in the history what the save wrote (or moves its cursor for an undo or a redo);
+    // the hash of what it wrote when recorded.
+    std::string FinishStep(std::optional<core::backup::DatabaseChangeRecording>& recording);
     const core::backup::StashPaths& HistoryPaths() const;
     // Puts the pending edit into lines_, once: at its line when that came through every merge
     // since, else at the end.

@@ -113,54 +113,88 @@ files::FileError RecordDatabaseChange(const StashPaths& paths, std::string_view 
 
 RecordedDatabaseChange RecordDatabaseChange(const StashPaths& paths, const DatabaseChange& change, std::string_view label,
                                             std::chrono::system_clock::time_point now) {
-    const std::string_view before = change.Before;
-    const std::string_view known = change.Known;
-    History history = LoadHistory(paths);
-    const bool beforeIsKnown = before.data() == known.data() && before.size() == known.size();
-    const StateHasher was(BytesOf(before), beforeIsKnown ? change.KnownHash : std::string());
-    std::vector<HistoryEntry>& entries = history.Entries;
-    if (!entries.empty()) entries.resize(history.Cursor + 1);  // what could be redone goes
-    RecordedDatabaseChange recorded;
-    files::FileError& error = recorded.Error;
-    // Appends a state: a patch from the last state when that one's text is at hand (from) and the
-    // run of patches is not too long, else a whole copy.
-    const auto append = [&](std::string_view text, std::optional<std::string_view> from, const std::optional<core::TextChange>& found,
-                            std::string hash, std::string_view name) {
-        std::size_t patchesInARow = 0;
-        while (patchesInARow < entries.size() && IsPatch(entries[entries.size() - 1 - patchesInARow])) ++patchesInARow;
-        HistoryEntry entry{std::move(hash), {}, std::string(name), {}};
-        if (from && patchesInARow < kPatchesBetweenCopies) {
-            if (!StorePatch(paths, text, found ? *found : core::ChangeBetween(*from, text), now, entry.Backup, error)) return false;
-        } else {
-            const StoredBackup stored = StoreBackup(paths, BytesOf(text), now);
-            if ((error = stored.Error)) return false;
-            entry.Backup = stored.Name;
-        }
-        entries.push_back(std::move(entry));
-        return true;
-    };
+    return DatabaseChangeRecording(paths, change, label, now).Finish();
+}
 
+DatabaseChangeRecording::DatabaseChangeRecording(StashPaths paths, DatabaseChange change, std::string_view label,
+                                                 std::chrono::system_clock::time_point now)
+    : paths_(std::move(paths)), change_(std::move(change)), now_(now), history_(LoadHistory(paths_)) {
+    const std::string_view before = change_.Before;
+    const std::string_view known = change_.Known;
+    const bool beforeIsKnown = before.data() == known.data() && before.size() == known.size();
+    const StateHasher was(BytesOf(before), beforeIsKnown ? change_.KnownHash : std::string());
+    std::vector<HistoryEntry>& entries = history_.Entries;
+    if (!entries.empty()) entries.resize(history_.Cursor + 1);  // what could be redone goes
     if (!entries.empty() && was.Names(entries.back().Hash) && entries.back().Backup.empty()) {
         // The cursor's file was pruned: the state is at hand to keep again, whole.
-        const StoredBackup stored = StoreBackup(paths, BytesOf(before), now);
-        if ((error = stored.Error)) return recorded;
-        entries.back().Backup = stored.Name;
+        keepCursorWhole_ = true;
     } else if (entries.empty() || !was.Names(entries.back().Hash)) {
         // The first change seen, or the file as another program left it: a patch from the state
         // this program knew when that was the cursor's.
         std::optional<std::string_view> from;
-        if (!entries.empty() && !entries.back().Backup.empty() && StateHasher(BytesOf(known), change.KnownHash).Names(entries.back().Hash)) {
+        if (!entries.empty() && !entries.back().Backup.empty() && StateHasher(BytesOf(known), change_.KnownHash).Names(entries.back().Hash)) {
             from = known;
         }
-        if (!append(before, from, change.KnownToBefore, was.Hash(), kOutsideLabel)) return recorded;
+        Plan(before, from, change_.KnownToBefore, was.Hash(), kOutsideLabel);
     }
-    recorded.AfterHash = StateHash(BytesOf(change.After));
-    if (!append(change.After, before, change.BeforeToAfter, recorded.AfterHash, label)) return recorded;
-    history.Cursor = entries.size() - 1;
-    DropOldestStates(paths, history);
-    error = SaveHistory(paths, history);
-    DropOrphanPatches(paths);
-    return recorded;
+    recorded_.AfterHash = StateHash(BytesOf(change_.After));
+    Plan(change_.After, before, change_.BeforeToAfter, recorded_.AfterHash, label);
+    // Whole copies prune the backups: they, and the patches with them, wait for the database.
+    if (!keepCursorWhole_ && std::ranges::none_of(states_, &NewState::Whole)) StoreStates();
+}
+
+void DatabaseChangeRecording::Plan(std::string_view text, std::optional<std::string_view> from,
+                                   const std::optional<core::TextChange>& found, std::string hash, std::string_view label) {
+    // A patch from the last state when that one's text is at hand and the run of patches is not
+    // too long, else a whole copy.
+    const std::vector<HistoryEntry>& entries = history_.Entries;
+    std::size_t patchesInARow = 0;
+    auto planned = states_.rbegin();
+    for (; planned != states_.rend() && !planned->Whole; ++planned) ++patchesInARow;
+    if (planned == states_.rend()) {
+        for (auto entry = entries.rbegin(); entry != entries.rend() && IsPatch(*entry); ++entry) ++patchesInARow;
+    }
+    NewState state{text, {}, !from || patchesInARow >= kPatchesBetweenCopies, HistoryEntry{std::move(hash), {}, std::string(label), {}}};
+    if (!state.Whole) state.Change = found ? *found : core::ChangeBetween(*from, text);
+    states_.push_back(std::move(state));
+}
+
+bool DatabaseChangeRecording::StoreStates() {
+    stored_ = true;
+    files::FileError& error = recorded_.Error;
+    if (keepCursorWhole_) {
+        const StoredBackup stored = StoreBackup(paths_, BytesOf(change_.Before), now_);
+        if ((error = stored.Error)) return false;
+        history_.Entries.back().Backup = stored.Name;
+    }
+    for (NewState& state : states_) {
+        if (state.Whole) {
+            const StoredBackup stored = StoreBackup(paths_, BytesOf(state.Text), now_);
+            if ((error = stored.Error)) return false;
+            state.Entry.Backup = stored.Name;
+        } else {
+            if (!StorePatch(paths_, state.Text, *state.Change, now_, state.Entry.Backup, error)) return false;
+            patches_.push_back(state.Entry.Backup);
+        }
+        history_.Entries.push_back(state.Entry);
+    }
+    return true;
+}
+
+RecordedDatabaseChange DatabaseChangeRecording::Finish() {
+    if (recorded_.Error || (!stored_ && !StoreStates())) return recorded_;
+    history_.Cursor = history_.Entries.size() - 1;
+    DropOldestStates(paths_, history_);
+    recorded_.Error = SaveHistory(paths_, history_);
+    DropOrphanPatches(paths_);
+    return recorded_;
+}
+
+void DatabaseChangeRecording::Drop() {
+    for (const std::string& patch : patches_) {
+        std::error_code ec;
+        fs::remove(paths_.BackupFolder / patch, ec);
+    }
 }
 
 std::optional<DatabaseStep> NextDatabaseStep(const StashPaths& paths, StepDirection direction) {

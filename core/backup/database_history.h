@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/backup/backup_paths.h"
 #include "core/backup/history.h"
@@ -49,6 +50,42 @@ struct RecordedDatabaseChange {
 // The same record.
 RecordedDatabaseChange RecordDatabaseChange(const StashPaths& paths, const DatabaseChange& change, std::string_view label,
                                             std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+// A change recorded in two parts, for a program that writes the database meanwhile: the patches
+// of its new states are stored first, which the history does not name yet; the history names
+// them once the database holds the change, or they go again when it does not.
+class DatabaseChangeRecording {
+public:
+    // Loads the history and stores the patches. Whole copies, which prune the backups, wait for
+    // Finish, and so then do the patches. The change's texts must outlive the recording.
+    DatabaseChangeRecording(StashPaths paths, DatabaseChange change, std::string_view label,
+                            std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+    // Stores what is left and writes the history: the change is recorded.
+    RecordedDatabaseChange Finish();
+    // The database did not take the change: the patches stored go again.
+    void Drop();
+
+private:
+    struct NewState {
+        std::string_view Text;
+        std::optional<core::TextChange> Change;  // from the state before, for a patch
+        bool Whole = false;
+        HistoryEntry Entry;
+    };
+    void Plan(std::string_view text, std::optional<std::string_view> from, const std::optional<core::TextChange>& found,
+              std::string hash, std::string_view label);
+    bool StoreStates();
+
+    StashPaths paths_;
+    DatabaseChange change_;
+    std::chrono::system_clock::time_point now_;
+    History history_;
+    bool keepCursorWhole_ = false;  // the cursor's state lost its file and is stored again
+    std::vector<NewState> states_;
+    bool stored_ = false;
+    std::vector<std::string> patches_;  // stored by this recording
+    RecordedDatabaseChange recorded_;
+};
 
 // One step to take, back or forward: the change from From to To is applied to the database as it
 // is now; afterwards the cursor stands on the state To.

@@ -111,6 +111,49 @@ TEST(DatabaseHistory, WhatTheCallerFoundAlreadyGivesTheSameHistory) {
     for (int step = 0; step < 7; ++step) EXPECT_EQ(told.Take(StepDirection::Back), plain.Take(StepDirection::Back)) << step;
 }
 
+// A recording begun beside the database's write stores its patches at once, which the history
+// names only when it is finished; dropped, it leaves the folder as it was. Whole copies, which
+// prune the backups, wait for the finish.
+TEST(DatabaseHistory, ARecordingNamesItsStatesOnlyOnceFinished) {
+    const auto listing = [](const Fixture& f) {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& file : fs::directory_iterator(f.paths.BackupFolder)) {
+            const std::vector<std::uint8_t> bytes = testing_support::ReadBytes(file.path());
+            names.push_back(file.path().filename().string() + ":" + std::string(bytes.begin(), bytes.end()));
+        }
+        std::ranges::sort(names);
+        return names;
+    };
+    const struct {
+        const char* Name;
+        std::string Before, Known;
+        std::size_t StoredAtOnce;
+        std::string Steps;  // back from the change, once finished
+    } cases[] = {
+        {"the program's own last state", "AB", "AB", 1, "ABC>AB 添加"},
+        {"another program's state, from the known one", "ABX", "AB", 2, "ABC>ABX 添加|ABX>AB outside"},
+        {"another program's state, kept whole", "ABX", "", 0, "ABC>ABX 添加|ABX>AB outside"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Fixture f;
+        f.Record("A", "AB", "添加");
+        const std::vector<std::string> before = listing(f);
+        const DatabaseChange change{c.Before, "ABC", c.Known, {}, {}, {}};
+        {
+            DatabaseChangeRecording dropped(f.paths, change, "添加", f.now += std::chrono::seconds(1));
+            EXPECT_EQ(listing(f).size(), before.size() + c.StoredAtOnce);
+            EXPECT_EQ(NextDatabaseStep(f.paths, StepDirection::Back)->To, "A") << "named before it was finished";
+            dropped.Drop();
+            EXPECT_EQ(listing(f), before);
+        }
+        ASSERT_FALSE(DatabaseChangeRecording(f.paths, change, "添加", f.now += std::chrono::seconds(1)).Finish().Error);
+        std::string steps;
+        for (std::string step; (step = f.Take(StepDirection::Back)) != "AB>A 添加" && step != "none";) steps += (steps.empty() ? "" : "|") + step;
+        EXPECT_EQ(steps, c.Steps);
+    }
+}
+
 // Most states are kept as patches against the one before, with a whole copy every so often.
 // About as many states are kept as a stash keeps backups, the oldest going a run at a time so
 // that the history starts with a whole copy; a run whose copy was pruned with the stashes'
