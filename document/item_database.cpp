@@ -405,14 +405,17 @@ StepOutcome ItemDatabase::TakeStep(core::backup::StepDirection direction) {
 }
 
 std::future<ItemDatabase::BesideTheWrite> ItemDatabase::BeginBesideTheWrite(std::string_view before, const core::SharedText& written,
-                                                                            const std::optional<core::TextChange>& knownToBefore,
-                                                                            const core::TextChange& change) {
+                                                                            const std::optional<core::TextChange>& knownToBefore) {
     std::optional<core::backup::DatabaseChange> step;
-    if (!stepTaken_ && !stepLabel_.empty()) step.emplace(before, written.View(), lastWritten_.View(), lastWrittenHash_, knownToBefore, change);
+    if (!stepTaken_ && !stepLabel_.empty()) step.emplace(before, written.View(), lastWritten_.View(), lastWrittenHash_, knownToBefore);
     return std::async(std::launch::async, [step = std::move(step), paths = HistoryPaths(), label = stepLabel_, base = base_.View(),
-                                           baseLines = std::span(BaseLines()), to = written.View(), change, ends = lineEnds_] {
+                                           baseLines = std::span(BaseLines()), to = written.View(), ends = lineEnds_]() mutable {
         BesideTheWrite work;
-        if (step) work.Recording.emplace(paths, *step, label);
+        const core::TextChange change = core::ChangeBetween(base, to);
+        if (step) {
+            step->BeforeToAfter = change;
+            work.Recording.emplace(paths, std::move(*step), label);
+        }
         work.WrittenLines = core::SplitChangedText(base, baseLines, to, change, ends);
         return work;
     });
@@ -485,9 +488,7 @@ SaveError ItemDatabase::SaveLocked() {
         // edited line as any line of this list.
         ApplyEdit();
         const core::SharedText text = core::SharedText::Adopt(core::FormatDatabaseLines(lines_));
-        // base_ holds the bytes of current: read, merged or unchanged.
-        const core::TextChange written = core::ChangeBetween(base_.View(), text.View());
-        if (written.Removed == 0 && written.Inserted == 0) {
+        if (text.View() == current.View()) {
             unsavedNewEntries_ = 0;
             std::optional<core::backup::DatabaseChangeRecording> nothing;
             FinishStep(nothing);  // an undo whose change the file already holds
@@ -500,7 +501,8 @@ SaveError ItemDatabase::SaveLocked() {
         std::unique_ptr<QFile> replaced;
         options.StillExpected = [&] { return Holds(Path(), now.Text(), replaced); };
         options.SpareOldCopy = SpareOldCopy();
-        std::future<BesideTheWrite> beside = BeginBesideTheWrite(current.View(), text, knownToCurrent, written);
+        // base_ holds the bytes of current: read, merged or unchanged.
+        std::future<BesideTheWrite> beside = BeginBesideTheWrite(current.View(), text, knownToCurrent);
         const core::DatabaseWrite write = core::WriteDatabaseFile(path_, text.View(), options);
         BesideTheWrite besideWork = beside.get();
         using Outcome = core::DatabaseWrite::Outcome;

@@ -219,8 +219,7 @@ private:
     // Begun for the change from before (base_'s bytes) to written; knownToBefore, the change
     // from lastWritten_ to before, where known.
     std::future<BesideTheWrite> BeginBesideTheWrite(std::string_view before, const core::SharedText& written,
-                                                    const std::optional<core::TextChange>& knownToBefore,
-                                                    const core::TextChange& change);
+                                                    const std::optional<core::TextChange>& knownToBefore);
     // Records in the history what the save wrote (or moves its cursor for an undo or a redo);
     // the hash of what it wrote when recorded.
     std::string FinishStep(std::optional<core::backup::DatabaseChangeRecording>& recording);
