@@ -408,8 +408,11 @@ std::future<ItemDatabase::BesideTheWrite> ItemDatabase::BeginBesideTheWrite(std:
                                                                             const std::optional<core::TextChange>& knownToBefore) {
     std::optional<core::backup::DatabaseChange> step;
     if (!stepTaken_ && !stepLabel_.empty()) step.emplace(before, written.View(), lastWritten_.View(), lastWrittenHash_, knownToBefore);
-    return std::async(std::launch::async, [step = std::move(step), paths = HistoryPaths(), label = stepLabel_, base = base_.View(),
-                                           baseLines = std::span(BaseLines()), to = written.View(), ends = lineEnds_]() mutable {
+    // On a thread of its own; where none can be had, run at get(), after the write, as a save did
+    // it all before.
+    return std::async(std::launch::async | std::launch::deferred,
+                      [step = std::move(step), paths = HistoryPaths(), label = stepLabel_, base = base_.View(),
+                       baseLines = std::span(BaseLines()), to = written.View(), ends = lineEnds_]() mutable {
         BesideTheWrite work;
         const core::TextChange change = core::ChangeBetween(base, to);
         if (step) {

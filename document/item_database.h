@@ -187,8 +187,8 @@ private:
     void OnFileChanged();
     void TakeOutsideChanges();
     // lines_ = Merge3(base, lines_, now), and now the base: lines of this list are taken over as
-    // they are, lines from the file are read as the start-up reads them.
-    // The change from the base before to now.
+    // they are, lines from the file are read as the start-up reads them. Returns the change from
+    // the base before to now.
     core::TextChange MergeIn(const core::SharedText& now);
     // Merge3(base, this list, now), or with ListSide::Theirs Merge3(base, now, this list): the
     // third side's lines come first where both changed one place.

@@ -56,8 +56,9 @@ RecordedDatabaseChange RecordDatabaseChange(const StashPaths& paths, const Datab
 // them once the database holds the change, or they go again when it does not.
 class DatabaseChangeRecording {
 public:
-    // Loads the history and stores the patches. Whole copies, which prune the backups, wait for
-    // Finish, and so then do the patches. The change's texts must outlive the recording.
+    // Loads the history and stores the patches of the new states, unless one of them is kept
+    // whole: whole copies prune the backups, so they and the patches beside them wait for
+    // Finish. The change's texts must outlive the recording.
     DatabaseChangeRecording(StashPaths paths, DatabaseChange change, std::string_view label,
                             std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
     // Stores what is left and writes the history: the change is recorded.
