@@ -74,34 +74,46 @@ FileError OpenRefusal(ReadHandle::Refusal refusal, const std::error_code& error)
     return {};
 }
 
-// Reads the whole regular file at path into bytes (a buffer with data(), size() and resize()
-// that keeps what it holds), as ReadWholeFile describes.
-template <typename Buffer>
-FileError ReadInto(const fs::path& path, std::uint64_t maxBytes, Buffer& bytes) {
+FileError ReadFailed(const std::error_code& error) { return FileError{FileErrorKind::ReadFailed, error.message(), CauseOf(error)}; }
+
+// Opens the regular file at path and hands it to read, or says why not: nothing there, not a
+// regular file, a failure, or longer than maxBytes by the length it says. That length is only
+// a hint: the file may grow while it is read, or report 0 (/proc).
+template <typename Read>
+FileError WithFileToRead(const fs::path& path, std::uint64_t maxBytes, Read&& read) {
     ReadHandle::Refusal refusal;
     std::error_code ec;
     ReadHandle file = ReadHandle::OpenRegular(path, refusal, ec);
     if (refusal != ReadHandle::Refusal::None) return OpenRefusal(refusal, ec);
-    // The size is only a hint: the file may grow while it is read, or report 0 (/proc). The
-    // buffer takes one byte more, so that the read that fills the file's length also tells its
-    // end; only a file longer than it said grows the buffer.
-    const std::uint64_t hint = file.SizeHint();
-    if (hint > maxBytes) return TooLarge();
-    bytes.resize(static_cast<std::size_t>(hint) + 1);
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) bytes.resize(filled + std::min<std::size_t>(filled, 1u << 20) + 4096);
-        const std::size_t room = bytes.size() - filled;
-        const std::size_t got = file.Read(reinterpret_cast<char*>(bytes.data()) + filled, room, ec);
-        if (ec) return FileError{FileErrorKind::ReadFailed, ec.message(), CauseOf(ec)};
-        if (got == 0) break;
-        filled += got;
-        if (filled > maxBytes) return TooLarge();
-        // Stopped short right at the length the file had: its end, with no further call to say so.
-        if (got < room && filled == hint) break;
-    }
-    bytes.resize(filled);
-    return {};
+    if (file.SizeHint() > maxBytes) return TooLarge();
+    return read(file);
+}
+
+// Reads the whole regular file at path into bytes (a buffer with data(), size() and resize()
+// that keeps what it holds), as ReadWholeFile describes.
+template <typename Buffer>
+FileError ReadInto(const fs::path& path, std::uint64_t maxBytes, Buffer& bytes) {
+    return WithFileToRead(path, maxBytes, [&](ReadHandle& file) -> FileError {
+        // The buffer takes one byte more than the file said, so that the read that fills its
+        // length also tells its end; only a file longer than it said grows the buffer.
+        const std::uint64_t hint = file.SizeHint();
+        bytes.resize(static_cast<std::size_t>(hint) + 1);
+        std::size_t filled = 0;
+        std::error_code ec;
+        for (;;) {
+            if (filled == bytes.size()) bytes.resize(filled + std::min<std::size_t>(filled, 1u << 20) + 4096);
+            const std::size_t room = bytes.size() - filled;
+            const std::size_t got = file.Read(reinterpret_cast<char*>(bytes.data()) + filled, room, ec);
+            if (ec) return ReadFailed(ec);
+            if (got == 0) break;
+            filled += got;
+            if (filled > maxBytes) return TooLarge();
+            // Stopped short right at the length the file had: its end, with no further call to say so.
+            if (got < room && filled == hint) break;
+        }
+        bytes.resize(filled);
+        return {};
+    });
 }
 
 }  // namespace
@@ -123,27 +135,25 @@ TextReadResult ReadWholeText(const fs::path& path, std::uint64_t maxBytes) {
 
 FileError ReadInPieces(const fs::path& path, std::uint64_t maxBytes, const std::function<void(std::uint64_t)>& onSize,
                        const std::function<void(std::string_view)>& onPiece) {
-    ReadHandle::Refusal refusal;
-    std::error_code ec;
-    ReadHandle file = ReadHandle::OpenRegular(path, refusal, ec);
-    if (refusal != ReadHandle::Refusal::None) return OpenRefusal(refusal, ec);
-    const std::uint64_t hint = file.SizeHint();
-    if (hint > maxBytes) return TooLarge();
-    onSize(hint);
-    // Small enough to stay in the processor's cache and to come from memory already in use.
-    constexpr std::size_t kPieceSize = 64 * 1024;
-    const std::unique_ptr<char[]> piece = std::make_unique_for_overwrite<char[]>(kPieceSize);
-    std::uint64_t read = 0;
-    for (;;) {
-        const std::size_t got = file.Read(piece.get(), kPieceSize, ec);
-        if (ec) return FileError{FileErrorKind::ReadFailed, ec.message(), CauseOf(ec)};
-        if (got == 0) return {};
-        read += got;
-        if (read > maxBytes) return TooLarge();
-        onPiece(std::string_view(piece.get(), got));
-        // Stopped short right at the length the file had: its end, with no further call to say so.
-        if (got < kPieceSize && read == hint) return {};
-    }
+    return WithFileToRead(path, maxBytes, [&](ReadHandle& file) -> FileError {
+        const std::uint64_t hint = file.SizeHint();
+        onSize(hint);
+        // Small enough to stay in the processor's cache and to come from memory already in use.
+        constexpr std::size_t kPieceSize = 64 * 1024;
+        const std::unique_ptr<char[]> piece = std::make_unique_for_overwrite<char[]>(kPieceSize);
+        std::uint64_t read = 0;
+        std::error_code ec;
+        for (;;) {
+            const std::size_t got = file.Read(piece.get(), kPieceSize, ec);
+            if (ec) return ReadFailed(ec);
+            if (got == 0) return {};
+            read += got;
+            if (read > maxBytes) return TooLarge();
+            onPiece(std::string_view(piece.get(), got));
+            // Stopped short right at the length the file had: its end, with no further call to say so.
+            if (got < kPieceSize && read == hint) return {};
+        }
+    });
 }
 
 namespace {
