@@ -10,6 +10,7 @@
 #include "ui/common/twips.h"
 #include "ui/common/wrapping_button.h"
 #include "ui/main_window/find_bar.h"
+#include "ui/main_window/list_header.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/row_list_view.h"
 #include "ui/main_window/stash_grid_view.h"
@@ -20,6 +21,11 @@ namespace {
 template <typename Columns>
 RowListView* MakeList(QWidget* parent, QAbstractItemModel* model, const QFont& font) {
     auto* view = new RowListView(parent);
+    auto* header = new ListHeader(view);
+    // The captions stay in the page's font, as the table's own header kept them, whatever the
+    // font of the rows below.
+    header->setFont(parent->font());
+    view->setHorizontalHeader(header);
     view->setModel(model);
     view->setFont(font);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -33,7 +39,6 @@ RowListView* MakeList(QWidget* parent, QAbstractItemModel* model, const QFont& f
     // Fixed row heights keep a list of 32,767 rows as quick as an empty one.
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 4);
-    view->horizontalHeader()->setHighlightSections(false);
     view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int column = 0; column < Columns::kColumnCount; ++column) {
         view->horizontalHeader()->resizeSection(column, TwipsToPixels(Columns::kWidthsTwips[column]));

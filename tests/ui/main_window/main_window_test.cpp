@@ -1,10 +1,12 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 #include <fstream>
@@ -404,6 +406,26 @@ private slots:
         f.window->DatabaseRows().Append({"丙", "1X2", "", "CC"});
         QCOMPARE(f.window->StashRows().headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("物品数据"));
         QCOMPARE(f.window->DatabaseRows().headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("占位"));
+    }
+
+    // The lists' headers measure their sections in the font they draw them in; where the bold
+    // copy Qt measures in is as tall (the fonts here), the header is as tall as Qt's own. Their
+    // captions are in the page's font, over rows of either size.
+    void listHeadersAreAsTallAsQtMeasuresThem() {
+        MainWindowFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        for (QTableView* list : {static_cast<QTableView*>(f.window->LV_stash), static_cast<QTableView*>(f.window->LV_database)}) {
+            const QHeaderView* header = list->horizontalHeader();
+            QCOMPARE(QFontInfo(header->font()).pixelSize(), QFontInfo(f.window->SSTab1->font()).pixelSize());
+            QHeaderView qtOwn(Qt::Horizontal);
+            qtOwn.setFont(header->font());
+            qtOwn.setModel(list->model());
+            QVERIFY(!header->highlightSections());
+            QVERIFY(header->sectionsClickable());
+            QCOMPARE(header->sizeHint().height(), qtOwn.sizeHint().height());
+            QCOMPARE(header->height(), qtOwn.sizeHint().height());
+        }
     }
 
     // ---- the open command, outcome by outcome ----
