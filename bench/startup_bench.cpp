@@ -4,9 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QRegularExpression>
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "bench_main.h"
@@ -43,32 +46,90 @@ const DatabaseFolder& SeedDatabaseFolder() {
     return folder;
 }
 
-// Timed from starting the process until it says its window is shown; its exit is waited for
-// with the clock stopped.
-void RunProbe(benchmark::State& state, const char* which, const QStringList& more = {}) {
-    const QString probe = QStringLiteral(QX_STARTUP_PROBE);
+// The milliseconds from starting the probe with these arguments until it says its window is
+// shown; its exit is waited for, untimed. Nothing when it does not start and quit cleanly.
+std::optional<double> TimeToShown(const QStringList& arguments) {
+    QProcess process;
+    QElapsedTimer clock;
+    clock.start();
+    process.start(QStringLiteral(QX_STARTUP_PROBE), arguments);
+    while (!process.canReadLine() && process.waitForReadyRead(30000)) {
+    }
+    const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    const bool shown = process.readLine().startsWith("shown");
+    if (!shown || !process.waitForFinished(30000) || process.exitCode() != 0) return std::nullopt;
+    return ms;
+}
+
+void RunProbe(benchmark::State& state, const QStringList& arguments) {
     for (auto _ : state) {
-        QProcess process;
-        process.start(probe, QStringList{QString::fromLatin1(which)} + more);
-        while (!process.canReadLine() && process.waitForReadyRead(30000)) {
-        }
-        state.PauseTiming();
-        const bool shown = process.readLine().startsWith("shown");
-        if (!shown || !process.waitForFinished(30000) || process.exitCode() != 0) {
+        const std::optional<double> ms = TimeToShown(arguments);
+        if (!ms) {
             state.SkipWithError("the probe did not start and quit cleanly");
             return;
         }
-        state.ResumeTiming();
+        state.SetIterationTime(*ms / 1e3);
     }
 }
 
-void StartTool(benchmark::State& state) { RunProbe(state, "tool", {SeedDatabaseFolder().Argument()}); }
+QStringList ToolArguments(const DatabaseFolder& folder) { return {QStringLiteral("tool"), folder.Argument()}; }
+
+void StartTool(benchmark::State& state) { RunProbe(state, ToolArguments(SeedDatabaseFolder())); }
 void StartToolLargeDatabase(benchmark::State& state) {
     if (!LargeDatabaseFolder().Ok()) state.SkipWithError("cannot write the sample database");
-    RunProbe(state, "tool", {LargeDatabaseFolder().Argument()});
+    RunProbe(state, ToolArguments(LargeDatabaseFolder()));
 }
-void StartBareMainWindow(benchmark::State& state) { RunProbe(state, "bare"); }
-void StartMainWindowWithText(benchmark::State& state) { RunProbe(state, "text"); }
+void StartBareMainWindow(benchmark::State& state) { RunProbe(state, {QStringLiteral("bare")}); }
+void StartMainWindowWithText(benchmark::State& state) { RunProbe(state, {QStringLiteral("text")}); }
+
+double Median(std::vector<double> values) {
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// The targets' ratios, from the four programs started in turns, in an order that moves on by one
+// every round. Run one after another, each program's runs would meet a different state of the
+// machine: a busy VM drifts by a tenth over the minute the benchmarks above take, and a process
+// started right after the tool's exit starts about 0.5 ms slower than one after the label's.
+void StartInTurns(benchmark::State& state) {
+    if (!LargeDatabaseFolder().Ok()) {
+        state.SkipWithError("cannot write the sample database");
+        return;
+    }
+    struct Program {
+        QStringList arguments;
+        std::vector<double> ms;
+    };
+    std::vector<Program> programs = {{ToolArguments(SeedDatabaseFolder()), {}},
+                                     {ToolArguments(LargeDatabaseFolder()), {}},
+                                     {{QStringLiteral("bare")}, {}},
+                                     {{QStringLiteral("text")}, {}}};
+    constexpr std::size_t kRounds = 60;
+    for (auto _ : state) {
+        for (std::size_t round = 0; round < kRounds; ++round) {
+            for (std::size_t turn = 0; turn < programs.size(); ++turn) {
+                Program& program = programs[(round + turn) % programs.size()];
+                const std::optional<double> ms = TimeToShown(program.arguments);
+                if (!ms) {
+                    state.SkipWithError("a probe did not start and quit cleanly");
+                    return;
+                }
+                program.ms.push_back(*ms);
+            }
+        }
+    }
+    const double tool = Median(programs[0].ms), large = Median(programs[1].ms);
+    const double bare = Median(programs[2].ms), text = Median(programs[3].ms);
+    state.counters["tool_ms"] = tool;
+    state.counters["large_ms"] = large;
+    state.counters["text_ms"] = text;
+    bench_support::ReportMeasure("Start-up beside the window with one label, in turns", tool / text, "x", 1.15);
+    bench_support::ReportMeasure("Start-up with the 32,766-entry database beside the window with one label, in turns", large / text,
+                                 "x", 1.3);
+    // For scale: what a window pays to show any text at all (font system start-up).
+    bench_support::ReportMeasure("The window with one label beside the bare window, in turns", text / bare, "x", 1.3);
+}
 
 // A file of exactly 64 MiB, the most the tool reads, made of 7-byte records: 9,586,980 of them,
 // far past what the list holds, so the open ends in "格式错误" with the grid marked.
@@ -141,20 +202,13 @@ void DatabaseMemory(benchmark::State& state) {
     }
 }
 
-const bool kRatios = [] {
-    bench_support::ReportRatio("StartTool_median", "StartMainWindowWithText_median", 1.15);
-    bench_support::ReportRatio("StartToolLargeDatabase_median", "StartMainWindowWithText_median", 1.3);
-    // For scale: what a window pays to show any text at all (font system start-up).
-    bench_support::ReportRatio("StartMainWindowWithText_median", "StartBareMainWindow_median", 1.3);
-    return true;
-}();
-
 }  // namespace
 
-// The work happens in the child processes, so iterations are counted, not timed by CPU.
-BENCHMARK(StartTool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20)->Repetitions(3);
-BENCHMARK(StartToolLargeDatabase)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20)->Repetitions(3);
-BENCHMARK(StartBareMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20)->Repetitions(3);
-BENCHMARK(StartMainWindowWithText)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20)->Repetitions(3);
+// The work happens in the child processes: each is timed until its window shows, not by CPU.
+BENCHMARK(StartTool)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20)->Repetitions(3);
+BENCHMARK(StartToolLargeDatabase)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20)->Repetitions(3);
+BENCHMARK(StartBareMainWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20)->Repetitions(3);
+BENCHMARK(StartMainWindowWithText)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20)->Repetitions(3);
+BENCHMARK(StartInTurns)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(OpenHostile64MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(DatabaseMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
