@@ -46,9 +46,14 @@ const DatabaseFolder& SeedDatabaseFolder() {
     return folder;
 }
 
-// The milliseconds from starting the probe with these arguments until it says its window is
-// shown; its exit is waited for, untimed. Nothing when it does not start and quit cleanly.
-std::optional<double> TimeToShown(const QStringList& arguments) {
+struct Shown {
+    double ms;     // from starting the probe until it says its window is shown
+    double ownMs;  // of which since its application object was made, as it says
+};
+
+// One run of the probe with these arguments; its exit is waited for, untimed. Nothing when it
+// does not start and quit cleanly.
+std::optional<Shown> TimeToShown(const QStringList& arguments) {
     QProcess process;
     QElapsedTimer clock;
     clock.start();
@@ -56,19 +61,19 @@ std::optional<double> TimeToShown(const QStringList& arguments) {
     while (!process.canReadLine() && process.waitForReadyRead(30000)) {
     }
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    const bool shown = process.readLine().startsWith("shown");
-    if (!shown || !process.waitForFinished(30000) || process.exitCode() != 0) return std::nullopt;
-    return ms;
+    const QByteArray line = process.readLine().trimmed();
+    if (!line.startsWith("shown ") || !process.waitForFinished(30000) || process.exitCode() != 0) return std::nullopt;
+    return Shown{ms, line.mid(6).toDouble()};
 }
 
 void RunProbe(benchmark::State& state, const QStringList& arguments) {
     for (auto _ : state) {
-        const std::optional<double> ms = TimeToShown(arguments);
-        if (!ms) {
+        const std::optional<Shown> shown = TimeToShown(arguments);
+        if (!shown) {
             state.SkipWithError("the probe did not start and quit cleanly");
             return;
         }
-        state.SetIterationTime(*ms / 1e3);
+        state.SetIterationTime(shown->ms / 1e3);
     }
 }
 
@@ -98,24 +103,24 @@ void StartInTurns(benchmark::State& state) {
         return;
     }
     struct Program {
+        explicit Program(QStringList startedWith) : arguments(std::move(startedWith)) {}
         QStringList arguments;
-        std::vector<double> ms;
+        std::vector<double> ms, ownMs;
     };
-    std::vector<Program> programs = {{ToolArguments(SeedDatabaseFolder()), {}},
-                                     {ToolArguments(LargeDatabaseFolder()), {}},
-                                     {{QStringLiteral("bare")}, {}},
-                                     {{QStringLiteral("text")}, {}}};
+    std::vector<Program> programs = {Program(ToolArguments(SeedDatabaseFolder())), Program(ToolArguments(LargeDatabaseFolder())),
+                                     Program({QStringLiteral("bare")}), Program({QStringLiteral("text")})};
     constexpr std::size_t kRounds = 60;
     for (auto _ : state) {
         for (std::size_t round = 0; round < kRounds; ++round) {
             for (std::size_t turn = 0; turn < programs.size(); ++turn) {
                 Program& program = programs[(round + turn) % programs.size()];
-                const std::optional<double> ms = TimeToShown(program.arguments);
-                if (!ms) {
+                const std::optional<Shown> shown = TimeToShown(program.arguments);
+                if (!shown) {
                     state.SkipWithError("a probe did not start and quit cleanly");
                     return;
                 }
-                program.ms.push_back(*ms);
+                program.ms.push_back(shown->ms);
+                program.ownMs.push_back(shown->ownMs);
             }
         }
     }
@@ -124,6 +129,10 @@ void StartInTurns(benchmark::State& state) {
     state.counters["tool_ms"] = tool;
     state.counters["large_ms"] = large;
     state.counters["text_ms"] = text;
+    // For the profile: what each program does after its application object is made, without the
+    // start of the process and Qt's libraries, which they share.
+    state.counters["tool_own_ms"] = Median(programs[0].ownMs);
+    state.counters["text_own_ms"] = Median(programs[3].ownMs);
     bench_support::ReportMeasure("Start-up beside the window with one label, in turns", tool / text, "x", 1.15);
     bench_support::ReportMeasure("Start-up with the 32,766-entry database beside the window with one label, in turns", large / text,
                                  "x", 1.3);
