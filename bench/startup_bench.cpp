@@ -96,7 +96,7 @@ double Median(std::vector<double> values) {
 // The targets' ratios, from the four programs started in turns, in an order that moves on by one
 // every round. Run one after another, each program's runs would meet a different state of the
 // machine: a busy VM drifts by a tenth over the minute the benchmarks above take, and a process
-// started right after the tool's exit starts about 0.5 ms slower than one after the label's.
+// started right after the tool's exit starts 0.5-1 ms slower than one after the label's.
 void StartInTurns(benchmark::State& state) {
     if (!LargeDatabaseFolder().Ok()) {
         state.SkipWithError("cannot write the sample database");

@@ -1,9 +1,9 @@
 // The programs of the start-up benchmark, chosen by their first argument: "tool [FOLDER]" starts
-// the tool as its main() does (with the database.txt of FOLDER when given), "bare" shows an
-// empty QMainWindow, "text" a QMainWindow holding one line of Chinese text in the tool's own
-// font (so it pays for the font system, as any window with text does). Each prints "shown MS" on
-// standard output once its window is exposed on the screen, MS being the milliseconds since its
-// application object was made (its own work, without the process's start), then quits; what it does after that
+// the tool as its main() does (with the database.txt of FOLDER when given), "bare" shows an empty
+// QMainWindow, "text" a QMainWindow holding one line of Chinese text in the tool's own font (so it
+// pays for the font system, as any window with text does). Each prints "shown MS" on standard
+// output once its window is exposed on the screen, MS being the milliseconds since its application
+// object was made (its own work, without the process's start), then quits; what it does after that
 // (the tool saves its database at exit) is not part of its start-up. "memory FOLDER" starts the
 // tool on FOLDER and, once its window is shown and its database listed, prints "rss_kib=N", the
 // resident memory it then holds.
