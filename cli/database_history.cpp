@@ -3,6 +3,7 @@
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "document/messages.h"
+#include "document/step_summary.h"
 
 namespace cli {
 namespace {
@@ -20,7 +21,7 @@ ExitCode TakeStep(const Invocation& invocation, const Context& context, Streams&
         return Fail(streams, ExitCode::Refused, none.arg(Shown(database->Path())));
     }
     const QString done = undo ? QStringLiteral("已撤销：%1") : QStringLiteral("已重做：%1");
-    streams.Err += done.arg(QString::fromStdString(outcome.Label)).toStdString() + '\n';
+    streams.Err += done.arg(document::LabelShown(outcome.Label)).toStdString() + '\n';
     return ExitCode::Ok;
 }
 

@@ -85,12 +85,16 @@ QString StepSummary(std::string_view label, const core::StashDifference& differe
     return verb + QStringLiteral("：") + DifferenceCounts(difference);
 }
 
-QString StepLine(std::string_view label, std::string_view summary, bool oldest) {
-    if (!summary.empty()) return QString::fromUtf8(summary.data(), static_cast<qsizetype>(summary.size()));
-    if (oldest) return QStringLiteral("最早记录的状态");
+QString LabelShown(std::string_view label) {
     if (label == core::backup::kOutsideLabel) return QStringLiteral("外部修改");
     if (label.starts_with("restore")) return QStringLiteral("恢复");
     return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
+}
+
+QString StepLine(std::string_view label, std::string_view summary, bool oldest) {
+    if (!summary.empty()) return QString::fromUtf8(summary.data(), static_cast<qsizetype>(summary.size()));
+    if (oldest) return QStringLiteral("最早记录的状态");
+    return LabelShown(label);
 }
 
 QString UnknownOutsideSummary(std::size_t recordsNow) {

@@ -24,6 +24,11 @@ QString DifferenceCounts(const core::StashDifference& difference);
 // "新增 盾牌 (3,4)", "删除 伊斯 (0,0)", "移动 伊斯 (0,0)→(2,3)", "改变 盾牌 (3,4)".
 QStringList DifferenceLines(const core::StashDifference& difference);
 
+// A step's label as the user reads it: the tool's own two ("outside", "restore …") in Chinese
+// ("外部修改", "恢复"), the others as they are ("删除", "添加"). For the stash's steps and the
+// database's alike.
+QString LabelShown(std::string_view label);
+
 // What a step of the history changed, as its log shows it: the summary, or in histories kept
 // before steps had one, the label ("外部修改" and "恢复" for the tool's own two). oldest: the
 // step is the first the history keeps, which without a summary is the state the tool first saw.
