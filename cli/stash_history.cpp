@@ -1,5 +1,5 @@
-// qx7-stash history and restore: the steps of a stash's history as a log, oldest first, and a
-// backup written back as a new step through the tool's one write path.
+// qx7-stash history and restore: the states of a stash's history as the history view lists them,
+// newest first, and a backup written back as a new step through the tool's one write path.
 #include "cli/stash_history.h"
 
 #include <QDateTime>
@@ -11,6 +11,7 @@
 #include "cli/stash_changes.h"
 #include "core/backup/backup_store.h"
 #include "core/backup/history.h"
+#include "document/history_states.h"
 #include "document/messages.h"
 
 namespace cli {
@@ -20,45 +21,42 @@ namespace fs = std::filesystem;
 namespace {
 
 // The backup's time as the user's clock shows it; nothing while only the file holds the state.
-std::optional<std::string> TimeOf(const core::backup::HistoryEntry& entry) {
-    const auto time = entry.Backup.empty() ? std::nullopt : core::backup::BackupTime(entry.Backup);
-    if (!time) return std::nullopt;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time->time_since_epoch()).count();
+std::optional<std::string> TimeOf(const document::HistoryState& state) {
+    if (!state.Time) return std::nullopt;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(state.Time->time_since_epoch()).count();
     return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
 }
 
-void WriteText(const core::backup::History& history, Streams& streams) {
-    for (std::size_t i = 0; i < history.Entries.size(); ++i) {
-        const core::backup::HistoryEntry& entry = history.Entries[i];
+void WriteText(const std::vector<document::HistoryState>& states, Streams& streams) {
+    for (const document::HistoryState& state : states) {
         std::string& out = streams.Out;
-        out += i == history.Cursor ? '*' : ' ';
+        out += state.Current ? '*' : ' ';
         out += '\t';
-        out += TimeOf(entry).value_or("-");
-        out += '\t' + entry.Label + '\t' + entry.Summary + '\t';
-        out += entry.Backup.empty() ? "-" : entry.Backup;
+        out += TimeOf(state).value_or("-");
+        out += '\t' + state.Text.toStdString() + '\t';
+        out += state.Backup.empty() ? "-" : state.Backup;
         out += '\n';
         streams.FlushWhenLarge();
     }
 }
 
-void WriteJson(const core::backup::History& history, Streams& streams) {
+void WriteJson(const std::vector<document::HistoryState>& states, Streams& streams) {
     std::string& out = streams.Out;
     out += '[';
-    for (std::size_t i = 0; i < history.Entries.size(); ++i) {
-        const core::backup::HistoryEntry& entry = history.Entries[i];
-        const std::optional<std::string> time = TimeOf(entry);
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        const document::HistoryState& state = states[i];
+        const std::optional<std::string> time = TimeOf(state);
         out += i == 0 ? "\n{\"time\": " : ",\n{\"time\": ";
         AppendJsonStringOrNull(out, time ? std::optional<std::string_view>(*time) : std::nullopt);
-        out += ", \"label\": ";
-        AppendJsonString(out, entry.Label);
-        out += ", \"summary\": ";
-        AppendJsonString(out, entry.Summary);
+        out += ", \"state\": ";
+        AppendJsonString(out, state.Text.toStdString());
         out += ", \"backup\": ";
-        AppendJsonStringOrNull(out, entry.Backup.empty() ? std::nullopt : std::optional<std::string_view>(entry.Backup));
-        out += i == history.Cursor ? ", \"current\": true}" : ", \"current\": false}";
+        AppendJsonStringOrNull(out, state.Backup.empty() ? std::nullopt : std::optional<std::string_view>(state.Backup));
+        out += state.Current ? ", \"current\": true" : ", \"current\": false";
+        out += state.Recorded ? ", \"recorded\": true}" : ", \"recorded\": false}";
         streams.FlushWhenLarge();
     }
-    out += history.Entries.empty() ? "]\n" : "\n]\n";
+    out += states.empty() ? "]\n" : "\n]\n";
 }
 
 }  // namespace
@@ -75,15 +73,15 @@ std::optional<fs::path> BackupOfStash(const fs::path& stash, const std::string& 
 }
 
 // Opened as the tool opens it, so that a change another program made since is a step of the
-// log too and the current step is the file's.
+// history too and the current state is the file's.
 ExitCode ShowStashHistory(const Invocation& invocation, const Context& context, Streams& streams) {
     const auto stash = OpenStash(invocation, context, streams);
     if (!stash) return ExitCode::FileError;
-    const core::backup::History history = core::backup::LoadHistory(stash->Paths());
+    const std::vector<document::HistoryState> states = stash->ListedStates();
     if (invocation.Flags.contains("--json")) {
-        WriteJson(history, streams);
+        WriteJson(states, streams);
     } else {
-        WriteText(history, streams);
+        WriteText(states, streams);
     }
     return ExitCode::Ok;
 }

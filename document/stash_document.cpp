@@ -174,6 +174,15 @@ core::backup::History StashDocument::StateHistory() const {
     return core::backup::LoadHistory(paths_);
 }
 
+std::vector<HistoryState> StashDocument::ListedStates() const {
+    if (!snapshot_) return {};
+    // As written, with every step, so that each state is named by the step that really followed
+    // it, also when that step's own backup is gone.
+    core::backup::History history = core::backup::ReadHistoryAsWritten(paths_);
+    core::backup::Reconcile(history, shownState_);
+    return HistoryStates(history, core::backup::ListBackups(paths_.BackupFolder));
+}
+
 CommitResult StashDocument::Took(CommitResult result, std::optional<core::ScanResult> known) {
     if (result.Status == CommitStatus::Ok) {
         // Every own write reloads, also one that wrote the same bytes (the empty stash cleared).

@@ -20,6 +20,7 @@
 #include "core/edit/record_edit.h"
 #include "core/import/import_writer.h"
 #include "core/stash/stash_snapshot.h"
+#include "document/history_states.h"
 
 namespace document {
 
@@ -82,6 +83,9 @@ public:
     std::vector<core::backup::BackupInfo> Backups() const;
     // The steps of this file's history whose states can still be reached, oldest first.
     core::backup::History StateHistory() const;
+    // The states the history view and `qx7-stash history` list, newest first: the file's own,
+    // then every state a backup of this file holds (HistoryStates).
+    std::vector<HistoryState> ListedStates() const;
 
     // How the file is followed: changes are taken once the file has been quiet for Debounce;
     // content that does not load is tried again every Retry and shown as it is after GiveUp.

@@ -1,6 +1,6 @@
-// qx7-stash history, restore and diff --backup as a script sees them: the log of a stash's steps
-// with their summaries, a backup written back as a step of its own, and a backup compared with
-// the file; names that are no backup of that stash refused.
+// qx7-stash history, restore and diff --backup as a script sees them: the states of a stash's
+// history, each named by what followed it, a backup written back as a step of its own, and a
+// backup compared with the file; names that are no backup of that stash refused.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -45,76 +45,77 @@ struct Fixture {
 
 const QRegularExpression kLocalTime(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
 
-TEST(HistoryCommandTest, ListsEveryStepOldestFirstWithItsSummary) {
+// Newest first: the file's own state, then each backup named by the step that followed it, which
+// is what restoring it takes back.
+TEST(HistoryCommandTest, ListsEveryStateNewestFirstNamedByWhatFollowedIt) {
     const Fixture f;
     const std::vector<QStringList> log = f.Log();
     ASSERT_EQ(log.size(), 3u);
-    struct Step {
-        QString current, label, summary;
+    struct State {
+        QString current, text;
         bool backedUp;
     };
-    const std::vector<Step> expected = {{" ", "outside", "", true},
-                                        {" ", QStringLiteral("删除"), QStringLiteral("删除 伊斯 (3,4)"), true},
-                                        {"*", QStringLiteral("清空"), QStringLiteral("清空，删除1件"), false}};
+    const std::vector<State> expected = {{"*", QStringLiteral("当前"), false},
+                                         {" ", QStringLiteral("清空，删除1件 之前"), true},
+                                         {" ", QStringLiteral("删除 伊斯 (3,4) 之前"), true}};
     for (std::size_t i = 0; i < log.size(); ++i) {
         SCOPED_TRACE(i);
-        ASSERT_EQ(log[i].size(), 5) << log[i].join('|').toStdString();
+        ASSERT_EQ(log[i].size(), 4) << log[i].join('|').toStdString();
         EXPECT_EQ(log[i][0], expected[i].current);
-        EXPECT_EQ(log[i][2], expected[i].label);
-        EXPECT_EQ(log[i][3], expected[i].summary);
+        EXPECT_EQ(log[i][2], expected[i].text);
         if (expected[i].backedUp) {
             EXPECT_TRUE(kLocalTime.match(log[i][1]).hasMatch()) << log[i][1].toStdString();
-            EXPECT_TRUE(log[i][4].endsWith(".qxs")) << log[i][4].toStdString();
+            EXPECT_TRUE(log[i][3].endsWith(".qxs")) << log[i][3].toStdString();
         } else {
             EXPECT_EQ(log[i][1], "-");
-            EXPECT_EQ(log[i][4], "-");
+            EXPECT_EQ(log[i][3], "-");
         }
     }
-
-    // The same steps as JSON, the file's own state without time or backup.
+    // The same states as JSON, the file's own without time or backup.
     const Finished json = f.Run({"history", Arg(f.stash), "--json"});
     ASSERT_EQ(json.Code, 0) << json.Err;
-    const QJsonArray steps = QJsonDocument::fromJson(QByteArray::fromStdString(json.Out)).array();
-    ASSERT_EQ(steps.size(), 3);
-    for (qsizetype i = 0; i < steps.size(); ++i) {
-        const QJsonObject step = steps[i].toObject();
+    const QJsonArray states = QJsonDocument::fromJson(QByteArray::fromStdString(json.Out)).array();
+    ASSERT_EQ(states.size(), 3);
+    for (qsizetype i = 0; i < states.size(); ++i) {
+        const QJsonObject state = states[i].toObject();
         const QStringList& line = log[static_cast<std::size_t>(i)];
-        EXPECT_EQ(step.value("label").toString(), line[2]);
-        EXPECT_EQ(step.value("summary").toString(), line[3]);
-        EXPECT_EQ(step.value("current").toBool(), line[0] == "*");
-        const bool onlyInFile = line[4] == "-";
-        EXPECT_EQ(step.value("time").isNull(), onlyInFile);
-        EXPECT_EQ(step.value("backup").isNull(), onlyInFile);
+        EXPECT_EQ(state.value("state").toString(), line[2]);
+        EXPECT_EQ(state.value("current").toBool(), line[0] == "*");
+        EXPECT_TRUE(state.value("recorded").toBool());
+        const bool onlyInFile = line[3] == "-";
+        EXPECT_EQ(state.value("time").isNull(), onlyInFile);
+        EXPECT_EQ(state.value("backup").isNull(), onlyInFile);
         if (!onlyInFile) {
-            EXPECT_EQ(step.value("time").toString(), line[1]);
-            EXPECT_EQ(step.value("backup").toString(), line[4]);
+            EXPECT_EQ(state.value("time").toString(), line[1]);
+            EXPECT_EQ(state.value("backup").toString(), line[3]);
         }
     }
 
-    // A stash the tool never changed has no steps.
+    // A stash the tool never changed has its own state alone.
     const fs::path untouched = f.qx.WriteFile("仓库 二.qxs", f.original);
-    EXPECT_EQ(f.Run({"history", Arg(untouched)}).Out, "");
-    EXPECT_EQ(f.Run({"history", Arg(untouched), "--json"}).Out, "[]\n");
+    EXPECT_EQ(f.Run({"history", Arg(untouched)}).Out, "*\t-\t当前\t-\n");
+    EXPECT_EQ(f.Run({"history", Arg(untouched), "--json"}).Out,
+              "[\n{\"time\": null, \"state\": \"当前\", \"backup\": null, \"current\": true, \"recorded\": true}\n]\n");
 }
 
 // An import names the first record it put in with the footprint of its entry.
 TEST(HistoryCommandTest, AnImportIsSummedUpWithItsEntry) {
     const Fixture f;
     ASSERT_EQ(f.Run({"import", Arg(f.stash), "--entry", "伊斯", "--at", "6,0", "--count", "2"}).Code, 0);
-    EXPECT_EQ(f.Log().back().at(3), QStringLiteral("导入2件 伊斯 1X1"));
+    EXPECT_EQ(f.Log().at(1).at(2), QStringLiteral("导入2件 伊斯 1X1 之前"));
 }
 
 TEST(RestoreCommandTest, WritesABackupBackAsAStepThatUndoTakesBack) {
     const Fixture f;
-    const QString first = f.Log().at(0).at(4);
+    const QString first = f.Log().back().at(3);  // the oldest: the state found
     const Finished restored = f.Run({"restore", Arg(f.stash), "--backup", first});
     ASSERT_EQ(restored.Code, 0) << restored.Err;
     EXPECT_EQ(FileText(f.stash), f.original);
     const std::vector<QStringList> log = f.Log();
     ASSERT_EQ(log.size(), 4u);
-    EXPECT_EQ(log[3][0], "*");
-    EXPECT_EQ(log[3][2], "restore " + first);
-    EXPECT_EQ(log[3][3], QStringLiteral("恢复：新增2件"));
+    EXPECT_EQ(log[0][0], "*");
+    EXPECT_EQ(log[1][2], QStringLiteral("恢复：新增2件 之前"));
+    EXPECT_EQ(log[3][3], first);
     EXPECT_EQ(f.Run({"undo", Arg(f.stash)}).Code, 0);
     EXPECT_EQ(FileText(f.stash), StashOf({}));
 }
@@ -125,7 +126,7 @@ TEST(RestoreCommandTest, RefusesWhatIsNoBackupOfThisStash) {
     const fs::path other = f.qx.WriteFile("仓库 二.qxs", f.original);
     ASSERT_EQ(f.Run({"clear", Arg(other)}).Code, 0);
     const Finished otherLog = f.Run({"history", Arg(other)});
-    const QString othersBackup = QString::fromStdString(otherLog.Out).split('\t').at(4).trimmed();
+    const QString othersBackup = QString::fromStdString(otherLog.Out).split('\n').at(1).split('\t').at(3);
     const std::string before = FileText(f.stash);
     for (const QString& name : {QStringLiteral("20200101-000000-000.qxs"), othersBackup, QStringLiteral("../仓库 二.qxs"),
                                 QStringLiteral("history.txt")}) {
@@ -146,15 +147,15 @@ TEST(RestoreCommandTest, RefusesWhatIsNoBackupOfThisStash) {
 TEST(DiffCommandTest, ComparesABackupWithTheFile) {
     const Fixture f;
     const std::vector<QStringList> log = f.Log();
-    const Finished text = f.Run({"diff", Arg(f.stash), "--backup", log.at(1).at(4)});
+    const Finished text = f.Run({"diff", Arg(f.stash), "--backup", log.at(1).at(3)});
     ASSERT_EQ(text.Code, 0) << text.Err;
     EXPECT_EQ(text.Out, "removed\t0,0\t\n");
-    const Finished json = f.Run({"diff", Arg(f.stash), "--backup", log.at(0).at(4), "--json"});
+    const Finished json = f.Run({"diff", Arg(f.stash), "--backup", log.at(2).at(3), "--json"});
     ASSERT_EQ(json.Code, 0) << json.Err;
     const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(json.Out)).object();
     EXPECT_EQ(object.value("removed").toArray().size(), 2);
     EXPECT_EQ(object.value("added").toArray().size(), 0);
-    EXPECT_EQ(f.Run({"diff", Arg(f.stash), Arg(f.stash), "--backup", log.at(0).at(4)}).Code, 2);
+    EXPECT_EQ(f.Run({"diff", Arg(f.stash), Arg(f.stash), "--backup", log.at(2).at(3)}).Code, 2);
 }
 
 }  // namespace

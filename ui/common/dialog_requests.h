@@ -54,11 +54,12 @@ struct ImportRequest {
 // One state of the open stash's history as the history view lists it: a backup (or, when
 // comparing, another file).
 struct BackupRow {
-    std::string name;  // the backup's file name, for the restore
+    std::string name;  // the backup's file name, for the restore; empty when only the file holds the state
     QString time;      // local time
     QString records;   // "共有N件物品", or why it does not load
     QString size;
-    QString summary = {};  // what the step that made this state changed; its label in old histories
+    QString summary = {};  // the state: "当前", or what happened after it ("删除 圆盾 (6,1) 之前")
+    bool current = false;  // the state the file holds: nothing to restore
     friend bool operator==(const BackupRow&, const BackupRow&) = default;
 };
 

@@ -2,10 +2,8 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <algorithm>
 
 #include "core/stash/stash_file.h"
-#include "document/step_summary.h"
 #include "ui/common/messages.h"
 
 namespace ui {
@@ -22,19 +20,26 @@ QString SizeOf(std::uint64_t bytes) { return QStringLiteral("%1 字节").arg(byt
 
 }  // namespace
 
-std::vector<BackupRow> BackupRowsOf(const std::vector<core::backup::BackupInfo>& backups,
-                                    const core::backup::History& history) {
+std::vector<BackupRow> BackupRowsOf(const std::vector<document::HistoryState>& states, const std::filesystem::path& folder,
+                                    const core::StashSnapshot& current) {
     std::vector<BackupRow> rows;
-    rows.reserve(backups.size());
-    for (const core::backup::BackupInfo& backup : backups) {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(backup.Time.time_since_epoch()).count();
-        const QString time = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime().toString(kTimeFormat);
-        const core::files::ReadResult read = core::files::ReadWholeFile(backup.Path);
-        const QString records = read.Error ? messages::Reason(read.Error) : RecordsOf(core::ScanStash(read.Bytes));
-        QString summary;
-        const auto step = std::ranges::find(history.Entries, backup.Name, &core::backup::HistoryEntry::Backup);
-        if (step != history.Entries.end()) summary = document::StepLine(step->Label, step->Summary, step == history.Entries.begin());
-        rows.push_back({backup.Name, time, records, SizeOf(backup.Size), summary});
+    rows.reserve(states.size());
+    for (const document::HistoryState& state : states) {
+        QString time;
+        if (state.Time) {
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(state.Time->time_since_epoch()).count();
+            time = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime().toString(kTimeFormat);
+        }
+        BackupRow row{state.Backup, time, {}, {}, state.Text, state.Current};
+        if (state.Backup.empty()) {
+            row.records = RecordsOf(current.Scan);
+            row.size = SizeOf(current.Bytes.size());
+        } else {
+            const core::files::ReadResult read = core::files::ReadWholeFile(folder / state.Backup);
+            row.records = read.Error ? messages::Reason(read.Error) : RecordsOf(core::ScanStash(read.Bytes));
+            row.size = read.Error ? QString() : SizeOf(read.Bytes.size());
+        }
+        rows.push_back(std::move(row));
     }
     return rows;
 }

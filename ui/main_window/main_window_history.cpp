@@ -62,18 +62,20 @@ HistoryRequest Form1::HistoryRequestFor(std::vector<BackupRow> rows,
 
 void Form1::Act_restore_Click() {
     if (!document_.IsOpen()) return;
-    const std::vector<core::backup::BackupInfo> backups = document_.Backups();
-    std::vector<BackupRow> rows = BackupRowsOf(backups, document_.StateHistory());
+    const core::SnapshotPtr shown = document_.Snapshot();
+    const std::filesystem::path folder = document_.Paths().BackupFolder;
+    std::vector<BackupRow> rows = BackupRowsOf(document_.ListedStates(), folder, *shown);
     const HistoryRequest request =
-        HistoryRequestFor(rows, [&backups](std::size_t row, QString& why) -> core::SnapshotPtr {
-            if (row >= backups.size()) return nullptr;
-            StashState state = ReadStashState(backups[row].Path);
+        HistoryRequestFor(rows, [&rows, &folder, &shown](std::size_t row, QString& why) -> core::SnapshotPtr {
+            if (row >= rows.size()) return nullptr;
+            if (rows[row].name.empty()) return shown;  // the file's own state, held by no backup
+            StashState state = ReadStashState(folder / rows[row].name);
             if (!state.Loaded) why = state.Error ? messages::Reason(state.Error) : messages::kFormatError;
             return state.Loaded;
         });
     const std::optional<std::size_t> chosen = launcher_.ChooseBackup(this, request);
     ShowStatePreview(nullptr);
-    if (!chosen || *chosen >= rows.size()) return;
+    if (!chosen || *chosen >= rows.size() || rows[*chosen].current) return;
     ShowCommit(messages::kRestoreAction, document_.Restore(rows[*chosen].name));
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ui {
 
@@ -25,6 +26,7 @@ QColor ColourOf(const QString& line) {
 
 RestoreDialog::RestoreDialog(const HistoryRequest& request, Purpose purpose, QWidget* parent)
     : QDialog(parent), preview_(request.preview) {
+    for (const BackupRow& row : request.rows) current_.push_back(row.current);
     const bool restoring = purpose == Purpose::Restore;
     setWindowTitle(restoring ? QStringLiteral("从备份恢复") : QStringLiteral("与其他文件比较"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -32,7 +34,7 @@ RestoreDialog::RestoreDialog(const HistoryRequest& request, Purpose purpose, QWi
     const int rowCount = static_cast<int>(request.rows.size());
     LV_backups = new QTableWidget(rowCount, 4, this);
     LV_backups->setObjectName(QStringLiteral("LV_backups"));
-    LV_backups->setHorizontalHeaderLabels({QStringLiteral("时间"), restoring ? QStringLiteral("变化") : QStringLiteral("文件"),
+    LV_backups->setHorizontalHeaderLabels({QStringLiteral("时间"), restoring ? QStringLiteral("状态") : QStringLiteral("文件"),
                                            QStringLiteral("物品"), QStringLiteral("大小")});
     LV_backups->setSelectionBehavior(QAbstractItemView::SelectRows);
     LV_backups->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -78,7 +80,9 @@ RestoreDialog::RestoreDialog(const HistoryRequest& request, Purpose purpose, QWi
     column->addLayout(buttons);
     resize(420, 440);  // narrow enough to stand beside the grid on a small screen
 
-    if (rowCount > 0) LV_backups->selectRow(0);
+    // The first state a restore would bring back; the current one when there is no other.
+    const auto firstOther = std::ranges::find(request.rows, false, &BackupRow::current);
+    if (rowCount > 0) LV_backups->selectRow(firstOther == request.rows.end() ? 0 : static_cast<int>(firstOther - request.rows.begin()));
     ShowSelected();
     connect(LV_backups, &QTableWidget::itemSelectionChanged, this, &RestoreDialog::ShowSelected);
 }
@@ -91,9 +95,9 @@ std::optional<std::size_t> RestoreDialog::SelectedRow() const {
 
 void RestoreDialog::ShowSelected() {
     const std::optional<std::size_t> row = SelectedRow();
-    Cmd_restore->setEnabled(row.has_value());
+    Cmd_restore->setEnabled(row && !current_[*row]);
     const StateDifference difference = preview_ ? preview_(row) : StateDifference{};
-    const bool none = LV_backups->rowCount() == 0;
+    const bool none = std::ranges::all_of(current_, [](bool current) { return current; });
     Lbl_difference->setText(none ? QStringLiteral("还没有备份：每次修改前的状态都会备份在这里。") : difference.counts);
     LV_difference->clear();
     // A stash emptied against a full one differs in tens of thousands of records: the first
@@ -109,7 +113,7 @@ void RestoreDialog::ShowSelected() {
 }
 
 void RestoreDialog::Cmd_restore_Click() {
-    if (const std::optional<std::size_t> row = SelectedRow()) {
+    if (const std::optional<std::size_t> row = SelectedRow(); row && !current_[*row]) {
         chosen_ = row;
         accept();
     }

@@ -1,11 +1,12 @@
-// "从备份恢复…" as a history view: the backups of the open stash, newest first, each with what
-// the step that made it changed. Selecting one previews its state on the grid and lists how it
-// differs from the stash open now; "恢复" restores it. "与其他文件比较…" shows the same view,
+// "从备份恢复…" as a history view: the states of the open stash, newest first, the current one
+// on top, each named by what happened after it. Selecting one previews its state on the grid and
+// lists how it differs from the stash open now; "恢复" restores it. "与其他文件比较…" shows the same view,
 // read only, over another stash file.
 #pragma once
 
 #include <QDialog>
 #include <optional>
+#include <vector>
 
 #include "ui/common/dialog_requests.h"
 
@@ -38,6 +39,7 @@ private:
 
     std::function<StateDifference(std::optional<std::size_t>)> preview_;
     std::optional<std::size_t> chosen_;
+    std::vector<bool> current_;  // per row: the state the file holds, which is not restored
 };
 
 }  // namespace ui

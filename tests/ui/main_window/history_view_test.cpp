@@ -1,5 +1,5 @@
-// The history view through the real windows: "从备份恢复…" lists the stash's backups with what
-// made each state, previews the selected one on the grid (its footprints and marks, what it would
+// The history view through the real windows: "从备份恢复…" lists the stash's states, each named by
+// what followed it, previews the selected one on the grid (its footprints and marks, what it would
 // add outlined green and remove outlined red) beside it, lists the difference by name and
 // restores the pick; "与其他文件比较…" shows another file the same way, read only.
 #include <QLabel>
@@ -57,10 +57,15 @@ private slots:
 
         bool checked = false;
         WhenShownModally<ui::RestoreDialog>([&](ui::RestoreDialog& view) {
-            // Newest first, each with what the step that made its state changed.
-            QCOMPARE(view.LV_backups->rowCount(), 2);
-            QCOMPARE(view.LV_backups->item(0, 1)->text(), QStringLiteral("删除 伊斯 (2,2)"));
-            QCOMPARE(view.LV_backups->item(0, 2)->text(), ui::messages::ItemCount(1));
+            // Newest first, the file's own state on top, each backup named by the change that
+            // followed it: the one a restore takes back.
+            QCOMPARE(view.LV_backups->rowCount(), 3);
+            QCOMPARE(view.LV_backups->item(0, 1)->text(), QStringLiteral("当前"));
+            QCOMPARE(view.LV_backups->item(0, 2)->text(), ui::messages::ItemCount(0));
+            QCOMPARE(view.LV_backups->item(1, 1)->text(), QStringLiteral("清空，删除1件 之前"));
+            QCOMPARE(view.LV_backups->item(1, 2)->text(), ui::messages::ItemCount(1));
+            QCOMPARE(view.LV_backups->item(2, 1)->text(), QStringLiteral("删除 伊斯 (2,2) 之前"));
+            QCOMPARE(view.LV_backups->item(2, 2)->text(), ui::messages::ItemCount(2));
 
             // The newest backup is selected: the armour alone, which a restore would add.
             QCOMPARE(grid.Picture().Outlines, Outlines({{kArmourAt11, false}}));
@@ -69,7 +74,7 @@ private slots:
             QCOMPARE(view.Lbl_difference->text(), QStringLiteral("与当前相比：新增1件"));
             QCOMPARE(Lines(view.LV_difference), QStringList{QStringLiteral("新增 铠甲 (1,1)")});
 
-            view.LV_backups->selectRow(1);
+            view.LV_backups->selectRow(2);
             QCOMPARE(grid.Picture().Outlines, Outlines({{kArmourAt11, false}, {kRuneAt22, false}}));
             QCOMPARE(grid.Picture().Names.size(), std::size_t(1));  // the rune lies on the armour
             QCOMPARE(grid.Picture().Names[0].Name, QStringLiteral("铠甲"));
@@ -92,10 +97,12 @@ private slots:
         QCOMPARE(grid.Picture().Covering[2 * 10 + 2], std::uint16_t(2));
         QCOMPARE(grid.Marks().size(), std::size_t(2));
 
-        // Now the newest backup is the empty stash: a restore would remove both, outlined red.
+        // Now the newest backup is the empty stash, before the restore: a restore of it would
+        // remove both, outlined red.
         checked = false;
         WhenShownModally<ui::RestoreDialog>([&](ui::RestoreDialog& view) {
-            QCOMPARE(view.LV_backups->item(0, 1)->text(), QStringLiteral("清空，删除1件"));
+            QCOMPARE(view.LV_backups->rowCount(), 4);
+            QCOMPARE(view.LV_backups->item(1, 1)->text(), QStringLiteral("恢复：新增2件 之前"));
             QCOMPARE(grid.Picture().Outlines, Outlines({{kArmourAt11, true}, {kRuneAt22, true}}));
             QCOMPARE(grid.OtherMarks(), std::optional(std::vector<QPoint>{}));
             QCOMPARE(view.Lbl_difference->text(), QStringLiteral("与当前相比：删除2件"));

@@ -107,14 +107,25 @@ private slots:
         QCOMPARE(ReadBytes(path), kEmpty);
         QCOMPARE(f.dialogs.messages.size(), messagesBefore);
 
+        // The current state is the top row: picking it restores nothing.
         f.launcher.backupAnswer = 0;
         f.window->Act_restore_Click();
-        QCOMPARE(f.launcher.backupLists.size(), std::size_t{2});
+        QCOMPARE(ReadBytes(path), kEmpty);
+        QCOMPARE(f.dialogs.messages.size(), messagesBefore);
+
+        f.launcher.backupAnswer = 1;
+        f.window->Act_restore_Click();
+        QCOMPARE(f.launcher.backupLists.size(), std::size_t{3});
         const std::vector<ui::BackupRow>& rows = f.launcher.backupLists.back();
-        QCOMPARE(rows.size(), std::size_t{1});
-        QCOMPARE(rows[0].records, ui::messages::ItemCount(2));
-        QCOMPARE(rows[0].size, QStringLiteral("19 字节"));
-        QVERIFY(QDateTime::fromString(rows[0].time, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
+        QCOMPARE(rows.size(), std::size_t{2});
+        QVERIFY(rows[0].current);
+        QCOMPARE(rows[0].summary, QStringLiteral("当前"));
+        QCOMPARE(rows[0].records, ui::messages::ItemCount(0));
+        QVERIFY(!rows[1].current);
+        QCOMPARE(rows[1].summary, QStringLiteral("清空，删除2件 之前"));
+        QCOMPARE(rows[1].records, ui::messages::ItemCount(2));
+        QCOMPARE(rows[1].size, QStringLiteral("19 字节"));
+        QVERIFY(QDateTime::fromString(rows[1].time, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
         QCOMPARE(ReadBytes(path), kTwoRecords);
         QCOMPARE(f.StashRowCount(), 2);
         QCOMPARE(f.LastMessage(), ui::messages::ItemCount(2));
@@ -187,7 +198,8 @@ private slots:
     }
 
     void theRestoreDialogListsTheBackupsAndReturnsThePick() {
-        const std::vector<ui::BackupRow> rows = {{"b.qxs", "2026-01-02 03:04:06", "共有0件物品", "4 字节", "清空，删除2件"},
+        const std::vector<ui::BackupRow> rows = {{"", "", "共有1件物品", "12 字节", "当前", true},
+                                                 {"b.qxs", "2026-01-02 03:04:06", "共有0件物品", "4 字节", "导入1件 之前"},
                                                  {"a.qxs", "2026-01-02 03:04:05", "共有2件物品", "19 字节"}};
         std::vector<std::optional<std::size_t>> previewed;
         ui::HistoryRequest request{rows};
@@ -196,24 +208,33 @@ private slots:
             return ui::StateDifference{QStringLiteral("与当前相比：新增1件"), {QStringLiteral("新增 盾牌 (3,4)")}};
         };
         ui::RestoreDialog dialog(request, ui::RestoreDialog::Purpose::Restore, nullptr);
-        QCOMPARE(dialog.LV_backups->rowCount(), 2);
-        QCOMPARE(dialog.LV_backups->item(0, 1)->text(), QStringLiteral("清空，删除2件"));
-        QCOMPARE(dialog.LV_backups->item(1, 2)->text(), QStringLiteral("共有2件物品"));
-        QCOMPARE(dialog.LV_backups->item(0, 3)->text(), QStringLiteral("4 字节"));
-        // The newest is selected and previewed at once; each selection previews its row.
-        QCOMPARE(previewed, (std::vector<std::optional<std::size_t>>{0}));
+        QCOMPARE(dialog.LV_backups->rowCount(), 3);
+        QCOMPARE(dialog.LV_backups->horizontalHeaderItem(1)->text(), QStringLiteral("状态"));
+        QCOMPARE(dialog.LV_backups->item(0, 1)->text(), QStringLiteral("当前"));
+        QCOMPARE(dialog.LV_backups->item(1, 1)->text(), QStringLiteral("导入1件 之前"));
+        QCOMPARE(dialog.LV_backups->item(2, 2)->text(), QStringLiteral("共有2件物品"));
+        QCOMPARE(dialog.LV_backups->item(1, 3)->text(), QStringLiteral("4 字节"));
+        // The newest backup is selected and previewed at once; each selection previews its row.
+        QCOMPARE(previewed, (std::vector<std::optional<std::size_t>>{1}));
         QCOMPARE(dialog.Lbl_difference->text(), QStringLiteral("与当前相比：新增1件"));
         QCOMPARE(dialog.LV_difference->count(), 1);
-        dialog.LV_backups->selectRow(1);
-        QCOMPARE(previewed.back(), std::optional<std::size_t>(1));
+        // The current state shows but is nothing to restore, by the button or a double-click.
+        dialog.LV_backups->selectRow(0);
+        QCOMPARE(previewed.back(), std::optional<std::size_t>(0));
+        QVERIFY(!dialog.Cmd_restore->isEnabled());
+        emit dialog.LV_backups->cellDoubleClicked(0, 1);
+        QCOMPARE(dialog.Chosen(), std::nullopt);
+        dialog.LV_backups->selectRow(2);
+        QCOMPARE(previewed.back(), std::optional<std::size_t>(2));
         dialog.Cmd_restore->click();
-        QCOMPARE(dialog.Chosen(), std::optional<std::size_t>(1));
+        QCOMPARE(dialog.Chosen(), std::optional<std::size_t>(2));
 
         ui::RestoreDialog closed(request, ui::RestoreDialog::Purpose::Restore, nullptr);
         closed.Cmd_close->click();
         QCOMPARE(closed.Chosen(), std::nullopt);
 
-        ui::RestoreDialog none(ui::HistoryRequest{}, ui::RestoreDialog::Purpose::Restore, nullptr);
+        // The current state alone: no backup yet.
+        ui::RestoreDialog none(ui::HistoryRequest{{rows[0]}}, ui::RestoreDialog::Purpose::Restore, nullptr);
         QVERIFY(!none.Cmd_restore->isEnabled());
         QCOMPARE(none.Lbl_difference->text(), QStringLiteral("还没有备份：每次修改前的状态都会备份在这里。"));
 
