@@ -56,6 +56,19 @@ void NameRecords(document::StashDocument& stash, const Invocation& invocation, c
     stash.SetNaming(std::move(table), std::move(index));
 }
 
+// Why the file --db names cannot be the database: nothing there, or something that is no regular
+// file (a folder, a pipe, a device), which is never opened; nothing when it is a file.
+std::optional<QString> WhyNoDatabaseFile(const fs::path& path) {
+    if (core::files::FileExists(path)) return std::nullopt;
+    std::error_code ec;
+    const fs::file_type type = fs::status(path, ec).type();
+    if (type == fs::file_type::not_found || type == fs::file_type::none) {
+        return QStringLiteral("找不到物品数据库文件：%1").arg(Shown(path));
+    }
+    const core::files::FileError notAFile{core::files::FileErrorKind::NotAFile, {}, core::files::FileErrorCause::NotAFile};
+    return QStringLiteral("无法读取物品数据库：%1\n%2").arg(Shown(path), messages::Reason(notAFile));
+}
+
 }  // namespace
 
 std::unique_ptr<document::StashDocument> OpenStash(const Invocation& invocation, const Context& context,
@@ -75,8 +88,8 @@ std::unique_ptr<document::ItemDatabase> OpenDatabase(const Invocation& invocatio
     std::unique_ptr<document::ItemDatabase> database;
     if (const std::string* given = invocation.Value("--db")) {
         const fs::path path = PathOf(*given);
-        if (!core::files::FileExists(path)) {
-            Fail(streams, ExitCode::FileError, QStringLiteral("找不到物品数据库文件：%1").arg(Shown(path)));
+        if (const std::optional<QString> why = WhyNoDatabaseFile(path)) {
+            Fail(streams, ExitCode::FileError, *why);
             return nullptr;
         }
         database = std::make_unique<document::ItemDatabase>(document::ItemDatabase::File{path});

@@ -14,6 +14,10 @@
 #include "document/stash_document.h"
 #include "hex_bytes.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -162,6 +166,25 @@ TEST(ListCommandTest, ReadFailuresExitOne) {
     const Finished noDatabase = qx.Run({"list", Arg(stash), "--db", Arg(qx.Folder() / "别的.txt")});
     EXPECT_EQ(noDatabase.Code, 1);
     EXPECT_NE(noDatabase.Err.find("找不到物品数据库文件"), std::string::npos) << noDatabase.Err;
+
+    // Something that is there but no file is said to be so, never opened (a pipe would block).
+    std::vector<fs::path> notFiles = {qx.Folder() / "文件夹"};
+    fs::create_directory(notFiles.back());
+#ifndef _WIN32
+    notFiles.push_back(qx.Folder() / "管道");
+    ASSERT_EQ(::mkfifo(notFiles.back().c_str(), 0600), 0);
+#endif
+    for (const fs::path& notAFile : notFiles) {
+        SCOPED_TRACE(notAFile.string());
+        for (const QStringList& command : {QStringList{"list", Arg(stash), "--db", Arg(notAFile)},
+                                           QStringList{"db", "add", "--name", "甲", "--size", "1X1", "--data", "30", "--db", Arg(notAFile)}}) {
+            const Finished refused = qx.Run(command);
+            EXPECT_EQ(refused.Code, 1);
+            EXPECT_NE(refused.Err.find("无法读取物品数据库"), std::string::npos) << refused.Err;
+            EXPECT_NE(refused.Err.find("不是一个普通文件"), std::string::npos) << refused.Err;
+            EXPECT_EQ(refused.Err.find("找不到"), std::string::npos) << refused.Err;
+        }
+    }
 }
 
 TEST(ImportCommandTest, WritesTheImportWindowsBytesAndCanBeUndoneAndRedone) {
