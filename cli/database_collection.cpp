@@ -35,7 +35,7 @@ void AppendJsonEntries(std::string& out, std::span<const core::DatabaseEntry> en
 }
 
 ExitCode SaveFailed(Streams& streams, const document::ItemDatabase& database, const document::SaveError& error) {
-    return Fail(streams, ExitCode::FileError, messages::CannotSaveDatabase(Shown(database.Path()), error));
+    return Fail(streams, ExitCode::FileError, messages::CannotSaveDatabase(Shown(database.Path()), error, messages::UnsavedChange::Dropped));
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ ExitCode AddToDatabase(const Invocation& invocation, const Context& context, Str
     const auto database = OpenDatabaseEntries(invocation, context, streams, true);
     if (!database) return ExitCode::FileError;
     if (const document::SaveError error = database->Add(entry)) {
-        return Fail(streams, ExitCode::FileError, messages::CannotSaveDatabase(Shown(database->Path()), error));
+        return Fail(streams, ExitCode::FileError, messages::CannotSaveDatabase(Shown(database->Path()), error, messages::UnsavedChange::Dropped));
     }
     return ExitCode::Ok;
 }
@@ -94,7 +94,7 @@ ExitCode EditDatabaseEntry(const Invocation& invocation, const Context& context,
         const document::ReplaceOutcome outcome =
             database->Replace(static_cast<int>(found - entries.begin()), before, after);
         if (outcome.Error) {
-            return Fail(streams, ExitCode::FileError, messages::CannotSaveDatabase(Shown(database->Path()), outcome.Error));
+            return Fail(streams, ExitCode::FileError, messages::CannotSaveDatabase(Shown(database->Path()), outcome.Error, messages::UnsavedChange::Dropped));
         }
         if (outcome.AppendedInstead) streams.Err += (messages::kEditAppendedInstead + u'\n').toStdString();
     }

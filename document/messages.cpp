@@ -22,7 +22,7 @@ QString Reason(const core::files::FileError& error) {
         case FileErrorCause::DiskFull: return QStringLiteral("磁盘已满");
         case FileErrorCause::InUse: return QStringLiteral("文件正被其他程序使用");
         case FileErrorCause::NotAFile: return QStringLiteral("这不是一个普通文件（可能是文件夹或设备）");
-        case FileErrorCause::TooLarge: return QStringLiteral("文件太大，不是共享仓库文件");
+        case FileErrorCause::TooLarge: return QStringLiteral("文件太大");
         case FileErrorCause::Unknown: break;
     }
     // The system gave no cause the user can act on: say at least which step failed.
@@ -30,7 +30,7 @@ QString Reason(const core::files::FileError& error) {
         case FileErrorKind::None: return {};
         case FileErrorKind::NotFound: return QStringLiteral("文件不存在");
         case FileErrorKind::NotAFile: return QStringLiteral("这不是一个普通文件（可能是文件夹或设备）");
-        case FileErrorKind::TooLarge: return QStringLiteral("文件太大，不是共享仓库文件");
+        case FileErrorKind::TooLarge: return QStringLiteral("文件太大");
         case FileErrorKind::OpenFailed: return QStringLiteral("无法打开文件");
         case FileErrorKind::ReadFailed: return QStringLiteral("读取文件时出错");
         case FileErrorKind::WriteFailed: return QStringLiteral("无法写入文件");
@@ -41,7 +41,10 @@ QString Reason(const core::files::FileError& error) {
 }
 
 QString CannotReadStash(const QString& path, const core::files::FileError& error) {
-    return QStringLiteral("无法读取文件：%1\n%2").arg(path, Reason(error));
+    // No stash comes near the read limit: a file that large is some other one.
+    using core::files::FileErrorKind;
+    const bool tooLarge = error.Kind == FileErrorKind::TooLarge || error.Cause == core::files::FileErrorCause::TooLarge;
+    return QStringLiteral("无法读取文件：%1\n%2").arg(path, tooLarge ? QStringLiteral("文件太大，不是共享仓库文件") : Reason(error));
 }
 
 QString CannotSaveDatabase(const QString& path, const core::files::FileError& error) {
@@ -76,8 +79,11 @@ QString DatabaseSaveReason(const SaveError& error) {
     return {};
 }
 
-QString CannotSaveDatabase(const QString& path, const SaveError& error) {
+QString CannotSaveDatabase(const QString& path, const SaveError& error, UnsavedChange change) {
     const QString reason = DatabaseSaveReason(error);
+    // The window keeps the change and saves it again; the command-line program ends with it.
+    const QString kept = change == UnsavedChange::StaysInList ? QStringLiteral("本次的修改仍在列表中，下次保存时会再试。")
+                                                              : QStringLiteral("本次的修改没有保存。");
     switch (error.Problem) {
         case SaveProblem::None: return {};
         case SaveProblem::FileError: return CannotSaveDatabase(path, static_cast<const core::files::FileError&>(error));
@@ -85,10 +91,8 @@ QString CannotSaveDatabase(const QString& path, const SaveError& error) {
         case SaveProblem::ChangedMeanwhile:
         case SaveProblem::NotText:
         case SaveProblem::NoOldCopy:
-            return QStringLiteral("无法保存物品数据库：%1\n%2。\n原文件保持不变，本次的修改仍在列表中，下次保存时会再试。")
-                .arg(path, reason);
-        case SaveProblem::PutBack:
-            return QStringLiteral("无法保存物品数据库：%1\n%2。\n本次的修改仍在列表中，下次保存时会再试。").arg(path, reason);
+            return QStringLiteral("无法保存物品数据库：%1\n%2。\n原文件保持不变，%3").arg(path, reason, kept);
+        case SaveProblem::PutBack: return QStringLiteral("无法保存物品数据库：%1\n%2。\n%3").arg(path, reason, kept);
         case SaveProblem::MayBeDamaged: return QStringLiteral("无法保存物品数据库：%1\n%2").arg(path, reason);
         case SaveProblem::NotSynced:
             return QStringLiteral("物品数据库已写入：%1\n但系统未能确认已存到磁盘（%2），断电时可能丢失。").arg(path, reason);

@@ -45,9 +45,12 @@ QString CannotReadStash(const QString& path, const core::files::FileError& error
 QString CannotSaveDatabase(const QString& path, const core::files::FileError& error);
 // Why a save of the database failed and, where the file was touched, what became of it.
 QString DatabaseSaveReason(const SaveError& error);
+// What becomes of a change whose save failed: the window keeps it in its list and tries again
+// at its next save; the command-line program exits without it.
+enum class UnsavedChange { StaysInList, Dropped };
 // What a failed save of the database did: the file as it was, its old bytes put back, or where
-// they are now; and that the change stays in the list for the next save.
-QString CannotSaveDatabase(const QString& path, const SaveError& error);
+// they are now; and what became of the change.
+QString CannotSaveDatabase(const QString& path, const SaveError& error, UnsavedChange change = UnsavedChange::StaysInList);
 // Start-up found database.txt in a form no line reader takes (UTF-16, ...).
 QString DatabaseNotText(const QString& path);
 // Start-up finished a save that a kill stopped half-way; empty when there was none.

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 #include "cli_process.h"
+#include "core/database/database_file.h"
 
 namespace {
 
@@ -67,16 +68,20 @@ TEST(CollectionCommandsTest, MergeDryRunAsJsonWritesNothing) {
 TEST(CollectionCommandsTest, MergeOfAFileThatCannotBeReadIsAFileError) {
     const CliProcess qx;
     const fs::path utf16 = qx.WriteFile("utf16.txt", std::string("\xFF\xFE" "a\0|\0" "1\0X\0" "1\0|\0|\0A\0A\0\r\0\n\0", 24));
+    // One byte over what a database may hold (sparse: it takes no room on the disk).
+    const fs::path huge = qx.WriteFile("巨大.txt", "");
+    fs::resize_file(huge, core::kDatabaseReadLimit + 1);
     struct Case {
         fs::path file;
         const char* message;
     };
-    for (const Case& c : {Case{qx.Folder() / "没有.txt", "文件不存在"}, Case{utf16, "不是能按行读取的文本"}}) {
+    for (const Case& c : {Case{qx.Folder() / "没有.txt", "文件不存在"}, Case{utf16, "不是能按行读取的文本"}, Case{huge, "文件太大"}}) {
         SCOPED_TRACE(c.file.string());
         const Finished run = qx.Run({"db", "merge", Arg(c.file)});
         EXPECT_EQ(run.Code, 1);
         EXPECT_NE(run.Err.find("无法读取物品数据库"), std::string::npos) << run.Err;
         EXPECT_NE(run.Err.find(c.message), std::string::npos) << run.Err;
+        EXPECT_EQ(run.Err.find("共享仓库"), std::string::npos) << run.Err;  // a database, not a stash
         EXPECT_EQ(run.Out, "");
         EXPECT_FALSE(fs::exists(qx.Database()));
     }
@@ -159,6 +164,21 @@ TEST(CollectionCommandsTest, UndoAndRedoWalkTheHistoryOfEveryCommand) {
     EXPECT_EQ(FileText(ours), "# 注释\r\n" + std::string(kOurs) + "甲 (2)|2X3|盾|2000A0000500F8\r\n");
     // The history is kept beside the stashes' backups of that data folder.
     EXPECT_TRUE(fs::exists(ours.parent_path() / "backups"));
+}
+
+// An outside change the history took as a step is named in Chinese when it is undone or redone.
+TEST(CollectionCommandsTest, AnOutsideStepIsNamedInChinese) {
+    const CliProcess qx;
+    const fs::path ours = qx.WriteFile("我的.txt", kOurs);
+    ASSERT_EQ(qx.Run({"db", "add", "--name", "戊", "--size", "1X1", "--data", "30", "--db", Arg(ours)}).Code, 0);
+    qx.WriteFile("我的.txt", FileText(ours) + "己|1X1||31\r\n");  // a text editor adds a line
+    ASSERT_EQ(qx.Run({"db", "add", "--name", "庚", "--size", "1X1", "--data", "32", "--db", Arg(ours)}).Code, 0);
+    EXPECT_EQ(qx.Run({"db", "undo", "--db", Arg(ours)}).Err, "已撤销：添加\n");
+    const Finished outside = qx.Run({"db", "undo", "--db", Arg(ours)});
+    EXPECT_EQ(outside.Code, 0) << outside.Err;
+    EXPECT_EQ(outside.Err, "已撤销：外部修改\n");
+    EXPECT_EQ(FileText(ours), std::string(kOurs) + "戊|1X1||30\r\n");
+    EXPECT_EQ(qx.Run({"db", "redo", "--db", Arg(ours)}).Err, "已重做：外部修改\n");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include "document/item_database.h"
+#include "document/other_database.h"
 #include "ui/common/messages.h"
 
 using core::backup::CommitResult;
@@ -40,7 +41,7 @@ private slots:
         add("disk full", FileErrorKind::CommitFailed, FileErrorCause::DiskFull, "磁盘已满");
         add("in use", FileErrorKind::CommitFailed, FileErrorCause::InUse, "文件正被其他程序使用");
         add("not a file", FileErrorKind::NotAFile, FileErrorCause::NotAFile, "这不是一个普通文件（可能是文件夹或设备）");
-        add("too large", FileErrorKind::TooLarge, FileErrorCause::TooLarge, "文件太大，不是共享仓库文件");
+        add("too large", FileErrorKind::TooLarge, FileErrorCause::TooLarge, "文件太大");
         add("unknown cause: the step", FileErrorKind::WriteFailed, FileErrorCause::Unknown, "无法写入文件");
         add("unknown cause: reading", FileErrorKind::ReadFailed, FileErrorCause::Unknown, "读取文件时出错");
     }
@@ -129,6 +130,22 @@ private slots:
         error.OldCopy = std::filesystem::path(u8"/数据/database.txt.old");
         QCOMPARE(ui::messages::CannotSaveDatabase(QStringLiteral("路径"), error), message);
         QCOMPARE(ui::messages::NewEntriesNotSaved(2, error), atExit);
+        // The command-line program exits after the failure: it never promises another try.
+        const QString dropped =
+            ui::messages::CannotSaveDatabase(QStringLiteral("路径"), error, document::messages::UnsavedChange::Dropped);
+        QVERIFY2(!dropped.contains(QStringLiteral("下次保存")), qPrintable(dropped));
+        QCOMPARE(dropped, QString(message).replace(QStringLiteral("本次的修改仍在列表中，下次保存时会再试。"),
+                                                   QStringLiteral("本次的修改没有保存。")));
+    }
+
+    // A file over the read limit is no stash, and no database either: only the stash's message
+    // says it is not a stash.
+    void aFileTooLargeIsNamedForWhatWasRead() {
+        const FileError tooLarge{FileErrorKind::TooLarge, {}, FileErrorCause::TooLarge};
+        QCOMPARE(ui::messages::CannotReadStash(QStringLiteral("路径"), tooLarge),
+                 QStringLiteral("无法读取文件：路径\n文件太大，不是共享仓库文件"));
+        QCOMPARE(ui::messages::CannotReadOtherDatabase(QStringLiteral("路径"), document::OtherDatabase{tooLarge, false, {}}),
+                 QStringLiteral("无法读取物品数据库：路径\n文件太大"));
     }
 };
 
