@@ -2,12 +2,17 @@
 // what followed it, previews the selected one on the grid (its footprints and marks, what it would
 // add outlined green and remove outlined red) beside it, lists the difference by name and
 // restores the pick; "与其他文件比较…" shows another file the same way, read only.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
 
+#include "core/files/qt_path.h"
 #include "dialog_driving.h"
 #include "sample_stash.h"
 #include "ui/common/messages.h"
@@ -113,6 +118,54 @@ private slots:
         QVERIFY(checked);
         QCOMPARE(ReadBytes(path), kArmourAndRune);  // closed: nothing restored
         QVERIFY(!grid.OtherMarks());
+    }
+
+    // A cleared state whose undo a later change dropped from the history is still a backup: both
+    // the view and qx7-stash history list it, and they list the same states.
+    void theViewAndTheCommandLineListTheSameStates() {
+        ToolWithDialogs tool(kNamingDatabase);
+        const auto path = tool.Open("stash.qxs", kArmourAndRune);
+        tool.window->Cmd_clear_Click();
+        tool.window->Act_undo_Click();
+        tool.window->SelectRecords(std::vector<std::size_t>{1});
+        tool.window->Act_removeFromStash_Click();  // the rune: the cleared state can no longer be redone
+        QCOMPARE(ReadBytes(path), StashWith({{&kArmourRecord, {1, 1}}}));
+
+        struct Row {
+            QString time, state, records;
+        };
+        std::vector<Row> shown;
+        WhenShownModally<ui::RestoreDialog>([&](ui::RestoreDialog& view) {
+            for (int row = 0; row < view.LV_backups->rowCount(); ++row) {
+                shown.push_back({view.LV_backups->item(row, 0)->text(), view.LV_backups->item(row, 1)->text(),
+                                 view.LV_backups->item(row, 2)->text()});
+            }
+            view.Cmd_close->click();
+        });
+        tool.window->Act_restore_Click();
+        QCOMPARE(shown.size(), std::size_t(3));
+        QCOMPARE(shown[0].state, QStringLiteral("当前"));
+        QCOMPARE(shown[1].state, QStringLiteral("历史未记录的备份"));
+        QCOMPARE(shown[1].records, ui::messages::ItemCount(0));  // the cleared state
+        QCOMPARE(shown[2].state, QStringLiteral("删除 伊斯 (2,2) 之前"));
+        QCOMPARE(shown[2].records, ui::messages::ItemCount(2));
+
+        // qx7-stash of the same data folder.
+        const std::filesystem::path program = tool.dir.Path() / std::filesystem::path(QX_CLI_PROGRAM).filename();
+        std::filesystem::copy_file(QX_CLI_PROGRAM, program);
+        QProcess cli;
+        cli.start(core::files::ToQString(program), {QStringLiteral("history"), core::files::ToQString(path), QStringLiteral("--json")});
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 0);
+        const QJsonArray listed = QJsonDocument::fromJson(cli.readAllStandardOutput()).array();
+        QCOMPARE(listed.size(), static_cast<qsizetype>(shown.size()));
+        for (qsizetype i = 0; i < listed.size(); ++i) {
+            const QJsonObject state = listed[i].toObject();
+            const Row& row = shown[static_cast<std::size_t>(i)];
+            QCOMPARE(state.value("state").toString(), row.state);
+            QCOMPARE(state.value("time").isNull() ? QString() : state.value("time").toString(), row.time);
+            QCOMPARE(state.value("current").toBool(), i == 0);
+        }
     }
 
     void anotherFileIsComparedReadOnly() {
