@@ -213,7 +213,7 @@ int main(int argc, char* argv[]) {
         QWidget* view = QApplication::activeModalWidget();
         auto* backups = view ? view->findChild<QTableWidget*>(QStringLiteral("LV_backups")) : nullptr;
         if (backups == nullptr) return;
-        backups->selectRow(1);
+        backups->selectRow(2);  // below the current state and the state before the rune
         ok = SaveWithDialog(identify, *view, out + "/history.png") && ok;
         view->close();
     });

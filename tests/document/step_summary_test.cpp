@@ -68,6 +68,9 @@ TEST(StepSummary, ListsTheDifferenceRecordByRecord) {
     EXPECT_EQ(document::StepLine("restore 20260101-000000-000.qxs", ""), QStringLiteral("恢复"));
     EXPECT_EQ(document::StepLine("outside", "", true), QStringLiteral("最早记录的状态"));
     EXPECT_EQ(document::StepLine("outside", "外部修改：新增1件", true), QStringLiteral("外部修改：新增1件"));
+    // A label alone, as db undo and db redo name the step: the database's own labels as they are.
+    EXPECT_EQ(document::LabelShown("outside"), QStringLiteral("外部修改"));
+    EXPECT_EQ(document::LabelShown("添加"), QStringLiteral("添加"));
 }
 
 }  // namespace
