@@ -29,12 +29,14 @@ HistoryState StateIn(const BackupInfo& backup, QString text) { return {std::move
 std::vector<HistoryState> RecordedStates(const core::backup::History& history, const BackupsByName& backups) {
     const std::vector<HistoryEntry>& entries = history.Entries;
     std::vector<HistoryState> states;
-    for (std::size_t i = history.Cursor + 1; i < entries.size(); ++i) {
+    if (entries.empty()) return states;
+    const std::size_t cursor = std::min(history.Cursor, entries.size() - 1);
+    for (std::size_t i = cursor + 1; i < entries.size(); ++i) {
         if (const BackupInfo* backup = Kept(backups, entries[i].Backup)) {
             states.push_back(StateIn(*backup, QStringLiteral("撤销 ") + LineOf(entries[i]) + QStringLiteral(" 之前")));
         }
     }
-    for (std::size_t i = std::min(history.Cursor, entries.size()); i-- > 0;) {
+    for (std::size_t i = cursor; i-- > 0;) {
         if (const BackupInfo* backup = Kept(backups, entries[i].Backup)) {
             states.push_back(StateIn(*backup, LineOf(entries[i + 1]) + QStringLiteral(" 之前")));
         }
@@ -61,7 +63,7 @@ std::vector<HistoryState> HistoryStates(const core::backup::History& history, co
     for (const BackupInfo& backup : backups) byName.emplace(backup.Name, &backup);
 
     HistoryState current{kCurrentState, {}, std::nullopt, true, true};
-    if (!history.Entries.empty()) {
+    if (history.Cursor < history.Entries.size()) {
         if (const BackupInfo* backup = Kept(byName, history.Entries[history.Cursor].Backup)) {
             current.Backup = backup->Name;
             current.Time = backup->Time;
