@@ -232,7 +232,8 @@ void StashGridView::PaintNotLoaded(QPainter& painter) const {
     const QFontMetrics metrics(painter.font());
     QRect line = metrics.boundingRect(notLoaded_).adjusted(-8, -4, 8, 4);
     line.moveCenter(area.center());
-    painter.fillRect(line, palette().color(QPalette::Window));
+    // Light but not opaque: the marks beneath still show through.
+    painter.fillRect(line, QColor(255, 255, 255, 210));
     painter.setPen(QPen(Qt::black, 0));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(line.adjusted(0, 0, -1, -1));
