@@ -225,7 +225,8 @@ void StashGridView::paintEvent(QPaintEvent*) {
 }
 
 void StashGridView::PaintNotLoaded(QPainter& painter) const {
-    if (notLoaded_.isEmpty()) return;
+    // Another state previewed in place of the file (a backup to restore it from) is shown as it is.
+    if (notLoaded_.isEmpty() || otherMarks_) return;
     // Greyed whole, marks included: what is left of the last file is not the file named now.
     const QRect area = CellRect(0, 0).united(CellRect(core::kGridSize - 1, core::kGridSize - 1));
     painter.fillRect(area, kNotLoadedGrey);

@@ -54,8 +54,8 @@ public:
     const GridPicture& Picture() const { return picture_; }
 
     // A file that did not load: the grid is drawn greyed under a line saying why (empty: it
-    // shows a loaded stash, or none yet). The marks stay as they are; the layers are the
-    // window's to take off.
+    // shows a loaded stash, or none yet), except while another state is shown (ShowMarksOf).
+    // The marks stay as they are; the layers are the window's to take off.
     void ShowNotLoaded(QString reason);
     const QString& NotLoadedReason() const { return notLoaded_; }
 

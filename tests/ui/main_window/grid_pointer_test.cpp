@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include "main_window_fixture.h"
@@ -317,6 +318,29 @@ private slots:
         QCOMPARE(Render(*f.Grid()).pixel(tinted), tint);
     }
 
+    void aBackupPreviewedOverAFileThatDidNotLoadIsNotGreyed() {
+        Fixture f;
+        f.window->Cmd_clear_Click();  // a backup of the sample
+        f.dir.Write("stash.qxs", Bytes{'t', 'e', 'x', 't'});
+        f.window->ReloadStash();
+        QCOMPARE(f.Grid()->NotLoadedReason(), QStringLiteral("未载入：格式错误"));
+        const QPoint empty = CentreOf({9, 9}) + QPoint(6, 0);
+        const QRgb greyed = Render(*f.Grid()).pixel(empty);
+        // Row by row: the states that load show as they are; the file's own, which does not, greyed.
+        QList<QRgb> previewed;
+        f.launcher.historyShown = [&](const ui::HistoryRequest& request) -> std::optional<std::size_t> {
+            for (std::size_t row = 0; row < request.rows.size(); ++row) {
+                request.preview(row);
+                previewed << Render(*f.Grid()).pixel(empty);
+            }
+            return std::nullopt;
+        };
+        f.window->Act_restore_Click();
+        QVERIFY(previewed.contains(greyed));
+        QVERIFY(previewed.contains(QColor(f.Grid()->palette().color(QPalette::Window)).rgb()));
+        QCOMPARE(Render(*f.Grid()).pixel(empty), greyed);  // greyed again once the view closed
+    }
+
     // ---- records off the grid ----
 
     void aBadgeUnderTheGridCountsTheRecordsOffItAndSelectsThem() {
@@ -332,6 +356,9 @@ private slots:
                                      static_cast<QWidget*>(f.window->Cmd_exit)}) {
             QVERIFY(!badge->geometry().intersects(other->geometry()));
         }
+        QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), badge->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(badge, &hover);
+        QCOMPARE(QToolTip::text(), QStringLiteral("网格以外：\n伊斯 (12, 3) 1X1"));
         QTest::mouseClick(badge, Qt::LeftButton);
         QCOMPARE(f.window->SelectedRecords(), Records{3});
         QCOMPARE(f.window->ShownPage(), ui::Page::Stash);
