@@ -31,12 +31,14 @@ void Form1::BuildGridControllers() {
     new GridContextMenu(*Pic_stash, std::move(menu));
     new PageKeys(*this, *SSTab1_tabs);
     new ShortcutList(*this, *Pic_stash, dialogs_);
-    new OffGridBadge(*Pic_stash, {[this] {
-                                      ShowPage(Page::Stash);
-                                      const std::vector<std::uint32_t>& off = layout_.OffGridRecords();
-                                      SelectRecords(std::vector<std::size_t>(off.begin(), off.end()));
-                                  },
-                                  [this] { return GridToolTip(std::nullopt); }});
+    OffGridBadge::Parts badge;
+    badge.selectOffGrid = [this] {
+        ShowPage(Page::Stash);
+        const std::vector<std::uint32_t>& offGrid = layout_.OffGridRecords();
+        SelectRecords(std::vector<std::size_t>(offGrid.begin(), offGrid.end()));
+    };
+    badge.toolTip = [this] { return GridToolTip(std::nullopt); };  // the border's
+    new OffGridBadge(*Pic_stash, std::move(badge));
 }
 
 }  // namespace ui

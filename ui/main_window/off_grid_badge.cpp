@@ -2,6 +2,7 @@
 
 #include <QHelpEvent>
 #include <QToolTip>
+#include <algorithm>
 
 #include "ui/main_window/stash_grid_view.h"
 
