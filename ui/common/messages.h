@@ -16,6 +16,8 @@ inline const QString kAppTitle = QStringLiteral("QX7共享仓库工具");
 
 using document::messages::kFileMissing;
 inline const QString kFormatError = QStringLiteral("格式错误");
+// Over the greyed grid of a file that did not load, with the load's reason.
+inline QString NotLoaded(const QString& reason) { return QStringLiteral("未载入：") + reason; }
 inline const QString kCopied = QStringLiteral("已复制");
 // A command found the file changed by another program since it was shown (title kOpenTitle).
 using document::messages::kChangedOutside;

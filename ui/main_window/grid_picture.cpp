@@ -20,6 +20,7 @@ GridPicture PictureOf(const core::GridLayout& layout, std::optional<std::size_t>
                 static_cast<std::uint16_t>(layout.CoverCount(x, y));
         }
     }
+    picture.OffGrid = layout.OffGridRecords().size();
     if (selectedRecord && *selectedRecord < layout.RecordCount()) {
         const core::GridRect covered = layout.CoveredBy(*selectedRecord);
         if (!covered.Empty()) picture.Selected = covered;

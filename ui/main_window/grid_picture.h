@@ -56,6 +56,7 @@ struct GridPicture {
     // the footprints of those that match outlined.
     std::array<bool, core::kGridSize * core::kGridSize> Faded{};
     std::vector<core::GridRect> Matched;
+    std::size_t OffGrid = 0;  // how many records lie off the grid
 
     friend bool operator==(const GridPicture&, const GridPicture&) = default;
 };

@@ -49,6 +49,7 @@ Form1::Form1(std::filesystem::path appDir, UserDialogs& dialogs, DialogLauncher&
     BuildCollectionActions();
     BuildDatabaseHistoryActions();
     ConnectGridGestures();
+    BuildGridControllers();
     setAcceptDrops(true);
     connect(&document_, &document::StashDocument::snapshotChanged, this, &Form1::OnStashChanged);
     // Another program's change that stays unreadable is told as the reload path would tell it.
@@ -301,7 +302,7 @@ void Form1::ReloadStash() {
     reopening_ = false;
 }
 
-void Form1::ShowLoad(core::SnapshotPtr snapshot, LoadShown shown) {
+void Form1::ShowLoad(core::SnapshotPtr snapshot, LoadShown shown, std::optional<StepTaken> step) {
     const LoadOutcome outcome = DescribeLoad(snapshot->Scan);
     const std::optional<std::size_t> selected = SelectedRecord();
     if (outcome.redrawGrid) Pic_stash->DrawGrid();
@@ -309,7 +310,8 @@ void Form1::ShowLoad(core::SnapshotPtr snapshot, LoadShown shown) {
     stashModel_.SetSnapshot(std::move(snapshot), outcome.fillList);
     RebuildLayout();
     if (shown == LoadShown::WithMessage) {
-        dialogs_.ShowMessage(this, outcome.message, messages::kOpenTitle);
+        const QString message = step ? StepTakenMessage(*step, document_.StateHistory(), outcome.message) : outcome.message;
+        dialogs_.ShowMessage(this, message, messages::kOpenTitle);
         if (outcome.loaded) {
             if (stashModel_.rowCount() > 0) SelectStashRow(0);
             ShowPage(Page::Stash);
@@ -318,8 +320,11 @@ void Form1::ShowLoad(core::SnapshotPtr snapshot, LoadShown shown) {
         // A quiet reload keeps the page and, where it still exists, the selected record.
         SelectStashRow(selected && *selected < static_cast<std::size_t>(stashModel_.rowCount()) ? static_cast<int>(*selected) : 0);
     }
-    // A file that is no stash at all leaves the grid as it was, its layers included.
-    if (outcome.redrawGrid) UpdateGridPicture();
+    // A file that did not load keeps the marks the load left (a file that is no stash at all,
+    // the last file's), but none of the layers that would read as its content: the list is
+    // empty, so they go, and the grid greys under the reason.
+    UpdateGridPicture();
+    Pic_stash->ShowNotLoaded(outcome.loaded ? QString() : messages::NotLoaded(outcome.message));
     // A file the tool has just rejected must not be emptied or written into by one more click.
     SetStashCommandsEnabled(outcome.loaded);
     UpdateStashActions();
@@ -333,9 +338,9 @@ void Form1::OnStashChanged(const core::SnapshotPtr& snapshot, document::ChangeOr
     ShowLoad(snapshot, loads ? LoadShown::Quietly : LoadShown::WithMessage);
 }
 
-void Form1::ShowCommit(const QString& action, const core::backup::CommitResult& result) {
+void Form1::ShowCommit(const QString& action, const core::backup::CommitResult& result, std::optional<StepTaken> step) {
     if (result.Ok()) {
-        ShowLoad(document_.Snapshot(), LoadShown::WithMessage);
+        ShowLoad(document_.Snapshot(), LoadShown::WithMessage, step);
         return;
     }
     UpdateStashActions();
@@ -413,11 +418,11 @@ void Form1::Cmd_clear_Click() {
 }
 
 void Form1::Act_undo_Click() {
-    if (document_.IsOpen()) ShowCommit(messages::kUndoAction, document_.Undo());
+    if (document_.IsOpen()) ShowCommit(messages::kUndoAction, document_.Undo(), StepTaken::Undone);
 }
 
 void Form1::Act_redo_Click() {
-    if (document_.IsOpen()) ShowCommit(messages::kRedoAction, document_.Redo());
+    if (document_.IsOpen()) ShowCommit(messages::kRedoAction, document_.Redo(), StepTaken::Redone);
 }
 
 std::optional<SelectedItem> Form1::ActiveSelection() const {

@@ -30,6 +30,7 @@
 #include "ui/main_window/row_filter_model.h"
 #include "ui/main_window/stash_table_model.h"
 #include "ui/main_window/state_preview.h"
+#include "ui/main_window/step_message.h"
 
 class QAction;
 class QMimeData;
@@ -213,6 +214,8 @@ private:
     void BuildStashActions();
     void BuildEditActions();
     void ConnectGridGestures();
+    // The grid's own controllers: its context menu, the page keys, the key list, the off-grid badge.
+    void BuildGridControllers();
     // Ctrl+click: the first record at the cell joins the selection, or the first selected one
     // there leaves it. Shift+drag: the records whose own cells lie in cells are selected.
     void ToggleRecordAt(QPoint cell);
@@ -245,11 +248,12 @@ private:
     enum class LoadShown { WithMessage, Quietly };
     // Shows a file just read in the list and on the grid. With its message, as the open command
     // and its reload path do; quietly, keeping the page and the selected record, when the file
-    // changed outside the tool.
-    void ShowLoad(core::SnapshotPtr snapshot, LoadShown shown);
+    // changed outside the tool. step: the message names the step an undo or redo took.
+    void ShowLoad(core::SnapshotPtr snapshot, LoadShown shown, std::optional<StepTaken> step = std::nullopt);
     void OnStashChanged(const core::SnapshotPtr& snapshot, document::ChangeOrigin origin);
     // A command's change of the stash: the reload path when written, otherwise its message.
-    void ShowCommit(const QString& action, const core::backup::CommitResult& result);
+    void ShowCommit(const QString& action, const core::backup::CommitResult& result,
+                    std::optional<StepTaken> step = std::nullopt);
     void UpdateStashActions();
     int ShowImportPlan(const std::optional<core::ImportPlan>& plan);
     // The history view's preview: a state shown on the grid in place of the stash, with how it

@@ -123,7 +123,7 @@ void Form1::BuildWidgets() {
     Cmd_clear = MakeButton(this, QStringLiteral("清空共享仓库"), TwipsRect(5880, 3000, 1335, 615));
     Cmd_exit = MakeButton(this, QStringLiteral("退出"), TwipsRect(5880, 4920, 1335, 615));
 
-    Pic_stash->setFocusPolicy(Qt::TabFocus);
+    Pic_stash->setFocusPolicy(Qt::StrongFocus);  // a click gives it the keys at once
     SSTab1_tabs->setFocusPolicy(Qt::TabFocus);
     const QList<QWidget*> tabOrder = {TXT_fn,  Cmd_open, Pic_stash,  SSTab1_tabs, LV_stash, Cmd_copy,
                                       LV_database, Cmd_del, Cmd_insert, Cmd_clear, Cmd_exit};

@@ -33,6 +33,7 @@ const QColor kSearchFade(255, 255, 255, 190);  // a record that does not match t
 const QColor kMatchOutline(230, 120, 0);        // one that does
 const QColor kClashOutline(220, 0, 0);
 const QColor kNameText(60, 60, 60);
+const QColor kNotLoadedGrey(160, 160, 160, 150);  // over the grid of a file that did not load
 
 std::size_t CellIndex(int x, int y) { return static_cast<std::size_t>(y * core::kGridSize + x); }
 
@@ -106,6 +107,13 @@ void StashGridView::ShowMarksOf(std::optional<core::CellSet> cells) {
 void StashGridView::SetPicture(GridPicture picture) {
     if (picture == picture_) return;
     picture_ = std::move(picture);
+    update();
+    emit pictureChanged();
+}
+
+void StashGridView::ShowNotLoaded(QString reason) {
+    if (reason == notLoaded_) return;
+    notLoaded_ = std::move(reason);
     update();
 }
 
@@ -212,13 +220,33 @@ void StashGridView::paintEvent(QPaintEvent*) {
         painter.drawText(first, Qt::AlignLeft | Qt::AlignTop, QString::number(copy.Number));
     }
     PaintOutlines(painter);
+    PaintNotLoaded(painter);
     if (hasFocus()) PaintFocusCell(painter);
+}
+
+void StashGridView::PaintNotLoaded(QPainter& painter) const {
+    // Another state previewed in place of the file (a backup to restore it from) is shown as it is.
+    if (notLoaded_.isEmpty() || otherMarks_) return;
+    // Greyed whole, marks included: what is left of the last file is not the file named now.
+    const QRect area = CellRect(0, 0).united(CellRect(core::kGridSize - 1, core::kGridSize - 1));
+    painter.fillRect(area, kNotLoadedGrey);
+    const QFontMetrics metrics(painter.font());
+    QRect line = metrics.boundingRect(notLoaded_).adjusted(-8, -4, 8, 4);
+    line.moveCenter(area.center());
+    // Light but not opaque: the marks beneath still show through.
+    painter.fillRect(line, QColor(255, 255, 255, 210));
+    painter.setPen(QPen(Qt::black, 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(line.adjusted(0, 0, -1, -1));
+    painter.drawText(line, Qt::AlignCenter, notLoaded_);
 }
 
 // ---- the mouse ----
 
 void StashGridView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
+        // The right button's menu acts where it was pressed, and the keyboard goes on from there.
+        if (const std::optional<QPoint> cell = CellAt(event->position().toPoint())) MoveFocusCell(*cell);
         QWidget::mousePressEvent(event);
         return;
     }
@@ -413,10 +441,16 @@ QVariant StashGridView::inputMethodQuery(Qt::InputMethodQuery query) const {
 }
 
 void StashGridView::PaintFocusCell(QPainter& painter) const {
-    // A dotted frame inside the cell, clear of the selection's outline, drawn whatever the style
-    // (some hide their focus frames until the keyboard is used, which is the only way in here).
-    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    // Drawn last, over the marks, whatever the style (some hide their focus frames until the
+    // keyboard is used). The current record's footprint is framed in the highlight colour just
+    // outside its outline, on its border lines, so that the keys' target shows at a glance.
     painter.setBrush(Qt::NoBrush);
+    if (picture_.Selected) {
+        painter.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), 2));
+        painter.drawRect(RectOf(*picture_.Selected).adjusted(1, 1, 0, 0));
+    }
+    // A dotted frame inside the focus cell, clear of the selection's outline.
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
     painter.drawRect(CellRect(focusCell_.x(), focusCell_.y()).adjusted(5, 5, -6, -6));
 }
 

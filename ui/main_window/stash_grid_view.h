@@ -11,7 +11,8 @@
 //
 // From the keyboard it keeps a focus cell, outlined while the view has the focus: the arrow
 // keys move it, and the other keys report it as the mouse reports the cell it clicks
-// (grid_keys.h). Screen readers see the focus cell through grid_accessible.h.
+// (grid_keys.h). A press of any button gives it the focus and moves the focus cell there; while
+// it has the focus, the current record's outline is framed in the highlight colour. Screen readers see the focus cell through grid_accessible.h.
 #pragma once
 
 #include <QPoint>
@@ -51,6 +52,12 @@ public:
 
     void SetPicture(GridPicture picture);
     const GridPicture& Picture() const { return picture_; }
+
+    // A file that did not load: the grid is drawn greyed under a line saying why (empty: it
+    // shows a loaded stash, or none yet), except while another state is shown (ShowMarksOf).
+    // The marks stay as they are; the layers are the window's to take off.
+    void ShowNotLoaded(QString reason);
+    const QString& NotLoadedReason() const { return notLoaded_; }
 
     // The grid cell (0-9, 0-9) under a point of the widget; nothing over the label bands and
     // past the grid.
@@ -95,6 +102,8 @@ signals:
     // Alt+arrow (the selected records one cell that way) and Ctrl+A.
     void moveRequested(QPoint step);
     void selectAllRequested();
+    // The picture was replaced by a different one.
+    void pictureChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -123,6 +132,7 @@ private:
     // The grid cell nearest a point, for a Shift+drag that leaves the grid.
     QPoint NearestCell(QPoint point) const;
     void PaintFocusCell(QPainter& painter) const;
+    void PaintNotLoaded(QPainter& painter) const;
     void MoveFocusCell(QPoint cell);
     // Tells screen readers which cell has the focus now.
     void ReportFocusCell();
@@ -133,6 +143,7 @@ private:
     GridPicture picture_;
     ToolTipSource toolTipSource_;
     QPoint focusCell_{0, 0};
+    QString notLoaded_;
 
     // What the left button does from its press to its release.
     enum class Gesture { None, Press, Drag, Span };

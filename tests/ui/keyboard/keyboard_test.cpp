@@ -497,6 +497,7 @@ private slots:
     void gridShowsItsFocusCellWhileFocused() {
         GridScene scene;
         const ui::Form1& w = *scene.tool.window;
+        scene.tool.window->LV_stash->clearSelection();  // no current record to frame as well
         w.Cmd_open->setFocus(Qt::TabFocusReason);
         const QImage unfocused = Render(*scene.grid);
         scene.grid->setFocus(Qt::TabFocusReason);

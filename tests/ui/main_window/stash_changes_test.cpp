@@ -69,13 +69,15 @@ private slots:
         Press(f.window.get(), QKeySequence(Qt::CTRL | Qt::Key_Z));
         QCOMPARE(ReadBytes(path), kTwoRecords);
         QCOMPARE(f.StashRowCount(), 2);
-        QCOMPARE(f.LastMessage(), ui::messages::ItemCount(2));  // every own write reloads with the count
+        // Every own write reloads with the count; an undo also names the step it took back.
+        QCOMPARE(f.LastMessage(), QStringLiteral("已撤销：清空，删除2件。") + ui::messages::ItemCount(2));
         QCOMPARE(f.LastTitle(), ui::messages::kOpenTitle);
         QVERIFY(f.window->Act_redo->isEnabled());
 
         Press(f.window.get(), redo);
         QCOMPARE(ReadBytes(path), kEmpty);
         QCOMPARE(f.StashRowCount(), 0);
+        QCOMPARE(f.LastMessage(), QStringLiteral("已重做：清空，删除2件。") + ui::messages::ItemCount(0));
         QVERIFY(!f.window->Act_redo->isEnabled());
     }
 
@@ -87,7 +89,7 @@ private slots:
         // After a separator, the list offers the find bar and the grid the placing commands.
         const QStringList listAlso = {QString(), QStringLiteral("查找…")};
         const QStringList gridAlso = {QString(), QStringLiteral("导入到第一个空位"), QStringLiteral("整理共享仓库"),
-                                      QStringLiteral("与其他文件比较…")};
+                                      QStringLiteral("与其他文件比较…"), QString(), QStringLiteral("快捷键")};
         QCOMPARE(f.window->LV_stash->contextMenuPolicy(), Qt::ActionsContextMenu);
         QCOMPARE(ActionTexts(f.window->LV_stash), expected + listAlso);
         QCOMPARE(f.window->Pic_stash->contextMenuPolicy(), Qt::ActionsContextMenu);
