@@ -48,6 +48,9 @@ QString DatabaseSaveReason(const SaveError& error);
 // What a failed save of the database did: the file as it was, its old bytes put back, or where
 // they are now; and that the change stays in the list for the next save.
 QString CannotSaveDatabase(const QString& path, const SaveError& error);
+// A change saved whose step the database's history could not record (error.HistoryNotRecorded
+// set); empty when it was recorded.
+QString DatabaseHistoryNotRecorded(const QString& path, const SaveError& error);
 // Start-up found database.txt in a form no line reader takes (UTF-16, ...).
 QString DatabaseNotText(const QString& path);
 // Start-up finished a save that a kill stopped half-way; empty when there was none.
