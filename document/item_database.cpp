@@ -347,8 +347,9 @@ SaveError ItemDatabase::Save() {
     core::RecoverInterruptedWrite(path_, SpareOldCopy());
     if (moveAsideFirst_) ApplyEdit();
     SaveError result = moveAsideFirst_ ? SaveMovingAside() : SaveLocked();
-    // A change whose save failed is written by a later save, under that one's name.
-    stepLabel_.clear();
+    // A change whose save failed keeps its name until a save writes it: a later change's, under
+    // that one's name, or a save with no change of its own (the one at exit), under its own.
+    if (!result) stepLabel_.clear();
     return result;
 }
 
