@@ -412,8 +412,9 @@ std::future<ItemDatabase::BesideTheWrite> ItemDatabase::BeginBesideTheWrite(std:
     std::optional<core::backup::DatabaseChange> step;
     if (!stepTaken_ && !stepLabel_.empty()) step.emplace(before, written.View(), lastWritten_.View(), lastWrittenHash_, knownToBefore);
     // On a thread of its own; where none can be had, run at get(), which the replace waits for.
+    // stepTaken_ stays until the save has that work.
     return std::async(std::launch::async | std::launch::deferred,
-                      [step = std::move(step), taken = stepTaken_, paths = HistoryPaths(), label = stepLabel_, base = base_.View(),
+                      [step = std::move(step), taken = stepTaken_ ? &*stepTaken_ : nullptr, paths = HistoryPaths(), label = stepLabel_, base = base_.View(),
                        baseLines = std::span(BaseLines()), to = written.View(), ends = lineEnds_]() mutable {
         BesideTheWrite work;
         const core::TextChange change = core::ChangeBetween(base, to);
