@@ -132,6 +132,16 @@ std::unique_ptr<document::ItemDatabase> OpenDatabaseEntries(const Invocation& in
     return database;
 }
 
+ExitCode DatabaseSaved(Streams& streams, const document::ItemDatabase& database, const document::SaveError& error) {
+    const QString path = Shown(database.Path());
+    if (const QString missed = messages::DatabaseHistoryNotRecorded(path, error); !missed.isEmpty()) {
+        Fail(streams, ExitCode::Ok, missed);
+    }
+    if (!error) return ExitCode::Ok;
+    const ExitCode code = error.Problem == document::SaveProblem::NotSynced ? ExitCode::NotDurable : ExitCode::FileError;
+    return Fail(streams, code, messages::CannotSaveDatabase(path, error, messages::UnsavedChange::Dropped));
+}
+
 core::GridLayout LayoutOf(const core::StashSnapshot& stash, const core::EntryTable& entries) {
     return core::GridLayout::Build(stash.Bytes, stash.Scan.Items, core::TemplateIndex::Build(entries), entries);
 }

@@ -45,6 +45,11 @@ std::unique_ptr<document::ItemDatabase> OpenDatabase(const Invocation& invocatio
 std::unique_ptr<document::ItemDatabase> OpenDatabaseEntries(const Invocation& invocation, const Context& context,
                                                             Streams& streams, bool forWriting);
 
+// What a database command ends with after its save: Ok when saved (saying on standard error
+// when its step missed the history), NotDurable when written but not confirmed on disk (a
+// script must not write it again), FileError when nothing was written, each with its message.
+ExitCode DatabaseSaved(Streams& streams, const document::ItemDatabase& database, const document::SaveError& error);
+
 // The grid layout of a loaded stash's records, named through entries as the window names them.
 core::GridLayout LayoutOf(const core::StashSnapshot& stash, const core::EntryTable& entries);
 

@@ -34,10 +34,6 @@ void AppendJsonEntries(std::string& out, std::span<const core::DatabaseEntry> en
     out += entries.empty() ? "]" : "\n]";
 }
 
-ExitCode SaveFailed(Streams& streams, const document::ItemDatabase& database, const document::SaveError& error) {
-    return Fail(streams, ExitCode::FileError, messages::CannotSaveDatabase(Shown(database.Path()), error, messages::UnsavedChange::Dropped));
-}
-
 }  // namespace
 
 ExitCode MergeIntoDatabase(const Invocation& invocation, const Context& context, Streams& streams) {
@@ -66,8 +62,7 @@ ExitCode MergeIntoDatabase(const Invocation& invocation, const Context& context,
     Fail(streams, ExitCode::Ok,
          messages::MergeSummary(static_cast<int>(plan.Added.size()), static_cast<int>(plan.Skipped.size())));
     if (dryRun) return ExitCode::Ok;
-    if (const document::SaveError error = database->AddMany(plan.Added, document::database_steps::kMerge)) return SaveFailed(streams, *database, error);
-    return ExitCode::Ok;
+    return DatabaseSaved(streams, *database, database->AddMany(plan.Added, document::database_steps::kMerge));
 }
 
 ExitCode ExportFromDatabase(const Invocation& invocation, const Context& context, Streams& streams) {
@@ -102,8 +97,7 @@ ExitCode DedupeDatabase(const Invocation& invocation, const Context& context, St
     }
     Fail(streams, ExitCode::Ok, messages::DuplicatesToRemove(static_cast<int>(duplicates.size())));
     if (dryRun) return ExitCode::Ok;
-    if (const document::SaveError error = database->RemoveMany(indices, document::database_steps::kRemoveDuplicates)) return SaveFailed(streams, *database, error);
-    return ExitCode::Ok;
+    return DatabaseSaved(streams, *database, database->RemoveMany(indices, document::database_steps::kRemoveDuplicates));
 }
 
 }  // namespace cli

@@ -60,10 +60,7 @@ ExitCode AddToDatabase(const Invocation& invocation, const Context& context, Str
     }
     const auto database = OpenDatabaseEntries(invocation, context, streams, true);
     if (!database) return ExitCode::FileError;
-    if (const document::SaveError error = database->Add(entry)) {
-        return Fail(streams, ExitCode::FileError, messages::CannotSaveDatabase(Shown(database->Path()), error, messages::UnsavedChange::Dropped));
-    }
-    return ExitCode::Ok;
+    return DatabaseSaved(streams, *database, database->Add(entry));
 }
 
 ExitCode EditDatabaseEntry(const Invocation& invocation, const Context& context, Streams& streams) {
@@ -93,9 +90,7 @@ ExitCode EditDatabaseEntry(const Invocation& invocation, const Context& context,
     if (after != before) {
         const document::ReplaceOutcome outcome =
             database->Replace(static_cast<int>(found - entries.begin()), before, after);
-        if (outcome.Error) {
-            return Fail(streams, ExitCode::FileError, messages::CannotSaveDatabase(Shown(database->Path()), outcome.Error, messages::UnsavedChange::Dropped));
-        }
+        if (const ExitCode saved = DatabaseSaved(streams, *database, outcome.Error); saved != ExitCode::Ok) return saved;
         if (outcome.AppendedInstead) streams.Err += (messages::kEditAppendedInstead + u'\n').toStdString();
     }
     AppendEntryLine(streams.Out, ViewOf(after));

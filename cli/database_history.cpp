@@ -13,11 +13,7 @@ ExitCode TakeStep(const Invocation& invocation, const Context& context, Streams&
     if (!database) return ExitCode::FileError;
     const document::StepOutcome outcome = undo ? database->Undo() : database->Redo();
     // Written but not confirmed on disk is said too, as every database command says it.
-    if (outcome.Error) {
-        return Fail(streams, ExitCode::FileError,
-                    document::messages::CannotSaveDatabase(Shown(database->Path()), outcome.Error,
-                                                           document::messages::UnsavedChange::Dropped));
-    }
+    if (outcome.Error) return DatabaseSaved(streams, *database, outcome.Error);
     if (!outcome.Taken) {
         const QString none = undo ? QStringLiteral("没有可以撤销的修改：%1") : QStringLiteral("没有可以重做的修改：%1");
         return Fail(streams, ExitCode::Refused, none.arg(Shown(database->Path())));

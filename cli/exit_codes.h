@@ -9,6 +9,7 @@ enum class ExitCode {
     Usage = 2,        // unknown command or option, missing argument, a number that is not a whole number
     NotLoadable = 3,  // the stash file is not loadable
     Refused = 4,      // the change was refused: nothing was written
+    NotDurable = 5,   // the change was written, but the system could not confirm it reached the disk
 };
 
 }  // namespace cli

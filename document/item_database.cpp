@@ -347,8 +347,9 @@ SaveError ItemDatabase::Save() {
     core::RecoverInterruptedWrite(path_, SpareOldCopy());
     if (moveAsideFirst_) ApplyEdit();
     SaveError result = moveAsideFirst_ ? SaveMovingAside() : SaveLocked();
-    // A change whose save failed is written by a later save, under that one's name.
-    stepLabel_.clear();
+    // A change whose save failed keeps its name until a save writes it: a later change's, under
+    // that one's name, or a save with no change of its own (the one at exit), under its own.
+    if (!result) stepLabel_.clear();
     return result;
 }
 
@@ -374,8 +375,6 @@ StepOutcome ItemDatabase::TakeStep(core::backup::StepDirection direction) {
         return Refused(Failed(SaveProblem::Locked, FileError{FileErrorKind::OpenFailed, "locked", FileErrorCause::InUse}));
     }
     core::RecoverInterruptedWrite(path_, SpareOldCopy());
-    std::optional<core::backup::DatabaseStep> step = core::backup::NextDatabaseStep(HistoryPaths(), direction);
-    if (!step) return {};
     // The list first takes in the file as it is now: a change another program recorded is taken
     // back from what that program wrote, not from what this list last saw.
     const Reading now = ReadNow(Path());
@@ -384,6 +383,10 @@ StepOutcome ItemDatabase::TakeStep(core::backup::StepDirection direction) {
     if (text && !core::ReadsAsLines(*text)) {
         return Refused(Failed(SaveProblem::NotText, FileError{FileErrorKind::ReadFailed, "not text", FileErrorCause::Unknown}));
     }
+    // A step recorded for a write that never came is not taken back: the cursor goes to the file.
+    if (text) core::backup::SettleDatabaseCursor(HistoryPaths(), *text);
+    std::optional<core::backup::DatabaseStep> step = core::backup::NextDatabaseStep(HistoryPaths(), direction);
+    if (!step) return {};
     bool tookOutside = false;
     if (text && !SameBytes(*text, base_.View())) {
         MergeIn(now.Bytes);
@@ -408,33 +411,48 @@ std::future<ItemDatabase::BesideTheWrite> ItemDatabase::BeginBesideTheWrite(std:
                                                                             const std::optional<core::TextChange>& knownToBefore) {
     std::optional<core::backup::DatabaseChange> step;
     if (!stepTaken_ && !stepLabel_.empty()) step.emplace(before, written.View(), lastWritten_.View(), lastWrittenHash_, knownToBefore);
-    // On a thread of its own; where none can be had, run at get(), after the write, as a save did
-    // it all before.
+    // On a thread of its own; where none can be had, run at get(), which the replace waits for.
+    // stepTaken_ stays until the save has that work.
     return std::async(std::launch::async | std::launch::deferred,
-                      [step = std::move(step), paths = HistoryPaths(), label = stepLabel_, base = base_.View(),
+                      [step = std::move(step), taken = stepTaken_ ? &*stepTaken_ : nullptr, paths = HistoryPaths(), label = stepLabel_, base = base_.View(),
                        baseLines = std::span(BaseLines()), to = written.View(), ends = lineEnds_]() mutable {
         BesideTheWrite work;
         const core::TextChange change = core::ChangeBetween(base, to);
+        // Each record is tried twice: a failure that passes (a moment's full disk, a network
+        // share's hiccup) should not leave a step the history never sees.
         if (step) {
             step->BeforeToAfter = change;
-            work.Recording.emplace(paths, std::move(*step), label);
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                if (work.Recording) work.Recording->Drop();
+                work.Recording.emplace(paths, *step, label);
+                const core::backup::RecordedDatabaseChange recorded = work.Recording->Finish();
+                work.HistoryError = recorded.Error;
+                work.WrittenHash = recorded.AfterHash;
+                if (!recorded.Error) break;
+            }
+            if (work.HistoryError) {
+                work.Recording->Drop();  // its patches, which no history names
+                work.Recording.reset();
+            }
+        } else if (taken) {
+            work.HistoryError = core::backup::MoveDatabaseCursor(paths, *taken);
+            if (work.HistoryError) work.HistoryError = core::backup::MoveDatabaseCursor(paths, *taken);
         }
         work.WrittenLines = core::SplitChangedText(base, baseLines, to, change, ends);
         return work;
     });
 }
 
-std::string ItemDatabase::FinishStep(std::optional<core::backup::DatabaseChangeRecording>& recording) {
-    if (stepTaken_) {
-        core::backup::MoveDatabaseCursor(HistoryPaths(), *stepTaken_);
-        stepTaken_.reset();
-        return {};
-    }
-    std::string afterHash;
-    // Best effort: a change the history missed is read as another program's at the next step.
-    if (recording) afterHash = recording->Finish().AfterHash;
-    stepLabel_.clear();
-    return afterHash;
+void ItemDatabase::WithdrawStep(BesideTheWrite& work) {
+    if (work.Recording) work.Recording->Drop();
+    if (stepTaken_ && !work.HistoryError) core::backup::MoveDatabaseCursorBack(HistoryPaths(), *stepTaken_);
+}
+
+FileError ItemDatabase::MoveCursorWithoutWrite() {
+    if (!stepTaken_) return {};
+    const FileError error = core::backup::MoveDatabaseCursor(HistoryPaths(), *stepTaken_);
+    stepTaken_.reset();
+    return error;
 }
 
 SaveError ItemDatabase::SaveMovingAside() {
@@ -493,8 +511,8 @@ SaveError ItemDatabase::SaveLocked() {
         const core::SharedText text = core::SharedText::Adopt(core::FormatDatabaseLines(lines_));
         if (text.View() == current.View()) {
             unsavedNewEntries_ = 0;
-            std::optional<core::backup::DatabaseChangeRecording> nothing;
-            FinishStep(nothing);  // an undo whose change the file already holds
+            // An undo whose change the file already holds.
+            if (FileError error = MoveCursorWithoutWrite()) result = Failed(SaveProblem::NoHistory, std::move(error));
             break;
         }
 
@@ -502,14 +520,34 @@ SaveError ItemDatabase::SaveLocked() {
         if (startUpBytes_) options.BackupFirst = startUpBytes_->View();
         options.OldBytes = current.View();
         std::unique_ptr<QFile> replaced;
-        options.StillExpected = [&] { return Holds(Path(), now.Text(), replaced); };
-        options.SpareOldCopy = SpareOldCopy();
         // base_ holds the bytes of current: read, merged or unchanged.
         std::future<BesideTheWrite> beside = BeginBesideTheWrite(current.View(), text, knownToCurrent);
+        std::optional<BesideTheWrite> besideWork;
+        const auto finishBeside = [&] {
+            if (!besideWork) besideWork = beside.get();
+            return &*besideWork;
+        };
+        // The history records the step before the file is replaced: a kill after the replace
+        // then finds it, and a kill before finds the file at the state before the cursor's. An
+        // undo or a redo whose move cannot be recorded is not written, since the next undo would
+        // take the same step again; a change is saved all the same, and said to be missing.
+        bool historyRefused = false;
+        options.StillExpected = [&] {
+            if (finishBeside()->HistoryError && stepTaken_) {
+                historyRefused = true;
+                return false;
+            }
+            return Holds(Path(), now.Text(), replaced);
+        };
+        options.SpareOldCopy = SpareOldCopy();
         const core::DatabaseWrite write = core::WriteDatabaseFile(path_, text.View(), options);
-        BesideTheWrite besideWork = beside.get();
+        finishBeside();
         using Outcome = core::DatabaseWrite::Outcome;
-        if (write.Result != Outcome::Written && besideWork.Recording) besideWork.Recording->Drop();
+        if (historyRefused) {
+            result = Failed(SaveProblem::NoHistory, besideWork->HistoryError);
+            break;
+        }
+        if (write.Result != Outcome::Written) WithdrawStep(*besideWork);
         if (write.Error.Kind == FileErrorKind::ChangedMeanwhile && attempt < kSaveAttempts) {
             // Someone writing without the lock is in the middle of it: give them a moment, unless
             // only the stamp was wrong.
@@ -518,11 +556,13 @@ SaveError ItemDatabase::SaveLocked() {
             continue;
         }
         if (write.Result == Outcome::Written) {
-            std::string writtenHash = FinishStep(besideWork.Recording);
+            if (!stepTaken_) result.HistoryNotRecorded = besideWork->HistoryError;
+            stepTaken_.reset();
+            stepLabel_.clear();
             startUpBytes_.reset();
-            SetBase(text, std::move(besideWork.WrittenLines));
+            SetBase(text, std::move(besideWork->WrittenLines));
             lastWritten_ = base_;
-            lastWrittenHash_ = std::move(writtenHash);
+            lastWrittenHash_ = besideWork->HistoryError ? std::string() : std::move(besideWork->WrittenHash);
             // The lines now point into what was written, so the texts read before are freed.
             lines_.PointInto(base_);
             stamp_ = StampOf(Path());
@@ -534,7 +574,11 @@ SaveError ItemDatabase::SaveLocked() {
                 watcher_.removePath(core::files::ToQString(Path()));
                 Watch();
             }
-            if (write.Error) result = Failed(SaveProblem::NotSynced, write.Error);
+            if (write.Error) {
+                FileError notRecorded = std::move(result.HistoryNotRecorded);
+                result = Failed(SaveProblem::NotSynced, write.Error);
+                result.HistoryNotRecorded = std::move(notRecorded);
+            }
             // Lines appended to the replaced file after the check (its writer was quicker than the
             // rename) are not in the new file: merge them in and write again.
             const QByteArray late = replaced && !write.InPlace ? replaced->readAll() : QByteArray();

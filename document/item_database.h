@@ -54,6 +54,7 @@ enum class SaveProblem {
     PutBack,           // an in-place write failed half-way; the old bytes are back
     MayBeDamaged,      // ... and could not be put back: OldCopy holds them
     NotSynced,         // written, but the system could not confirm it reached the disk
+    NoHistory,         // an undo or a redo whose move the history could not record; nothing written
 };
 
 // A file error with what the save did about it. The FileError part is set for every problem,
@@ -61,6 +62,10 @@ enum class SaveProblem {
 struct SaveError : core::files::FileError {
     SaveProblem Problem = SaveProblem::None;
     std::filesystem::path OldCopy;  // for MayBeDamaged
+    // Set when the change was written but its step could not be recorded in the database's
+    // history (the backups folder cannot be written, a full disk): an undo cannot take it back.
+    // The change itself is saved (a save that only says this reads as one that worked).
+    core::files::FileError HistoryNotRecorded;
 };
 
 // The start-up's reading of the file, apart from the question it may ask and the watcher, so
@@ -210,19 +215,23 @@ private:
     SaveError SaveMovingAside();
     StepOutcome TakeStep(core::backup::StepDirection direction);
     // What a save does while its file is written and synced, when the processor would only wait
-    // for the disk: the history's patches stored (the history names them only once the file
-    // holds the change) and the written text cut into lines.
+    // for the disk: the step recorded in the history (its patches stored and named, or the
+    // cursor moved for an undo or a redo), which the replace waits for, and the written text
+    // cut into lines.
     struct BesideTheWrite {
         std::optional<core::backup::DatabaseChangeRecording> Recording;  // none for an undo, a redo or no change
+        core::files::FileError HistoryError;  // the step or the cursor's move is not recorded
+        std::string WrittenHash;              // StateHash of what is written, when recorded
         std::vector<std::string_view> WrittenLines;
     };
     // Begun for the change from before (base_'s bytes) to written; knownToBefore, the change
     // from lastWritten_ to before, where known.
     std::future<BesideTheWrite> BeginBesideTheWrite(std::string_view before, const core::SharedText& written,
                                                     const std::optional<core::TextChange>& knownToBefore);
-    // Records in the history what the save wrote (or moves its cursor for an undo or a redo);
-    // the hash of what it wrote when recorded.
-    std::string FinishStep(std::optional<core::backup::DatabaseChangeRecording>& recording);
+    // Takes out of the history again what the work beside a write that did not happen recorded.
+    void WithdrawStep(BesideTheWrite& work);
+    // Moves the history's cursor for an undo or a redo whose change the file already holds.
+    core::files::FileError MoveCursorWithoutWrite();
     const core::backup::StashPaths& HistoryPaths() const;
     // Puts the pending edit into lines_, once: at its line when that came through every merge
     // since, else at the end.

@@ -75,6 +75,7 @@ QString DatabaseSaveReason(const SaveError& error) {
         case SaveProblem::MayBeDamaged:
             return QStringLiteral("在原处改写时出错：%1。原来的内容也未能写回，文件可能已损坏。原来的内容保存在：%2")
                 .arg(Reason(error), Shown(error.OldCopy));
+        case SaveProblem::NoHistory: return QStringLiteral("无法写入撤销历史（%1）").arg(Reason(error));
     }
     return {};
 }
@@ -96,8 +97,16 @@ QString CannotSaveDatabase(const QString& path, const SaveError& error, UnsavedC
         case SaveProblem::MayBeDamaged: return QStringLiteral("无法保存物品数据库：%1\n%2").arg(path, reason);
         case SaveProblem::NotSynced:
             return QStringLiteral("物品数据库已写入：%1\n但系统未能确认已存到磁盘（%2），断电时可能丢失。").arg(path, reason);
+        case SaveProblem::NoHistory:
+            return QStringLiteral("无法撤销或重做：%1\n%2，这一步若写入，下次撤销会再做一遍。\n原文件保持不变。").arg(path, reason);
     }
     return {};
+}
+
+QString DatabaseHistoryNotRecorded(const QString& path, const SaveError& error) {
+    if (!error.HistoryNotRecorded) return {};
+    return QStringLiteral("物品数据库已保存：%1\n但这次修改未能记入撤销历史（%2），撤销无法撤回它。")
+        .arg(path, Reason(error.HistoryNotRecorded));
 }
 
 QString DatabaseNotText(const QString& path) {

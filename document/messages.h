@@ -51,6 +51,9 @@ enum class UnsavedChange { StaysInList, Dropped };
 // What a failed save of the database did: the file as it was, its old bytes put back, or where
 // they are now; and what became of the change.
 QString CannotSaveDatabase(const QString& path, const SaveError& error, UnsavedChange change = UnsavedChange::StaysInList);
+// A change saved whose step the database's history could not record (error.HistoryNotRecorded
+// set); empty when it was recorded.
+QString DatabaseHistoryNotRecorded(const QString& path, const SaveError& error);
 // Start-up found database.txt in a form no line reader takes (UTF-16, ...).
 QString DatabaseNotText(const QString& path);
 // Start-up finished a save that a kill stopped half-way; empty when there was none.

@@ -99,6 +99,37 @@ void DropOrphanPatches(const StashPaths& paths) {
     }
 }
 
+// Puts the cursor on the state beside it that the file holds (was), when the file is not at
+// the cursor's state: the step to there was recorded for a write that never came. True when it
+// moved.
+bool SettleCursor(History& history, const StateHasher& was) {
+    const std::vector<HistoryEntry>& entries = history.Entries;
+    if (entries.empty() || was.Names(entries[history.Cursor].Hash)) return false;
+    if (history.Cursor > 0 && was.Names(entries[history.Cursor - 1].Hash)) {
+        --history.Cursor;
+        return true;
+    }
+    if (history.Cursor + 1 < entries.size() && was.Names(entries[history.Cursor + 1].Hash)) {
+        ++history.Cursor;
+        return true;
+    }
+    return false;
+}
+
+// Found by its backup, not by its place: loading drops the states whose backups are gone.
+files::FileError MoveCursorTo(const StashPaths& paths, const HistoryEntry& state) {
+    History history = LoadHistory(paths);
+    std::optional<std::size_t> reached;
+    for (std::size_t i = 0; i < history.Entries.size(); ++i) {
+        if (history.Entries[i] != state) continue;
+        const auto distance = [&](std::size_t at) { return at > history.Cursor ? at - history.Cursor : history.Cursor - at; };
+        if (!reached || distance(i) < distance(*reached)) reached = i;
+    }
+    if (!reached || *reached == history.Cursor) return {};
+    history.Cursor = *reached;
+    return SaveHistory(paths, history);
+}
+
 }  // namespace
 
 StashPaths DatabaseHistoryPaths(const fs::path& databaseFile) {
@@ -119,11 +150,15 @@ RecordedDatabaseChange RecordDatabaseChange(const StashPaths& paths, const Datab
 DatabaseChangeRecording::DatabaseChangeRecording(StashPaths paths, DatabaseChange change, std::string_view label,
                                                  std::chrono::system_clock::time_point now)
     : paths_(std::move(paths)), change_(std::move(change)), now_(now), history_(LoadHistory(paths_)) {
+    std::error_code ec;
+    backupsWereThere_ = fs::exists(paths_.BackupsRoot, ec);
+    folderWasThere_ = backupsWereThere_ && (!history_.Entries.empty() || fs::exists(paths_.BackupFolder, ec));
     const std::string_view before = change_.Before;
     const std::string_view known = change_.Known;
     const bool beforeIsKnown = before.data() == known.data() && before.size() == known.size();
     const StateHasher was(BytesOf(before), beforeIsKnown ? change_.KnownHash : std::string());
     std::vector<HistoryEntry>& entries = history_.Entries;
+    SettleCursor(history_, was);
     if (!entries.empty()) entries.resize(history_.Cursor + 1);  // what could be redone goes
     if (!entries.empty() && was.Names(entries.back().Hash) && entries.back().Backup.empty()) {
         // The cursor's file was pruned: the state is at hand to keep again, whole.
@@ -186,15 +221,30 @@ RecordedDatabaseChange DatabaseChangeRecording::Finish() {
     history_.Cursor = history_.Entries.size() - 1;
     DropOldestStates(paths_, history_);
     recorded_.Error = SaveHistory(paths_, history_);
+    historyWritten_ = !recorded_.Error;
     DropOrphanPatches(paths_);
     return recorded_;
 }
 
 void DatabaseChangeRecording::Drop() {
-    for (const std::string& patch : patches_) {
-        std::error_code ec;
-        fs::remove(paths_.BackupFolder / patch, ec);
+    std::error_code ec;
+    if (!folderWasThere_) {
+        // The folder is the database's, written only under its lock: what this recording made goes whole.
+        fs::remove_all(paths_.BackupFolder, ec);
+        if (!backupsWereThere_) fs::remove(paths_.BackupsRoot, ec);  // only when empty
+        return;
     }
+    if (historyWritten_) {
+        // The change's state is the last; an outside state before it is what the file holds.
+        historyWritten_ = false;
+        const std::string changed = history_.Entries.back().Backup;
+        history_.Entries.pop_back();
+        history_.Cursor = history_.Entries.size() - 1;
+        const bool shared = std::ranges::any_of(history_.Entries, [&](const HistoryEntry& kept) { return kept.Backup == changed; });
+        if (!SaveHistory(paths_, history_) && !shared) fs::remove(paths_.BackupFolder / changed, ec);
+        return;
+    }
+    for (const std::string& patch : patches_) fs::remove(paths_.BackupFolder / patch, ec);
 }
 
 std::optional<DatabaseStep> NextDatabaseStep(const StashPaths& paths, StepDirection direction) {
@@ -209,20 +259,16 @@ std::optional<DatabaseStep> NextDatabaseStep(const StashPaths& paths, StepDirect
     if (!to) return std::nullopt;
     // Undo names the step it takes back (the cursor's), redo the one it brings back.
     const std::string& label = entries[back ? history.Cursor : target].Label;
-    return DatabaseStep{std::move(*from), std::move(*to), entries[target], label};
+    return DatabaseStep{std::move(*from), std::move(*to), entries[target], label, entries[history.Cursor]};
 }
 
-files::FileError MoveDatabaseCursor(const StashPaths& paths, const DatabaseStep& step) {
+files::FileError MoveDatabaseCursor(const StashPaths& paths, const DatabaseStep& step) { return MoveCursorTo(paths, step.Reached); }
+
+files::FileError MoveDatabaseCursorBack(const StashPaths& paths, const DatabaseStep& step) { return MoveCursorTo(paths, step.Left); }
+
+files::FileError SettleDatabaseCursor(const StashPaths& paths, std::string_view text) {
     History history = LoadHistory(paths);
-    // Found by its backup, not by its place: loading drops the states whose backups are gone.
-    std::optional<std::size_t> reached;
-    for (std::size_t i = 0; i < history.Entries.size(); ++i) {
-        if (history.Entries[i] != step.Reached) continue;
-        const auto distance = [&](std::size_t at) { return at > history.Cursor ? at - history.Cursor : history.Cursor - at; };
-        if (!reached || distance(i) < distance(*reached)) reached = i;
-    }
-    if (!reached || *reached == history.Cursor) return {};
-    history.Cursor = *reached;
+    if (!SettleCursor(history, StateHasher(BytesOf(text)))) return {};
     return SaveHistory(paths, history);
 }
 

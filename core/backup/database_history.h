@@ -22,10 +22,11 @@ namespace core::backup {
 // The paths of databaseFile's history: its backup folder under <folder of databaseFile>/backups.
 StashPaths DatabaseHistoryPaths(const std::filesystem::path& databaseFile);
 
-// Records a change written to the database, from the text before to the text after, as a step
-// named label; what could be redone is dropped. A before that is not the cursor's state (another
-// program wrote the file meanwhile) becomes an outside step of its own first, so that taking
-// back this step keeps that change. known: a text that may be the cursor's state (what the
+// Records a change about to be written to the database, from the text before to the text after,
+// as a step named label; what could be redone is dropped. A before that is the state beside the
+// cursor's (a change or a cursor move recorded before a write that never came) puts the cursor
+// back there. A before that is neither (another program wrote the file meanwhile) becomes an
+// outside step of its own first, so that taking back this step keeps that change. known: a text that may be the cursor's state (what the
 // program last read or wrote), so that such a step is kept as a patch too. Called with the
 // database's lock held.
 files::FileError RecordDatabaseChange(const StashPaths& paths, std::string_view before, std::string_view after,
@@ -52,8 +53,10 @@ RecordedDatabaseChange RecordDatabaseChange(const StashPaths& paths, const Datab
                                             std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 // A change recorded in two parts, for a program that writes the database meanwhile: the patches
-// of its new states are stored first, which the history does not name yet; the history names
-// them once the database holds the change, or they go again when it does not.
+// of its new states are stored first, which the history does not name yet; then the history
+// names them, before the database is replaced, so that a kill after the replace finds the
+// change recorded. When the database does not take the change after all, Drop takes it out of
+// the history again.
 class DatabaseChangeRecording {
 public:
     // Loads the history and stores the patches of the new states, unless one of them is kept
@@ -63,7 +66,10 @@ public:
                             std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
     // Stores what is left and writes the history: the change is recorded.
     RecordedDatabaseChange Finish();
-    // The database did not take the change: the patches stored go again.
+    // The database did not take the change: the history, when Finish wrote it, stands on the
+    // state the file still holds again, and the patches stored go. A history that cannot be
+    // written back is put right by the next reading, which finds the file at the state before
+    // the cursor's.
     void Drop();
 
 private:
@@ -84,6 +90,9 @@ private:
     bool keepCursorWhole_ = false;  // the cursor's state lost its file and is stored again
     std::vector<NewState> states_;
     bool stored_ = false;
+    bool historyWritten_ = false;
+    bool folderWasThere_ = false;  // else this recording makes it, and a drop takes it away
+    bool backupsWereThere_ = false;
     std::vector<std::string> patches_;  // stored by this recording
     RecordedDatabaseChange recorded_;
 };
@@ -95,6 +104,7 @@ struct DatabaseStep {
     std::string To;
     HistoryEntry Reached;  // the state To, as the history records it
     std::string Label;     // of the step taken back, or brought back
+    HistoryEntry Left;     // the state From, where the cursor stood
 };
 
 enum class StepDirection { Back, Forward };
@@ -103,9 +113,18 @@ enum class StepDirection { Back, Forward };
 // backup it needs is gone or no longer holds the state recorded (a damaged copy is never merged).
 std::optional<DatabaseStep> NextDatabaseStep(const StashPaths& paths, StepDirection direction);
 
-// Puts the cursor on the state the step reached once its merge is written (or was already in the
-// file).
+// Puts the cursor on the state the step reached: before its merge is written, so that a kill
+// after the replace finds the cursor where the file is (or when the file held it already).
 files::FileError MoveDatabaseCursor(const StashPaths& paths, const DatabaseStep& step);
+
+// Puts the cursor back on the state the step left, for a merge that was not written after all.
+files::FileError MoveDatabaseCursorBack(const StashPaths& paths, const DatabaseStep& step);
+
+// Before a step is taken from the file as it is (text): when the file holds the state beside
+// the cursor's, a change or a cursor move was recorded for a write that never came (a kill or a
+// failure between the two), and the cursor goes back to where the file is. Nothing happens
+// for the cursor's own state or any other.
+files::FileError SettleDatabaseCursor(const StashPaths& paths, std::string_view text);
 
 struct DatabaseUndoState {
     bool CanUndo = false;

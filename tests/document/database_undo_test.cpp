@@ -1,6 +1,8 @@
 // Undo and redo of the item database: each kind of change taken back and brought back with an
 // editor's change made in between (which stays), one history shared by every program of the
 // tool and kept across a restart, and steps with nothing left to write.
+#include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 #include <filesystem>
 #include <string>
@@ -116,6 +118,30 @@ private slots:
         QCOMPARE(FileText(dir.Path() / "database.txt"), kStart);
         QVERIFY(!next.UndoState().CanUndo);
         QVERIFY(next.UndoState().CanRedo);
+    }
+
+    // A change whose save failed is written by the next save, also by one with no change of its
+    // own (the save at exit), and is then a step of the history under its own name.
+    void aChangeWrittenByALaterSaveIsAStepUnderItsOwnName() {
+        testing_support::ScratchDir dir;
+        const std::filesystem::path file = dir.Write("database.txt", kStart);
+        ItemDatabase database(dir.Path());
+        database.Open(NoQuestion);
+        const QString path = QString::fromStdString(file.string());
+        if (QProcess::execute("mount", {"--bind", path, path}) != 0) QSKIP("no bind mount here");
+        auto mounted = qScopeGuard([&] { QProcess::execute("umount", {path}); });
+        if (QProcess::execute("mount", {"-o", "remount,ro,bind", path}) != 0) QSKIP("no read-only bind mount here");
+        QVERIFY(database.Add({"戊", "1X1", "", "EE"}));
+        mounted.dismiss();
+        QCOMPARE(QProcess::execute("umount", {path}), 0);
+        QCOMPARE(FileText(file), kStart);
+
+        QVERIFY(!database.Save());
+        QCOMPARE(FileText(file), kStart + "戊|1X1||EE\r\n");
+        const document::StepOutcome undone = database.Undo();
+        QVERIFY(undone.Taken && !undone.Error);
+        QCOMPARE(QString::fromStdString(undone.Label), QString(steps::kAdd));
+        QCOMPARE(FileText(file), kStart);
     }
 
     void stepsWithNothingToWriteLeaveTheFileAsItIs() {

@@ -296,7 +296,8 @@ private slots:
     // A disk full of bytes or of files, with or without a second link: the save is told and the
     // file stays byte for byte as it was; or, written in place in the room the file already has
     // (its old bytes kept in the per-user data folder first, the folder taking no new file), it
-    // works without a word and both links see it. Nothing is left behind either way.
+    // works and both links see it, and the one word is that its step, which needs new files,
+    // is not in the undo history. Nothing is left behind either way.
     void databaseSavesOnAFullDisk() {
         QFETCH(Fault, fault);
         std::string whyNot;
@@ -321,8 +322,9 @@ private slots:
 
         QCOMPARE(window.DatabaseRows().rowCount(), 4);
         QCOMPARE(site->Names(), names);
-        if (dialogs.messages.empty()) {
+        if (dialogs.messages.size() == 1 && dialogs.messages[0].text.contains(QStringLiteral("这次修改未能记入撤销历史"))) {
             QVERIFY(testing_support::HasSecondLink(fault));
+            QVERIFY2(SaysWhatFailed(dialogs.messages[0].text, QStringLiteral("物品数据库已保存"), path), qPrintable(dialogs.messages[0].text));
             const auto saved = AsBytes(before + "丙|1X2|三|CC\r\n");
             QCOMPARE(testing_support::ReadBytes(path), saved);
             QCOMPARE(site->BytesThroughOtherLink(path), saved);
@@ -356,7 +358,13 @@ private slots:
 
         window.AddDatabaseEntry(kAddedEntry);
 
-        QVERIFY(dialogs.messages.empty());
+        if (fault == Fault::HardLinked) {
+            QVERIFY(dialogs.messages.empty());
+        } else {
+            // The undo history needs new files, which that folder refuses: said, once.
+            QCOMPARE(dialogs.messages.size(), std::size_t(1));
+            QVERIFY2(dialogs.messages[0].text.contains(QStringLiteral("这次修改未能记入撤销历史")), qPrintable(dialogs.messages[0].text));
+        }
         const auto saved = AsBytes(kTwoEntries + "丙|1X2|三|CC\r\n");
         QCOMPARE(testing_support::ReadBytes(path), saved);
         QCOMPARE(site->BytesThroughOtherLink(path), saved);
@@ -368,7 +376,7 @@ private slots:
             QCOMPARE(site->Names(), std::vector<fs::path>{"database.txt"});  // no room for a backup there
         }
         window.close();
-        QVERIFY(dialogs.messages.empty());
+        QCOMPARE(dialogs.messages.size(), std::size_t(fault == Fault::HardLinked ? 0 : 1));  // nothing more at exit
     }
 };
 

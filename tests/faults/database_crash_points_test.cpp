@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <tuple>
 
 #include "core/files/qt_path.h"
 #include "scratch_dir.h"
@@ -80,7 +81,8 @@ protected:
             ASSERT_EQ(file, kAfter) << "success reported, yet the entry is not saved";
         }
         if (!run.Killed && run.ExitCode != 0) {
-            ASSERT_EQ(run.ExitCode, 1);
+            // 5: written, but not confirmed on disk; a script must not add the entry again.
+            ASSERT_EQ(run.ExitCode, writtenAndSaid ? 5 : 1);
             ASSERT_TRUE(writtenAndSaid || run.Err.find("无法保存物品数据库") != std::string::npos);
             if (!damagedAndSaid && !writtenAndSaid) {
                 ASSERT_EQ(file, kBefore) << "a failure reported, yet the file changed";
@@ -215,6 +217,206 @@ TEST_P(DatabaseCrashPoints, WritesIntoTheFileThatAllFailNameTheCopy) {
 INSTANTIATE_TEST_SUITE_P(Saves, DatabaseCrashPoints,
                          testing::Values(Case{false, "atomic"}, Case{true, "in_place"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Each command that changes the database, run after the commands that lead up to it, with a
+// kill or a failure at each of its file-changing calls; then one db undo. The history records
+// each step (or an undo's or a redo's move) before the file is replaced, so whatever the command
+// got to, that undo takes back the newest step the file holds: the command's own when its change
+// reached the file, else the one before it, and never the one before while keeping the
+// command's change.
+const std::string kSeed = "甲|1X1|一|AA\r\n乙|2X2|二|BB\r\n# 注释\r\n丙|1X2||CC\r\n重|1X1||AA\r\n";
+const std::string kFirst = kSeed + "先|1X1||0A\r\n";  // after the step before the command
+const std::string kAdded = kFirst + "新|1X1||00\r\n";
+const std::string kOtherDatabase = "新|1X1||00\r\n甲|1X1||AA\r\n乙|1X1||0B\r\n";
+
+const QStringList kAddFirst = {"add", "--name", "先", "--size", "1X1", "--data", "0A"};
+const QStringList kAddNew = {"add", "--name", "新", "--size", "1X1", "--data", "00"};
+
+struct Step {
+    const char* name;
+    std::vector<QStringList> leadUp;  // db commands run untouched first
+    QStringList command;              // the db command cut short ("other.txt": kOtherDatabase's file)
+    std::string before, after;        // the file before and after it
+    std::string undoneFromAfter, undoneFromBefore;  // what one db undo makes of either
+    bool movesTheCursor = false;      // an undo or a redo
+};
+
+const Step kSteps[] = {
+    {"add", {kAddFirst}, kAddNew, kFirst, kAdded, kFirst, kSeed},
+    {"merge", {kAddFirst}, {"merge", "other.txt"}, kFirst, kFirst + "新|1X1||00\r\n乙 (2)|1X1||0B\r\n", kFirst, kSeed},
+    {"dedupe", {kAddFirst}, {"dedupe"}, kFirst, "甲|1X1|一|AA\r\n乙|2X2|二|BB\r\n# 注释\r\n丙|1X2||CC\r\n先|1X1||0A\r\n", kFirst, kSeed},
+    {"edit", {kAddFirst}, {"edit", "--name", "乙", "--new-name", "改", "--size", "1X1"}, kFirst,
+     "甲|1X1|一|AA\r\n改|1X1|二|BB\r\n# 注释\r\n丙|1X2||CC\r\n重|1X1||AA\r\n先|1X1||0A\r\n", kFirst, kSeed},
+    {"undo", {kAddFirst, kAddNew}, {"undo"}, kAdded, kFirst, kSeed, kFirst, true},
+    {"redo", {kAddFirst, kAddNew, {"undo"}}, {"redo"}, kFirst, kAdded, kFirst, kSeed, true},
+};
+
+void PrintTo(const Step& step, std::ostream* out) { *out << step.name; }
+
+class DatabaseStepsCutShort : public testing::TestWithParam<std::tuple<Case, Step>> {
+protected:
+    void SetUp() override {
+        if (const auto whyNot = testing_support::WhyStraceCannotRun()) GTEST_SKIP() << *whyNot;
+        environment_.insert("HOME", ToQString(home_.Path()));
+        environment_.insert("XDG_DATA_HOME", ToQString(home_.Path() / "data"));
+        other_.Write("other.txt", kOtherDatabase);
+    }
+    const Step& TheStep() const { return std::get<1>(GetParam()); }
+    bool Linked() const { return std::get<0>(GetParam()).linked; }
+
+    // db arguments, on this database, with other.txt named in full.
+    QStringList Db(QStringList arguments) const {
+        for (QString& argument : arguments) {
+            if (argument == "other.txt") argument = ToQString(other_.Path() / "other.txt");
+        }
+        return QStringList{"db"} + arguments + QStringList{"--db", ToQString(file_)};
+    }
+    testing_support::StracedRun Run(const QStringList& arguments) const {
+        QProcess program;
+        program.setProcessEnvironment(environment_);
+        program.start(QStringLiteral(QX_CLI_PROGRAM), Db(arguments));
+        testing_support::StracedRun run;
+        if (!program.waitForFinished(30000)) return run;
+        run.ExitCode = program.exitCode();
+        run.Err = program.readAllStandardError().toStdString();
+        return run;
+    }
+    testing_support::StracePoints Points() const {
+        return testing_support::StracePoints(QStringLiteral(QX_CLI_PROGRAM), Db(TheStep().command), environment_);
+    }
+
+    // The seed alone in its folder (with its second link) and the commands before this one run.
+    void Prepare() {
+        for (const auto& entry : fs::directory_iterator(dir_.Path())) fs::remove_all(entry.path());
+        dir_.Write("database.txt", kSeed);
+        if (Linked()) fs::create_hard_link(file_, dir_.Path() / "second link");
+        for (const QStringList& command : TheStep().leadUp) {
+            const testing_support::StracedRun run = Run(command);
+            ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        }
+        ASSERT_EQ(Text(file_), TheStep().before);
+    }
+
+    testing_support::ScratchDir dir_;
+    testing_support::ScratchDir home_;
+    testing_support::ScratchDir other_;
+    fs::path file_ = dir_.Path() / "database.txt";
+    QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();
+};
+
+TEST_P(DatabaseStepsCutShort, OneUndoAfterAKillOrAFailureAtEveryCallTakesBackTheNewestStepTheFileHolds) {
+    const Step& step = TheStep();
+    Prepare();
+    if (HasFatalFailure()) return;
+    const std::vector<testing_support::StracePoints::Point> points = Points().Points();
+    ASSERT_FALSE(points.empty());
+    ASSERT_EQ(Text(file_), step.after) << "the command run untouched";
+    int killedRuns = 0, reachedTheFile = 0;
+    for (const auto& point : points) {
+        QStringList injections = {QString(), QStringLiteral("EIO")};
+        if (QStringList{"openat", "write", "pwrite64", "fallocate", "rename"}.contains(point.Syscall)) {
+            injections << QStringLiteral("ENOSPC");
+        }
+        for (const QString& error : injections) {
+            Prepare();
+            if (HasFatalFailure()) return;
+            const testing_support::StracedRun run = Points().Run(point.Syscall, point.N, error);
+            if (run.InRuntimeProbe()) continue;
+            SCOPED_TRACE(point.Syscall.toStdString() + " #" + std::to_string(point.N) + " " +
+                         (error.isEmpty() ? std::string("kill") : error.toStdString()) + " err: " + run.Err);
+            const std::string file = Text(file_);
+            const bool damagedAndSaid = run.Err.find("文件可能已损坏") != std::string::npos;
+            const bool writtenAndSaid = run.Err.find("物品数据库已写入") != std::string::npos;
+            if (!run.Killed && (run.ExitCode == 0 || writtenAndSaid)) {
+                ASSERT_EQ(file, step.after) << "said to be done";
+            }
+            if (!run.Killed && run.ExitCode != 0) {
+                ASSERT_EQ(run.ExitCode, writtenAndSaid ? 5 : 1);
+                if (!damagedAndSaid && !writtenAndSaid) {
+                    ASSERT_EQ(file, step.before) << "a failure reported, yet the file changed";
+                }
+            }
+            if (!run.Killed && run.ExitCode == 0) {
+                ASSERT_EQ(run.Err.find("未能记入撤销历史"), std::string::npos) << "a failure that passes misses the history";
+            }
+            // The next run first puts back an in-place write that a copy of the old bytes says
+            // was cut short.
+            const fs::path oldCopy = dir_.Path() / "database.txt.old";
+            const std::string found = fs::exists(oldCopy) ? Text(oldCopy) : file;
+            ASSERT_TRUE(found == step.before || found == step.after) << found;
+            if (file != step.before && file != step.after) {
+                ASSERT_TRUE(Linked() && (run.Killed || damagedAndSaid)) << "only a write in place may cut the file short";
+            }
+
+            const testing_support::StracedRun undo = Run({"undo"});
+            ASSERT_EQ(undo.ExitCode, 0) << undo.Err;
+            ASSERT_EQ(Text(file_), found == step.after ? step.undoneFromAfter : step.undoneFromBefore)
+                << "the file held the state " << (found == step.after ? "after" : "before") << " the command";
+            if (Linked()) {
+                ASSERT_EQ(Text(dir_.Path() / "second link"), Text(file_)) << "the links split";
+            }
+            killedRuns += run.Killed;
+            reachedTheFile += found == step.after;
+        }
+    }
+    std::cout << step.name << ": " << points.size() << " file-changing calls, " << killedRuns << " runs killed, "
+              << reachedTheFile << " runs whose change reached the file\n";
+    EXPECT_GT(killedRuns, 0);
+    EXPECT_GT(reachedTheFile, 0);
+}
+
+// A read-only bind mount over a folder while it lives.
+class ReadOnlyMount {
+public:
+    explicit ReadOnlyMount(const fs::path& folder) : folder_(ToQString(folder)) {
+        mounted_ = QProcess::execute("mount", {"--bind", folder_, folder_}) == 0;
+        readOnly_ = mounted_ && QProcess::execute("mount", {"-o", "remount,ro,bind", folder_}) == 0;
+    }
+    ~ReadOnlyMount() {
+        if (mounted_) QProcess::execute("umount", {folder_});
+    }
+    ReadOnlyMount(const ReadOnlyMount&) = delete;
+    ReadOnlyMount& operator=(const ReadOnlyMount&) = delete;
+    bool ReadOnly() const { return readOnly_; }
+
+private:
+    QString folder_;
+    bool mounted_ = false;
+    bool readOnly_ = false;
+};
+
+// With the backups folder read-only, a change is saved (the entries are the player's) and the
+// message says its step is not in the history; an undo or a redo, whose move the history cannot
+// record, writes nothing and says why, since the next undo would take the same step again.
+TEST_P(DatabaseStepsCutShort, AHistoryThatCannotBeWrittenIsSaidAndTakesNoStepWrong) {
+    const Step& step = TheStep();
+    Prepare();
+    if (HasFatalFailure()) return;
+    const ReadOnlyMount mount(dir_.Path() / "backups");
+    if (!mount.ReadOnly()) GTEST_SKIP() << "no read-only bind mount here";
+    const testing_support::StracedRun run = Run(step.command);
+    if (step.movesTheCursor) {
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_NE(run.Err.find("无法撤销或重做"), std::string::npos) << run.Err;
+        EXPECT_EQ(Text(file_), step.before);
+        return;
+    }
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_NE(run.Err.find("这次修改未能记入撤销历史"), std::string::npos) << run.Err;
+    EXPECT_EQ(Text(file_), step.after);
+    // The history stands on the state before the change: an undo now would take back the step
+    // before it and keep this change, so it is refused while the history cannot follow.
+    const testing_support::StracedRun undo = Run({"undo"});
+    EXPECT_EQ(undo.ExitCode, 1);
+    EXPECT_NE(undo.Err.find("无法撤销或重做"), std::string::npos) << undo.Err;
+    EXPECT_EQ(Text(file_), step.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, DatabaseStepsCutShort,
+                         testing::Combine(testing::Values(Case{false, "atomic"}, Case{true, "in_place"}), testing::ValuesIn(kSteps)),
+                         [](const auto& info) {
+                             return std::string(std::get<1>(info.param).name) + "_" + std::get<0>(info.param).name;
+                         });
 
 }  // namespace
 

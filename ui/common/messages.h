@@ -32,6 +32,7 @@ using document::messages::CannotReadStash;
 QString CannotCreateDatabase(const QString& path, const core::files::FileError& error);
 QString CannotReadDatabase(const QString& path, const QString& reason);
 using document::messages::CannotSaveDatabase;
+using document::messages::DatabaseHistoryNotRecorded;
 
 // The commands that change the stash, as the messages name them: "无法" + the action.
 using document::messages::kClearAction;

@@ -214,6 +214,13 @@ void Form1::TellDatabaseSaveFailed(const document::SaveError& error) {
     const bool touched = error.Problem == SaveProblem::PutBack || error.Problem == SaveProblem::MayBeDamaged;
     const bool told = databaseFailureTold_;
     databaseFailureTold_ = static_cast<bool>(error);
+    // A change saved without its step in the history is told once in a row, and again after a
+    // save whose step the history took: an undo cannot take it back.
+    const bool historyTold = databaseHistoryTold_;
+    databaseHistoryTold_ = static_cast<bool>(error.HistoryNotRecorded);
+    if (error.HistoryNotRecorded && !historyTold) {
+        dialogs_.ShowMessage(this, messages::DatabaseHistoryNotRecorded(ToQString(database_.Path()), error), messages::kNoTitle);
+    }
     if (!error || (told && !touched)) return;
     dialogs_.ShowMessage(this, messages::CannotSaveDatabase(ToQString(database_.Path()), error), messages::kNoTitle);
 }

@@ -326,6 +326,7 @@ private:
     std::vector<std::uint8_t> stashMatches_;  // by record: whether it matches the find bar's text
     document::ItemDatabase database_;
     bool databaseFailureTold_ = false;  // the last save failed and the user was told
+    bool databaseHistoryTold_ = false;  // the last save's step missed the history and the user was told
     bool reopening_ = false;
     bool unloaded_ = false;
     core::TemplateIndex templateIndex_;  // rebuilt whenever the database list changes

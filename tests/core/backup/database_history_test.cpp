@@ -202,4 +202,87 @@ TEST(DatabaseHistory, PrunedOrDamagedStatesAreNeverReached) {
     }
 }
 
+// What a program records before its write and the write never comes (a kill between the two):
+// a change, an undo's move or a redo's, while the file stays at "AB". The next step taken from
+// the file, or the next change recorded from it, starts where the file is: the unwritten step is
+// not taken back and becomes no outside step. A file at another state leaves the cursor be.
+TEST(DatabaseHistory, AStepRecordedForAWriteThatNeverCameIsNotTakenBack) {
+    const struct {
+        const char* Name;
+        void (*Unwritten)(Fixture&);
+    } cases[] = {
+        {"a change", [](Fixture& f) { f.Record("AB", "ABC", "添加"); }},
+        {"an undo", [](Fixture& f) { ASSERT_FALSE(MoveDatabaseCursor(f.paths, *NextDatabaseStep(f.paths, StepDirection::Back))); }},
+        {"a redo",
+         [](Fixture& f) {
+             f.Record("AB", "ABC", "添加");
+             ASSERT_FALSE(MoveDatabaseCursor(f.paths, *NextDatabaseStep(f.paths, StepDirection::Back)));  // written: at "AB"
+             ASSERT_FALSE(MoveDatabaseCursor(f.paths, *NextDatabaseStep(f.paths, StepDirection::Forward)));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Fixture stepped, changed, elsewhere;
+        for (Fixture* f : {&stepped, &changed, &elsewhere}) {
+            f->Record("A", "AB", "添加");
+            c.Unwritten(*f);
+        }
+        ASSERT_FALSE(SettleDatabaseCursor(stepped.paths, "AB"));
+        EXPECT_EQ(stepped.Take(StepDirection::Back), "AB>A 添加");
+
+        changed.Record("AB", "ABD", "编辑");
+        EXPECT_EQ(changed.Take(StepDirection::Back), "ABD>AB 编辑");
+        EXPECT_EQ(changed.Take(StepDirection::Back), "AB>A 添加");
+
+        const auto from = [&] {
+            const std::optional<DatabaseStep> step = NextDatabaseStep(elsewhere.paths, StepDirection::Back);
+            return step ? step->From : std::string("none");
+        };
+        const std::string before = from();
+        ASSERT_FALSE(SettleDatabaseCursor(elsewhere.paths, "ABX"));
+        EXPECT_EQ(from(), before);
+    }
+}
+
+// A recording whose history was written is dropped when the database does not take the change:
+// the history and the folder are as they were, and with the first change the folder goes too.
+TEST(DatabaseHistory, ADroppedRecordingLeavesTheHistoryAsItWas) {
+    const auto listing = [](const Fixture& f) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (fs::directory_iterator it(f.paths.BackupFolder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::vector<std::uint8_t> bytes = testing_support::ReadBytes(it->path());
+            names.push_back(it->path().filename().string() + ":" + std::string(bytes.begin(), bytes.end()));
+        }
+        std::ranges::sort(names);
+        return names;
+    };
+    Fixture f;
+    {
+        DatabaseChangeRecording first(f.paths, DatabaseChange{"A", "AB", {}, {}, {}, {}}, "添加", f.now);
+        ASSERT_FALSE(first.Finish().Error);
+        EXPECT_TRUE(DatabaseUndoStateOf(f.paths).CanUndo);
+        first.Drop();
+        EXPECT_FALSE(fs::exists(f.paths.BackupsRoot));
+    }
+    f.Record("A", "AB", "添加");
+    const std::vector<std::string> before = listing(f);
+    for (const std::string fileBefore : {"AB", "ABX"}) {  // the program's own last state, or another program's
+        SCOPED_TRACE(fileBefore);
+        DatabaseChangeRecording dropped(f.paths, DatabaseChange{fileBefore, "ABC", "AB", {}, {}, {}}, "添加", f.now += std::chrono::seconds(1));
+        ASSERT_FALSE(dropped.Finish().Error);
+        EXPECT_EQ(NextDatabaseStep(f.paths, StepDirection::Back)->From, "ABC");
+        dropped.Drop();
+        const std::optional<DatabaseStep> back = NextDatabaseStep(f.paths, StepDirection::Back);
+        ASSERT_TRUE(back);
+        if (fileBefore == "AB") {
+            EXPECT_EQ(listing(f), before);
+            EXPECT_EQ(back->From + ">" + back->To, "AB>A");
+        } else {
+            // The state another program left is what the file holds, and stays recorded.
+            EXPECT_EQ(back->From + ">" + back->To + " " + back->Label, "ABX>AB outside");
+        }
+    }
+}
+
 }  // namespace

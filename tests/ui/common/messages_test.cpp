@@ -119,6 +119,9 @@ private slots:
         add("may be damaged", SaveProblem::MayBeDamaged, QStringLiteral("无法保存物品数据库：路径\n") + damaged, damaged);
         add("not synced", SaveProblem::NotSynced,
             QStringLiteral("物品数据库已写入：路径\n但系统未能确认已存到磁盘（磁盘已满），断电时可能丢失。"), QStringLiteral("磁盘已满"));
+        add("no history for an undo", SaveProblem::NoHistory,
+            QStringLiteral("无法撤销或重做：路径\n无法写入撤销历史（磁盘已满），这一步若写入，下次撤销会再做一遍。\n原文件保持不变。"),
+            QStringLiteral("无法写入撤销历史（磁盘已满）"));
     }
     void databaseSaveFailed() {
         QFETCH(int, problem);
@@ -146,6 +149,19 @@ private slots:
                  QStringLiteral("无法读取文件：路径\n文件太大，不是共享仓库文件"));
         QCOMPARE(ui::messages::CannotReadOtherDatabase(QStringLiteral("路径"), document::OtherDatabase{tooLarge, false, {}}),
                  QStringLiteral("无法读取物品数据库：路径\n文件太大"));
+    }
+
+    // A change saved whose step the history missed is said as saved, with why undo cannot take
+    // it back; a save whose step was recorded says nothing, whatever else went wrong.
+    void databaseHistoryNotRecorded() {
+        document::SaveError saved;
+        QCOMPARE(document::messages::DatabaseHistoryNotRecorded(QStringLiteral("路径"), saved), QString());
+        static_cast<FileError&>(saved) = FileError{FileErrorKind::CommitFailed, "sync", FileErrorCause::Unknown};
+        saved.Problem = SaveProblem::NotSynced;
+        QCOMPARE(document::messages::DatabaseHistoryNotRecorded(QStringLiteral("路径"), saved), QString());
+        saved.HistoryNotRecorded = FileError{FileErrorKind::WriteFailed, "No space left on device", FileErrorCause::DiskFull};
+        QCOMPARE(ui::messages::DatabaseHistoryNotRecorded(QStringLiteral("路径"), saved),
+                 QStringLiteral("物品数据库已保存：路径\n但这次修改未能记入撤销历史（磁盘已满），撤销无法撤回它。"));
     }
 };
 
