@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/backup/history.h"
+#include "core/backup/history_repair.h"
 #include "core/compare/stash_compare.h"
 #include "core/files/qt_path.h"
 #include "core/stash/stash_file.h"
@@ -41,6 +42,7 @@ core::files::FileError StashDocument::Open(const fs::path& path) {
     core::files::ReadResult read = core::files::ReadWholeFile(path);
     if (read.Error) return read.Error;
     paths_ = core::backup::PathsFor(path, dataFolder_);
+    historySetAside_ = core::backup::RepairDamagedHistory(paths_, core::backup::StateHasher(read.Bytes), kRecordLockTimeoutMs);
     failing_ = false;
     retry_.stop();
     debounce_.stop();

@@ -51,6 +51,9 @@ public:
     const std::filesystem::path& Path() const { return paths_.Stash; }
     core::SnapshotPtr Snapshot() const { return snapshot_; }
     const core::backup::StashPaths& Paths() const { return paths_; }
+    // The file a damaged history of this stash was set aside as by the last Open (the history
+    // goes on with what read of it); empty when there was nothing to tell.
+    const std::string& HistorySetAside() const { return historySetAside_; }
 
     // The changes: each writes through core::backup's write path over the bytes of Snapshot().
     // Written: snapshotChanged(OwnWrite). Found changed on disk: nothing is written, the file
@@ -118,6 +121,7 @@ private:
     // The history as the open (or the outside change) read it, while snapshotChanged is sent:
     // the window's ask for the undo state that follows needs no second read.
     std::optional<core::backup::History> historyAtShow_;
+    std::string historySetAside_;
     core::EntryTable namingEntries_;
     core::TemplateIndex namingIndex_;
     QFileSystemWatcher watcher_;
