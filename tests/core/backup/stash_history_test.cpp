@@ -333,12 +333,13 @@ TEST_F(StashHistory, ManyStepsReachAsFarBackAsTheBackupsAreKept) {
     for (int n = 1; n <= 25; ++n) Commit(State(n));
     int undone = 0;
     while (Undo() == CommitStatus::Ok) ++undone;
-    // Ten backups are kept; the first undo backs up state 25 and so prunes state 15.
-    EXPECT_EQ(undone, 9);
-    EXPECT_EQ(ReadBytes(stash), State(16));
+    // Ten states are kept, and the one found at the first change; the first undo backs up
+    // state 25 and so prunes state 15. From state 16 the undo goes back to the state found.
+    EXPECT_EQ(undone, 10);
+    EXPECT_EQ(ReadBytes(stash), State(0));
     int redone = 0;
     while (Redo() == CommitStatus::Ok) ++redone;
-    EXPECT_EQ(redone, 9);
+    EXPECT_EQ(redone, 10);
     EXPECT_EQ(ReadBytes(stash), State(25));
 }
 
