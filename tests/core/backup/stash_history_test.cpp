@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <functional>
 #include <random>
 
 #include "core/backup/commit_stash.h"
@@ -469,6 +470,88 @@ TEST_F(StashHistory, ASaveNeverWritesOverADamagedHistory) {
         EXPECT_EQ(Undo(), CommitStatus::Ok) << "the commit's own step is recorded";
         EXPECT_EQ(ReadBytes(stash), State(0));
     }
+}
+
+// Three hundred nudges of one selection, a second apart: one step, one backup. One undo (and a
+// restore of the backup) gives back the state before the first, and the step names the last.
+TEST_F(StashHistory, MovesOfOneSelectionInQuickSuccessionAreOneStep) {
+    const auto start = std::chrono::system_clock::now();
+    for (int n = 1; n <= 300; ++n) {
+        const core::backup::StepMerge merge{"3,", start + std::chrono::seconds(n), "run " + std::to_string(n)};
+        const auto result = core::backup::CommitStash(paths, ReadBytes(stash), State(n), "移动", "nudge", merge);
+        ASSERT_EQ(result.Status, CommitStatus::Ok);
+        EXPECT_EQ(result.Amended, n > 1) << n;
+    }
+    const History history = core::backup::LoadHistory(paths);
+    ASSERT_EQ(history.Entries.size(), 2u);
+    EXPECT_EQ(history.Entries[1], (core::backup::HistoryEntry{Hash(State(300)), "", "移动", "run 300"}));
+    const auto backups = core::backup::ListBackups(paths.BackupFolder);
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(ReadBytes(backups[0].Path), State(0));
+
+    EXPECT_EQ(Undo(), CommitStatus::Ok);
+    EXPECT_EQ(ReadBytes(stash), State(0));
+    EXPECT_EQ(Redo(), CommitStatus::Ok);
+    EXPECT_EQ(ReadBytes(stash), State(300));
+    ASSERT_EQ(core::backup::RestoreStash(paths, State(300), backups[0].Name).Status, CommitStatus::Ok);
+    EXPECT_EQ(ReadBytes(stash), State(0));
+}
+
+// A move amends the step before only when that step is the last move of the same selection, at
+// most three seconds before, and the file still holds its state; a run back to where it began
+// leaves no step.
+TEST_F(StashHistory, AMoveAmendsOnlyTheStepOfTheMoveJustBefore) {
+    const auto t = std::chrono::system_clock::now();
+    struct Case {
+        const char* name;
+        std::function<void()> between;  // after the first move
+        std::string key;
+        std::chrono::milliseconds after;
+        int second;                      // the state the second move writes
+        std::vector<int> undoneTo;       // the states each undo reaches until there is none
+    };
+    const std::vector<Case> cases = {
+        {"the same selection, at once", [] {}, "3,", std::chrono::milliseconds(100), 2, {0}},
+        {"the same selection, three seconds on", [] {}, "3,", std::chrono::milliseconds(3000), 2, {0}},
+        {"the same selection, later", [] {}, "3,", std::chrono::milliseconds(3001), 2, {1, 0}},
+        {"another selection", [] {}, "4,", std::chrono::milliseconds(100), 2, {1, 0}},
+        {"a removal between", [&] { Commit(State(5)); }, "3,", std::chrono::milliseconds(100), 2, {5, 1, 0}},
+        {"another program's save between", [&] { dir.Write("stash.qxs", State(7)); }, "3,", std::chrono::milliseconds(100), 2, {7, 0}},
+        {"an undo between", [&] { ASSERT_EQ(Undo(), CommitStatus::Ok); }, "3,", std::chrono::milliseconds(100), 2, {0}},
+        {"back where it began", [] {}, "3,", std::chrono::milliseconds(100), 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(paths.BackupFolder);
+        dir.Write("stash.qxs", State(0));
+        const auto move = [&](const std::string& key, std::chrono::milliseconds at, int state) {
+            const auto result = core::backup::CommitStash(paths, ReadBytes(stash), State(state), "移动", "", {key, t + at, ""});
+            ASSERT_EQ(result.Status, CommitStatus::Ok);
+        };
+        move("3,", std::chrono::milliseconds(0), 1);
+        c.between();
+        move(c.key, c.after, c.second);
+        EXPECT_EQ(ReadBytes(stash), State(c.second));
+        std::vector<int> undoneTo;
+        for (int n = 0; n < 5 && Undo() == CommitStatus::Ok; ++n) undoneTo.push_back(ReadBytes(stash)[2]);
+        EXPECT_EQ(undoneTo, c.undoneTo);
+    }
+}
+
+// Three hundred moves each a step of its own (other selections): the newest hundred states are
+// kept, and the state found before the first, which undo and restore still reach.
+TEST_F(StashHistory, ThreeHundredStepsStillReachTheStateFoundFirst) {
+    for (int n = 1; n <= 300; ++n) Commit(State(n));
+    int undone = 0;
+    while (undone < 400 && Undo() == CommitStatus::Ok) ++undone;
+    EXPECT_EQ(ReadBytes(stash), State(0));
+    EXPECT_EQ(undone, 100) << "the newest hundred states, then the one found";
+    const auto backups = core::backup::ListBackups(paths.BackupFolder);
+    ASSERT_FALSE(backups.empty());
+    EXPECT_EQ(ReadBytes(backups.front().Path), State(0));
+    while (Redo() == CommitStatus::Ok) {}
+    ASSERT_EQ(core::backup::RestoreStash(paths, State(300), backups.front().Name).Status, CommitStatus::Ok);
+    EXPECT_EQ(ReadBytes(stash), State(0));
 }
 
 TEST_F(StashHistory, TwoProgramsShareTheHistory) {
