@@ -155,13 +155,20 @@ CommitResult CommitStash(const StashPaths& paths, std::span<const std::uint8_t> 
 CommitResult CommitStash(const StashPaths& paths, std::span<const std::uint8_t> expected, std::span<const std::uint8_t> next,
                          std::string_view label, std::string_view summary, const StepMerge& merge) {
     bool amends = false;
+    std::string folded;
     CommitResult result = Apply(paths, expected, [&](const History& history) {
         amends = AmendsLastStep(paths.BackupFolder, history, label, merge);
+        if (amends) folded = FoldedBackup(history);
         return Decision{CommitStatus::Ok, {}, {next.begin(), next.end()}, {}, std::string(label),
                         std::string(amends ? std::string_view(merge.AmendedSummary) : summary), amends};
     });
     if (!result.Ok()) return result;
     result.Amended = amends;
+    if (!folded.empty()) {
+        std::error_code ec;
+        fs::remove(paths.BackupFolder / folded, ec);
+        if (result.Backup == folded) result.Backup.clear();
+    }
     if (!merge.Key.empty()) RememberStep(paths.BackupFolder, merge, StateHash(result.Bytes));
     return result;
 }

@@ -47,6 +47,15 @@ void RememberStep(const fs::path& backupFolder, const StepMerge& merge, std::str
     memory.Steps[backupFolder] = {merge.Key, merge.Time, std::move(made)};
 }
 
+std::string FoldedBackup(const History& history) {
+    const std::string& backup = history.Entries[history.Cursor].Backup;
+    if (backup.empty()) return {};
+    for (std::size_t i = 0; i < history.Entries.size(); ++i) {
+        if (i != history.Cursor && history.Entries[i].Backup == backup) return {};
+    }
+    return backup;
+}
+
 void AmendCursorStep(History& history, HistoryEntry step) {
     if (history.Cursor > 0 && history.Entries[history.Cursor - 1].Hash == step.Hash) {
         history.Entries.pop_back();

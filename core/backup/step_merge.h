@@ -32,6 +32,11 @@ bool AmendsLastStep(const std::filesystem::path& backupFolder, const History& hi
 // Remembers the step just made by merge, whose state hashes to made, for the next move.
 void RememberStep(const std::filesystem::path& backupFolder, const StepMerge& merge, std::string made);
 
+// The backup of the cursor's state, which a step that amends it folds away, when no other state
+// of history names it; empty otherwise. Removed once the amending step is written, so that a
+// run of moves leaves one backup, not one for each move that a history no longer names.
+std::string FoldedBackup(const History& history);
+
 // Makes the cursor's step the one given, in place of the one the earlier move made. A run of
 // moves that ends where it began leaves no step at all.
 void AmendCursorStep(History& history, HistoryEntry step);

@@ -509,16 +509,20 @@ TEST_F(StashHistory, AMoveAmendsOnlyTheStepOfTheMoveJustBefore) {
         std::chrono::milliseconds after;
         int second;                      // the state the second move writes
         std::vector<int> undoneTo;       // the states each undo reaches until there is none
+        std::size_t backups;             // kept after the second move
     };
     const std::vector<Case> cases = {
-        {"the same selection, at once", [] {}, "3,", std::chrono::milliseconds(100), 2, {0}},
-        {"the same selection, three seconds on", [] {}, "3,", std::chrono::milliseconds(3000), 2, {0}},
-        {"the same selection, later", [] {}, "3,", std::chrono::milliseconds(3001), 2, {1, 0}},
-        {"another selection", [] {}, "4,", std::chrono::milliseconds(100), 2, {1, 0}},
-        {"a removal between", [&] { Commit(State(5)); }, "3,", std::chrono::milliseconds(100), 2, {5, 1, 0}},
-        {"another program's save between", [&] { dir.Write("stash.qxs", State(7)); }, "3,", std::chrono::milliseconds(100), 2, {7, 0}},
-        {"an undo between", [&] { ASSERT_EQ(Undo(), CommitStatus::Ok); }, "3,", std::chrono::milliseconds(100), 2, {0}},
-        {"back where it began", [] {}, "3,", std::chrono::milliseconds(100), 0, {}},
+        {"the same selection, at once", [] {}, "3,", std::chrono::milliseconds(100), 2, {0}, 1},
+        {"the same selection, three seconds on", [] {}, "3,", std::chrono::milliseconds(3000), 2, {0}, 1},
+        {"the same selection, later", [] {}, "3,", std::chrono::milliseconds(3001), 2, {1, 0}, 2},
+        {"another selection", [] {}, "4,", std::chrono::milliseconds(100), 2, {1, 0}, 2},
+        {"a removal between", [&] { Commit(State(5)); }, "3,", std::chrono::milliseconds(100), 2, {5, 1, 0}, 3},
+        {"another program's save between", [&] { dir.Write("stash.qxs", State(7)); }, "3,", std::chrono::milliseconds(100), 2, {7, 0}, 2},
+        {"an undo between", [&] { ASSERT_EQ(Undo(), CommitStatus::Ok); }, "3,", std::chrono::milliseconds(100), 2, {0}, 2},
+        // The redo's state had a backup from the undo: folded into the run, it goes.
+        {"an undo and a redo between", [&] { ASSERT_EQ(Undo(), CommitStatus::Ok); ASSERT_EQ(Redo(), CommitStatus::Ok); }, "3,",
+         std::chrono::milliseconds(100), 2, {0}, 1},
+        {"back where it began", [] {}, "3,", std::chrono::milliseconds(100), 0, {}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -532,6 +536,7 @@ TEST_F(StashHistory, AMoveAmendsOnlyTheStepOfTheMoveJustBefore) {
         c.between();
         move(c.key, c.after, c.second);
         EXPECT_EQ(ReadBytes(stash), State(c.second));
+        EXPECT_EQ(BackupCount(), c.backups);
         std::vector<int> undoneTo;
         for (int n = 0; n < 5 && Undo() == CommitStatus::Ok; ++n) undoneTo.push_back(ReadBytes(stash)[2]);
         EXPECT_EQ(undoneTo, c.undoneTo);
