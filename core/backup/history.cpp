@@ -147,17 +147,18 @@ namespace {
 
 enum class Form { First, Second, Third };
 
-// The form a head line names; nothing for a later form than this version knows ("qx7-history"
-// and another number), whose lines it cannot tell from damage.
-std::optional<Form> FormOf(std::string_view head, bool& damaged) {
-    if (head == kFirstFormHeadLine) return Form::First;
-    if (head == kSecondFormHeadLine) return Form::Second;
-    if (head == kHeadLine) return Form::Third;
+// What a head line says: a form, none of them (damaged), or a later form than this version
+// knows ("qx7-history" and another number), whose lines it cannot tell from damage.
+enum class Head { First, Second, Third, Damaged, Later };
+
+Head HeadOf(std::string_view head) {
+    if (head == kFirstFormHeadLine) return Head::First;
+    if (head == kSecondFormHeadLine) return Head::Second;
+    if (head == kHeadLine) return Head::Third;
     constexpr std::string_view kWord = "qx7-history ";
     const std::string_view number = head.starts_with(kWord) ? head.substr(kWord.size()) : std::string_view{};
-    damaged = true;
-    if (!number.empty() && std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
-    return Form::Third;  // a damaged head: the form every history is written in now
+    if (!number.empty() && std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; })) return Head::Later;
+    return Head::Damaged;
 }
 
 // The number on a cursor line; nothing when the line is none.
@@ -170,20 +171,11 @@ std::optional<std::size_t> CursorOf(std::string_view line) {
     return cursor;
 }
 
-}  // namespace
-
-ParsedHistory ReadHistoryText(std::string_view text) {
+// The states in rest, one a line in form, with the cursor on the state of line number cursor
+// (counted among the lines that are not empty). damaged: what was found wrong before them.
+ParsedHistory ReadSteps(std::string_view rest, Form form, std::optional<std::size_t> cursor, bool damaged) {
     ParsedHistory parsed;
-    if (text.empty()) return parsed;
-    parsed.Damaged = !text.ends_with('\n');  // cut short: the last line has no end
-    std::string_view rest = text;
-    const std::string_view head = TakeLine(rest);
-    const std::optional<Form> form = FormOf(head, parsed.Damaged);
-    if (!form) return parsed;
-    // A damaged head that is in fact the cursor line (the head lost) is read as one.
-    if (head != kHeadLine && CursorOf(head)) rest = text;
-    std::optional<std::size_t> cursor;
-    if (CursorOf(rest.substr(0, rest.find('\n')))) cursor = CursorOf(TakeLine(rest));
+    parsed.Damaged = damaged;
     // Room for all the states at once, without counting the lines: none is shorter than a hash
     // with its backup. A broken file of endless lines gets no more room than a long history.
     History& history = parsed.Readable;
@@ -193,7 +185,7 @@ ParsedHistory ReadHistoryText(std::string_view text) {
         const std::string_view stepLine = TakeLine(rest);
         // A doubled line end is no state: it does not move the cursor's line either.
         std::optional<HistoryEntry> entry;
-        if (!stepLine.empty()) entry = ParseStep(stepLine, *form == Form::First, *form == Form::Third);
+        if (!stepLine.empty()) entry = ParseStep(stepLine, form == Form::First, form == Form::Third);
         parsed.Damaged = parsed.Damaged || !entry;
         if (entry && cursor == line) cursorKept = history.Entries.size();
         if (entry) history.Entries.push_back(std::move(*entry));
@@ -204,6 +196,36 @@ ParsedHistory ReadHistoryText(std::string_view text) {
     parsed.Damaged = parsed.Damaged || parsed.CursorLost;
     history.Cursor = cursorKept.value_or(history.Entries.empty() ? 0 : history.Entries.size() - 1);
     return parsed;
+}
+
+}  // namespace
+
+ParsedHistory ReadHistoryText(std::string_view text) {
+    if (text.empty()) return {};
+    const bool cutShort = !text.ends_with('\n');  // the last line has no end
+    std::string_view rest = text;
+    const std::string_view headLine = TakeLine(rest);
+    const Head head = HeadOf(headLine);
+    if (head == Head::Later) return {{}, true, false};
+    // A damaged head that is in fact the cursor line (the head lost) is read as one.
+    if (head == Head::Damaged && CursorOf(headLine)) rest = text;
+    std::optional<std::size_t> cursor;
+    if (CursorOf(rest.substr(0, rest.find('\n')))) cursor = CursorOf(TakeLine(rest));
+    const bool damaged = cutShort || head == Head::Damaged;
+    switch (head) {
+        case Head::First: return ReadSteps(rest, Form::First, cursor, damaged);
+        case Head::Second: return ReadSteps(rest, Form::Second, cursor, damaged);
+        case Head::Third: return ReadSteps(rest, Form::Third, cursor, damaged);
+        case Head::Damaged:
+        case Head::Later: break;
+    }
+    // No head to tell the form: the one that reads the most states, the newest if several do.
+    ParsedHistory best = ReadSteps(rest, Form::Third, cursor, true);
+    for (const Form form : {Form::Second, Form::First}) {
+        ParsedHistory read = ReadSteps(rest, form, cursor, true);
+        if (read.Readable.Entries.size() > best.Readable.Entries.size()) best = std::move(read);
+    }
+    return best;
 }
 
 History ParseHistory(std::string_view text) { return ReadHistoryText(text).Readable; }

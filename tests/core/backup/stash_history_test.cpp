@@ -141,6 +141,20 @@ TEST(HistoryText, ADamagedHistoryKeepsEveryLineThatReads) {
     EXPECT_TRUE(core::backup::ReadHistoryText("qx7-history 9\ncursor 0\n").Damaged) << "a later form is kept, not written over";
 }
 
+// A damaged head leaves the form to tell from the lines: the one that reads the most of them.
+TEST(HistoryText, ADamagedHeadIsReadInTheFormThatReadsTheLines) {
+    const std::string second = "qx7-history 2\ncursor 1\n" + Hash(State(0)) + " 20260101-000000-000.qxs outside\n" + Hash(State(1)) +
+                               " - restore 20260101-000000-000.qxs now\n";
+    const std::string first = "qx7-history 1\ncursor 0\n" + core::backup::Sha1Hex(State(0)) + " - x\n";
+    for (const std::string& whole : {second, first, core::backup::FormatHistory({{{Hash(State(0)), "-", "a b", "c d"}}, 0})}) {
+        std::string damaged = whole;
+        damaged[4] = '#';
+        const core::backup::ParsedHistory read = core::backup::ReadHistoryText(damaged);
+        EXPECT_EQ(read.Readable, core::backup::ParseHistory(whole)) << whole;
+        EXPECT_TRUE(read.Damaged);
+    }
+}
+
 // A cursor whose line was lost goes to the state the file holds, the newest one of that hash.
 TEST(HistoryText, ALostCursorIsPutOnTheFilesState) {
     History history{{{Hash(State(0)), "a.qxs", "x", ""}, {Hash(State(1)), "b.qxs", "x", ""},
