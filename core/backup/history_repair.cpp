@@ -27,8 +27,9 @@ std::string RepairDamagedHistory(const StashPaths& paths, const StateHasher& cur
     if (!lock.Locked()) return {};
     std::optional<ParsedHistory> parsed = ReadParsed(paths);  // another program may have repaired it
     if (!parsed || !parsed->Damaged) return {};
+    // Set aside before (by a save that then failed, or another program): written again, not told.
     const SetAsideHistory aside = SetAsideDamagedHistory(paths);
-    if (aside.Error || aside.Name.empty()) return {};
+    if (aside.Error) return {};
     // A lost line before the cursor's may have moved it: unless it stands on the file's state,
     // it goes there, or to the last state, so that no state after it is taken for a redo that
     // the next change drops.
