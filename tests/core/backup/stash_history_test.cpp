@@ -425,6 +425,12 @@ TEST_F(StashHistory, ADamagedHistoryIsSetAsideAndKeepsWhatReads) {
     EXPECT_EQ(std::string(asideBytes.begin(), asideBytes.end()), damaged);
     EXPECT_FALSE(core::backup::ReadHistoryText(HistoryText()).Damaged) << "what read is written in its place";
     EXPECT_EQ(core::backup::RepairDamagedHistory(paths, file, 0), "") << "told once";
+    // The same damage back in place (a save that set it aside and then failed): written over
+    // with what reads, as its copy aside holds it, and not told again.
+    dir.Write("data/backups/" + paths.BackupFolder.filename().string() + "/history.txt", damaged);
+    EXPECT_EQ(core::backup::RepairDamagedHistory(paths, file, 0), "");
+    EXPECT_FALSE(core::backup::ReadHistoryText(HistoryText()).Damaged);
+    EXPECT_FALSE(fs::exists(paths.BackupFolder / "history.txt.damaged.1"));
 
     EXPECT_EQ(Undo(), CommitStatus::Ok);
     EXPECT_EQ(ReadBytes(stash), State(2));
