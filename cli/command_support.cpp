@@ -80,6 +80,9 @@ std::unique_ptr<document::StashDocument> OpenStash(const Invocation& invocation,
         Fail(streams, ExitCode::FileError, messages::CannotReadStash(Shown(path), error));
         return nullptr;
     }
+    if (!stash->HistorySetAside().empty()) {
+        streams.Err += messages::HistorySetAside(QString::fromStdString(stash->HistorySetAside())).toStdString() + "\n";
+    }
     return stash;
 }
 

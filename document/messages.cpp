@@ -47,6 +47,10 @@ QString CannotReadStash(const QString& path, const core::files::FileError& error
     return QStringLiteral("无法读取文件：%1\n%2").arg(path, tooLarge ? QStringLiteral("文件太大，不是共享仓库文件") : Reason(error));
 }
 
+QString HistorySetAside(const QString& fileName) {
+    return QStringLiteral("历史记录文件已损坏，已保留可读的部分，原文件另存为%1。").arg(fileName);
+}
+
 QString CannotSaveDatabase(const QString& path, const core::files::FileError& error) {
     return QStringLiteral("无法保存物品数据库：%1\n%2\n原文件保持不变，本次的修改未能保存。").arg(path, Reason(error));
 }

@@ -42,6 +42,8 @@ inline const QString kArrangeAction = QStringLiteral("整理共享仓库");
 QString Reason(const core::files::FileError& error);
 
 QString CannotReadStash(const QString& path, const core::files::FileError& error);
+// A history file found damaged at an open, copied aside under fileName.
+QString HistorySetAside(const QString& fileName);
 QString CannotSaveDatabase(const QString& path, const core::files::FileError& error);
 // Why a save of the database failed and, where the file was touched, what became of it.
 QString DatabaseSaveReason(const SaveError& error);

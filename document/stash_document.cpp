@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/backup/history.h"
+#include "core/backup/history_repair.h"
 #include "core/compare/stash_compare.h"
 #include "core/files/qt_path.h"
 #include "core/stash/stash_file.h"
@@ -41,6 +42,7 @@ core::files::FileError StashDocument::Open(const fs::path& path) {
     core::files::ReadResult read = core::files::ReadWholeFile(path);
     if (read.Error) return read.Error;
     paths_ = core::backup::PathsFor(path, dataFolder_);
+    historySetAside_ = core::backup::RepairDamagedHistory(paths_, core::backup::StateHasher(read.Bytes), kRecordLockTimeoutMs);
     failing_ = false;
     retry_.stop();
     debounce_.stop();
@@ -78,7 +80,34 @@ ImportOutcome StashDocument::CommitImport(core::ImportResult built, int count, s
 
 EditOutcome StashDocument::Move(std::span<const core::RecordMove> moves) {
     if (!snapshot_) return {core::EditRefusal::NotLoaded, {CommitStatus::FileMissing, {}, {}}};
-    return Commit(core::MoveRecords(snapshot_->Bytes, snapshot_->Scan, moves), kMoveLabel, {});
+    core::EditResult edit = core::MoveRecords(snapshot_->Bytes, snapshot_->Scan, moves);
+    if (edit.Refusal != core::EditRefusal::None || std::ranges::equal(edit.Bytes, snapshot_->Bytes)) {
+        return Commit(std::move(edit), kMoveLabel, {});
+    }
+    return CommitMove(std::move(edit), SelectionKey(moves));
+}
+
+std::string StashDocument::SelectionKey(std::span<const core::RecordMove> moves) {
+    std::vector<std::size_t> records;
+    for (const core::RecordMove& move : moves) records.push_back(move.Record);
+    std::ranges::sort(records);
+    std::string key;
+    for (const std::size_t record : records) key += std::to_string(record) + ",";
+    return key;
+}
+
+// A move of the selection the last move moved, made over the state that move left, may amend
+// its step (the write path tells by the time): its summary then says what the whole run changed.
+EditOutcome StashDocument::CommitMove(core::EditResult edit, const std::string& key) {
+    core::ScanResult known = core::ScanAfterEdit(edit.Bytes, snapshot_->Scan, {});
+    const std::string summary = SummaryOf(kMoveLabel, edit.Bytes, known.Items);
+    const bool continuesRun = moveRun_ && moveRun_->Key == key && moveRun_->Made == snapshot_;
+    core::backup::StepMerge merge{key, std::chrono::system_clock::now(), summary};
+    if (continuesRun) merge.AmendedSummary = SummaryFrom(*moveRun_->Start, kMoveLabel, edit.Bytes, known.Items);
+    const core::SnapshotPtr before = snapshot_;
+    CommitResult result = Took(core::backup::CommitStash(paths_, before->Bytes, edit.Bytes, kMoveLabel, summary, merge), std::move(known));
+    if (result.Ok()) moveRun_ = MoveRun{key, result.Amended && continuesRun ? moveRun_->Start : before, snapshot_};
+    return {core::EditRefusal::None, std::move(result)};
 }
 
 EditOutcome StashDocument::Arrange(std::span<const core::RecordMove> moves) {
@@ -146,8 +175,13 @@ void StashDocument::SetNaming(core::EntryTable entries, core::TemplateIndex inde
 
 std::string StashDocument::SummaryOf(std::string_view label, std::span<const std::uint8_t> after,
                                      std::span<const core::StashItem> afterItems) const {
+    return SummaryFrom(*snapshot_, label, after, afterItems);
+}
+
+std::string StashDocument::SummaryFrom(const core::StashSnapshot& before, std::string_view label, std::span<const std::uint8_t> after,
+                                       std::span<const core::StashItem> afterItems) const {
     const core::StashDifference difference =
-        core::CompareStashes({snapshot_->Bytes, snapshot_->Scan.Items}, {after, afterItems}, namingIndex_, namingEntries_);
+        core::CompareStashes({before.Bytes, before.Scan.Items}, {after, afterItems}, namingIndex_, namingEntries_);
     std::string_view size;
     if (!difference.Added.empty() && namingIndex_.size() > 0) {
         const core::StashItem& first = afterItems[difference.Added.front().Record];

@@ -52,6 +52,9 @@ public:
     const std::filesystem::path& Path() const { return paths_.Stash; }
     core::SnapshotPtr Snapshot() const { return snapshot_; }
     const core::backup::StashPaths& Paths() const { return paths_; }
+    // The file a damaged history of this stash was set aside as by the last Open (the history
+    // goes on with what read of it); empty when there was nothing to tell.
+    const std::string& HistorySetAside() const { return historySetAside_; }
 
     // The changes: each writes through core::backup's write path over the bytes of Snapshot().
     // Written: snapshotChanged(OwnWrite). Found changed on disk: nothing is written, the file
@@ -62,7 +65,8 @@ public:
     ImportOutcome ImportAt(std::string_view recordText, core::Footprint size, std::span<const core::Cell> cells);
     core::backup::CommitResult Write(std::span<const std::uint8_t> next, std::string_view label);
     // Edits of single records (indices into Snapshot()'s scan), each one undo step: moves
-    // ("移动"), removals ("删除"), and a record taken out into the database ("取出").
+    // ("移动"), removals ("删除"), and a record taken out into the database ("取出"). Moves of one
+    // selection in quick succession are one step together (core::backup::StepMerge).
     EditOutcome Move(std::span<const core::RecordMove> moves);
     // A tidy-up's moves, as one step of its own ("整理").
     EditOutcome Arrange(std::span<const core::RecordMove> moves);
@@ -107,7 +111,14 @@ private:
     // The summary of the step from the shown snapshot to after: one comparison.
     std::string SummaryOf(std::string_view label, std::span<const std::uint8_t> after,
                           std::span<const core::StashItem> afterItems) const;
+    // The same summary from another state than the shown one.
+    std::string SummaryFrom(const core::StashSnapshot& before, std::string_view label, std::span<const std::uint8_t> after,
+                            std::span<const core::StashItem> afterItems) const;
     EditOutcome Commit(core::EditResult edit, std::string_view label, std::span<const std::size_t> removed);
+    // A move, which may amend the step of the move before it (core::backup::StepMerge).
+    EditOutcome CommitMove(core::EditResult edit, const std::string& key);
+    // What the moves move, the same for each move of one selection.
+    static std::string SelectionKey(std::span<const core::RecordMove> moves);
     ImportOutcome CommitImport(core::ImportResult built, int count, std::string_view label);
     void Show(std::vector<std::uint8_t> bytes, ChangeOrigin origin, std::optional<core::ScanResult> known = {});
     void Watch();
@@ -122,6 +133,15 @@ private:
     // The history as the open (or the outside change) read it, while snapshotChanged is sent:
     // the window's ask for the undo state that follows needs no second read.
     std::optional<core::backup::History> historyAtShow_;
+    std::string historySetAside_;
+    // The run of moves of one selection that the history holds as one step: the state before
+    // its first move and the one its last move made.
+    struct MoveRun {
+        std::string Key;
+        core::SnapshotPtr Start;
+        core::SnapshotPtr Made;
+    };
+    std::optional<MoveRun> moveRun_;
     core::EntryTable namingEntries_;
     core::TemplateIndex namingIndex_;
     QFileSystemWatcher watcher_;

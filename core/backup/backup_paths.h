@@ -10,10 +10,12 @@
 
 namespace core::backup {
 
-// How much the backups may take; the oldest go first.
+// How much the backups may take; the oldest go first (see Prune).
 struct BackupLimits {
-    int PerStash = 100;
+    int PerStash = 100;                               // distinct states, the newest
     std::uint64_t TotalBytes = 256ull * 1024 * 1024;  // all stash files together
+    int KeepDailyForDays = 30;                        // and the newest state of each of these days
+    int KeepOpenedForDays = 7;                        // a state found at an open, whatever the rest says
 };
 
 struct StashPaths {

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <set>
+
+#include "core/backup/history.h"
 
 namespace core::backup {
 
@@ -90,19 +94,80 @@ StoredBackup StoreBackup(const StashPaths& paths, std::span<const std::uint8_t> 
     std::string name = BackupName(time, extension);
     while (fs::exists(paths.BackupFolder / name, ec)) name = BackupName(time += std::chrono::milliseconds(1), extension);
     if (files::FileError error = files::ReplaceFile(paths.BackupFolder / name, bytes)) return {error, {}};
-    Prune(paths, name);
+    Prune(paths, name, now);
     return {{}, name};
 }
 
-void Prune(const StashPaths& paths, const std::string& keep) {
-    std::error_code ec;
-    const fs::path kept = paths.BackupFolder / keep;
-    std::vector<BackupInfo> own = ListBackups(paths.BackupFolder);
-    const auto removable = [&](const BackupInfo& backup) { return backup.Path != kept; };
-    for (std::size_t i = 0; own.size() - i > static_cast<std::size_t>(std::max(paths.Limits.PerStash, 1)); ++i) {
-        if (removable(own[i])) fs::remove(own[i].Path, ec);
-    }
+namespace {
 
+// What the pruning needs of a folder's history: which state each backup holds, so that copies
+// of one state count once, and which backups hold a state found at an open.
+struct Holdings {
+    std::map<std::string, std::string> StateOf;  // backup name to the hash of its state
+    std::set<std::string> FoundAtOpen;
+};
+
+Holdings HoldingsOf(const fs::path& folder) {
+    StashPaths paths;
+    paths.BackupFolder = folder;
+    Holdings holdings;
+    for (const HistoryEntry& entry : ReadHistoryAsWritten(paths).Entries) {
+        if (entry.Backup.empty()) continue;
+        holdings.StateOf.emplace(entry.Backup, entry.Hash);
+        if (entry.Label == kOutsideLabel) holdings.FoundAtOpen.insert(entry.Backup);
+    }
+    return holdings;
+}
+
+// A backup the history does not name is a state of its own.
+const std::string& StateOf(const Holdings& holdings, const BackupInfo& backup) {
+    const auto found = holdings.StateOf.find(backup.Name);
+    return found == holdings.StateOf.end() ? backup.Name : found->second;
+}
+
+// The state found at an open stays a week, whatever the limits say.
+bool FoundAtOpenLately(const Holdings& holdings, const BackupInfo& backup, const BackupLimits& limits,
+                       system_clock::time_point now) {
+    return holdings.FoundAtOpen.contains(backup.Name) && now - backup.Time < std::chrono::days(limits.KeepOpenedForDays);
+}
+
+// The states this folder keeps: the newest limits.PerStash distinct ones, and the newest of each
+// day of the last limits.KeepDailyForDays days.
+std::set<std::string> StatesKept(const std::vector<BackupInfo>& oldestFirst, const Holdings& holdings,
+                                 const BackupLimits& limits, system_clock::time_point now) {
+    std::set<std::string> kept;
+    std::set<std::chrono::sys_days> daysSeen;
+    const auto newest = static_cast<std::size_t>(std::max(limits.PerStash, 1));
+    std::size_t distinct = 0;
+    for (auto backup = oldestFirst.rbegin(); backup != oldestFirst.rend(); ++backup) {
+        const std::string& state = StateOf(holdings, *backup);
+        const bool recent = now - backup->Time < std::chrono::days(limits.KeepDailyForDays);
+        const bool firstOfItsDay = recent && daysSeen.insert(std::chrono::floor<std::chrono::days>(backup->Time)).second;
+        if (kept.contains(state)) continue;
+        if (distinct < newest || firstOfItsDay) kept.insert(state);
+        if (distinct < newest) ++distinct;
+    }
+    return kept;
+}
+
+// Removes the backups of this folder's states beyond its limits.
+void PruneOwn(const StashPaths& paths, const fs::path& kept, system_clock::time_point now) {
+    const std::vector<BackupInfo> own = ListBackups(paths.BackupFolder);
+    if (own.size() <= static_cast<std::size_t>(std::max(paths.Limits.PerStash, 1))) return;  // the usual case
+    const Holdings holdings = HoldingsOf(paths.BackupFolder);
+    const std::set<std::string> states = StatesKept(own, holdings, paths.Limits, now);
+    std::error_code ec;
+    for (const BackupInfo& backup : own) {
+        if (backup.Path == kept || states.contains(StateOf(holdings, backup))) continue;
+        if (FoundAtOpenLately(holdings, backup, paths.Limits, now)) continue;
+        fs::remove(backup.Path, ec);
+    }
+}
+
+// Removes the oldest backups of all folders while they take more than the total allowed; the
+// states found at an open in the last week stay even then.
+void PruneTotal(const StashPaths& paths, const fs::path& kept, system_clock::time_point now) {
+    std::error_code ec;
     std::vector<BackupInfo> all;
     std::uint64_t total = 0;
     for (fs::directory_iterator it(paths.BackupsRoot, ec), end; !ec && it != end; it.increment(ec)) {
@@ -113,12 +178,27 @@ void Prune(const StashPaths& paths, const std::string& keep) {
             all.push_back(std::move(backup));
         }
     }
+    if (total <= paths.Limits.TotalBytes) return;
     std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.Name < b.Name; });
+    std::map<fs::path, Holdings> holdings;  // by folder, read when first needed
     for (const BackupInfo& backup : all) {
         if (total <= paths.Limits.TotalBytes) break;
-        if (!removable(backup)) continue;
+        if (backup.Path == kept) continue;
+        const fs::path folder = backup.Path.parent_path();
+        if (!holdings.contains(folder)) holdings.emplace(folder, HoldingsOf(folder));
+        if (FoundAtOpenLately(holdings.at(folder), backup, paths.Limits, now)) continue;
         if (fs::remove(backup.Path, ec)) total -= backup.Size;
     }
+}
+
+}  // namespace
+
+void Prune(const StashPaths& paths, const std::string& keep) { Prune(paths, keep, system_clock::now()); }
+
+void Prune(const StashPaths& paths, const std::string& keep, system_clock::time_point now) {
+    const fs::path kept = paths.BackupFolder / keep;
+    PruneOwn(paths, kept, now);
+    PruneTotal(paths, kept, now);
 }
 
 }  // namespace core::backup

@@ -39,12 +39,18 @@ struct StoredBackup {
 };
 
 // Stores bytes as a new backup in paths.BackupFolder (".txt" when paths.Stash is a text file), named by now (a later name when that one
-// is taken), unless the newest backup already holds the same bytes; then prunes (Prune).
+// is taken), unless the newest backup already holds the same bytes; then prunes (Prune, counting back from now).
 StoredBackup StoreBackup(const StashPaths& paths, std::span<const std::uint8_t> bytes,
                          std::chrono::system_clock::time_point now);
 
-// Removes the oldest backups beyond paths.Limits: first in this stash's folder, then across
-// all stash folders under paths.BackupsRoot. The backup named keep is never removed.
+// Removes the backups beyond paths.Limits. In this stash's folder it counts the states they
+// hold (copies of one state count once, as its history names them) and keeps the newest
+// Limits.PerStash states and the newest state of each day of the last Limits.KeepDailyForDays;
+// then, across all stash folders under paths.BackupsRoot, the oldest go while all of them take
+// more than Limits.TotalBytes. Never removed: the backup named keep, and a state found at an
+// open (an outside step of the history) for Limits.KeepOpenedForDays, even when the total is
+// over the limit then. now: the time the days are counted back from.
 void Prune(const StashPaths& paths, const std::string& keep);
+void Prune(const StashPaths& paths, const std::string& keep, std::chrono::system_clock::time_point now);
 
 }  // namespace core::backup

@@ -25,6 +25,7 @@ struct Decision {
     std::optional<std::size_t> MoveTo;
     std::string Label;
     std::string Summary;
+    bool AmendsCursor = false;  // the new step takes the place of the cursor's (StepMerge)
 };
 using Decide = std::function<Decision(const History&)>;
 
@@ -94,7 +95,7 @@ CommitResult Apply(const StashPaths& paths, std::span<const std::uint8_t> expect
     // A state reached by undo or redo is held by its backup already. The backup is durable
     // (synced with its folder) before the file is touched: a write in place relies on it.
     HistoryEntry& replaced = history.Entries[history.Cursor];
-    if (replaced.Backup.empty()) {
+    if (replaced.Backup.empty() && !decision.AmendsCursor) {
         const StoredBackup backup = StoreBackup(paths, current.Bytes, std::chrono::system_clock::now());
         if (backup.Error) return Fail(CommitStatus::BackupFailed, backup.Error);
         replaced.Backup = backup.Name;
@@ -114,6 +115,8 @@ CommitResult Apply(const StashPaths& paths, std::span<const std::uint8_t> expect
         // The bytes are at hand: a state recorded in the old form takes the current one.
         std::string& reached = moved.Entries[moved.Cursor].Hash;
         if (!IsCurrentForm(reached)) reached = StateHash(decision.Next);
+    } else if (decision.AmendsCursor) {
+        AmendCursorStep(moved, {StateHash(decision.Next), {}, std::move(decision.Label), std::move(decision.Summary)});
     } else {
         moved.Entries.resize(moved.Cursor + 1);
         moved.Entries.push_back({StateHash(decision.Next), {}, std::move(decision.Label), std::move(decision.Summary)});
@@ -147,6 +150,27 @@ CommitResult CommitStash(const StashPaths& paths, std::span<const std::uint8_t> 
     return Apply(paths, expected, [&](const History&) {
         return Decision{CommitStatus::Ok, {}, {next.begin(), next.end()}, {}, std::string(label), std::string(summary)};
     });
+}
+
+CommitResult CommitStash(const StashPaths& paths, std::span<const std::uint8_t> expected, std::span<const std::uint8_t> next,
+                         std::string_view label, std::string_view summary, const StepMerge& merge) {
+    bool amends = false;
+    std::string folded;
+    CommitResult result = Apply(paths, expected, [&](const History& history) {
+        amends = AmendsLastStep(paths.BackupFolder, history, label, merge);
+        if (amends) folded = FoldedBackup(history);
+        return Decision{CommitStatus::Ok, {}, {next.begin(), next.end()}, {}, std::string(label),
+                        std::string(amends ? std::string_view(merge.AmendedSummary) : summary), amends};
+    });
+    if (!result.Ok()) return result;
+    result.Amended = amends;
+    if (!folded.empty()) {
+        std::error_code ec;
+        fs::remove(paths.BackupFolder / folded, ec);
+        if (result.Backup == folded) result.Backup.clear();
+    }
+    if (!merge.Key.empty()) RememberStep(paths.BackupFolder, merge, StateHash(result.Bytes));
+    return result;
 }
 
 CommitResult UndoStash(const StashPaths& paths, std::span<const std::uint8_t> expected) {

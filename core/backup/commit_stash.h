@@ -19,6 +19,7 @@
 #include "core/backup/backup_store.h"
 #include "core/backup/history.h"
 #include "core/backup/state_hash.h"
+#include "core/backup/step_merge.h"
 #include "core/files/file_io.h"
 
 namespace core::backup {
@@ -44,6 +45,7 @@ struct CommitResult {
     files::FileError Error;           // the file error behind a failure, when there is one
     std::vector<std::uint8_t> Bytes;  // Ok: the file's new bytes; ChangedOnDisk: the bytes found
     std::string Backup{};             // the backup of the replaced bytes, once one was stored
+    bool Amended = false;             // a move that amended the step before (StepMerge)
 
     bool Ok() const { return Status == CommitStatus::Ok; }
 };
@@ -52,6 +54,12 @@ struct CommitResult {
 // and summed up by summary (one line, for the history's log); what could be redone is dropped.
 CommitResult CommitStash(const StashPaths& paths, std::span<const std::uint8_t> expected,
                          std::span<const std::uint8_t> next, std::string_view label, std::string_view summary = {});
+
+// The same for a move: one that amends the step the move before made (AmendsLastStep) records no
+// step and no backup of its own; the cursor's step then names its result, with merge's
+// AmendedSummary, and undo takes the whole run of moves back.
+CommitResult CommitStash(const StashPaths& paths, std::span<const std::uint8_t> expected, std::span<const std::uint8_t> next,
+                         std::string_view label, std::string_view summary, const StepMerge& merge);
 
 // Writes the state before (after) the current one; the history keeps its steps.
 CommitResult UndoStash(const StashPaths& paths, std::span<const std::uint8_t> expected);

@@ -109,11 +109,11 @@ std::string FormatHistory(const History& history) {
 
 namespace {
 
-// Splits off the first line, without its end, from text, which ends in one.
+// Splits off the first line, without its end, from text; the last line may have none.
 std::string_view TakeLine(std::string_view& text) {
     const std::size_t end = text.find('\n');
     const std::string_view line = text.substr(0, end);
-    text.remove_prefix(end + 1);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     return line;
 }
 
@@ -143,28 +143,101 @@ std::optional<HistoryEntry> ParseStep(std::string_view line, bool firstForm, boo
 
 }  // namespace
 
-History ParseHistory(std::string_view text) {
-    if (!text.empty() && !text.ends_with('\n')) return {};  // cut short: the last line has no end
-    const std::string_view head = TakeLine(text);
-    const std::string_view cursorLine = TakeLine(text);
-    if (!cursorLine.starts_with(kCursorWord)) return {};
-    const bool firstForm = head == kFirstFormHeadLine;
-    const bool thirdForm = head == kHeadLine;
-    if (!firstForm && !thirdForm && head != kSecondFormHeadLine) return {};
-    History history;
-    const std::string_view cursor = cursorLine.substr(kCursorWord.size());
-    const auto [end, error] = std::from_chars(cursor.data(), cursor.data() + cursor.size(), history.Cursor);
-    if (error != std::errc{} || end != cursor.data() + cursor.size()) return {};
+namespace {
+
+enum class Form { First, Second, Third };
+
+// What a head line says: a form, none of them (damaged), or a later form than this version
+// knows ("qx7-history" and another number), whose lines it cannot tell from damage.
+enum class Head { First, Second, Third, Damaged, Later };
+
+Head HeadOf(std::string_view head) {
+    if (head == kFirstFormHeadLine) return Head::First;
+    if (head == kSecondFormHeadLine) return Head::Second;
+    if (head == kHeadLine) return Head::Third;
+    constexpr std::string_view kWord = "qx7-history ";
+    const std::string_view number = head.starts_with(kWord) ? head.substr(kWord.size()) : std::string_view{};
+    if (!number.empty() && std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; })) return Head::Later;
+    return Head::Damaged;
+}
+
+// The number on a cursor line; nothing when the line is none.
+std::optional<std::size_t> CursorOf(std::string_view line) {
+    if (!line.starts_with(kCursorWord)) return std::nullopt;
+    const std::string_view number = line.substr(kCursorWord.size());
+    std::size_t cursor = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), cursor);
+    if (error != std::errc{} || end != number.data() + number.size()) return std::nullopt;
+    return cursor;
+}
+
+// The states in rest, one a line in form, with the cursor on the state of line number cursor
+// (counted among the lines that are not empty). damaged: what was found wrong before them.
+ParsedHistory ReadSteps(std::string_view rest, Form form, std::optional<std::size_t> cursor, bool damaged) {
+    ParsedHistory parsed;
+    parsed.Damaged = damaged;
     // Room for all the states at once, without counting the lines: none is shorter than a hash
     // with its backup. A broken file of endless lines gets no more room than a long history.
-    history.Entries.reserve(std::min<std::size_t>(text.size() / kShortestStepLine + 1, 1024));
-    while (!text.empty()) {
-        std::optional<HistoryEntry> entry = ParseStep(TakeLine(text), firstForm, thirdForm);
-        if (!entry) return {};
-        history.Entries.push_back(std::move(*entry));
+    History& history = parsed.Readable;
+    history.Entries.reserve(std::min<std::size_t>(rest.size() / kShortestStepLine + 1, 1024));
+    std::optional<std::size_t> cursorKept;
+    for (std::size_t line = 0; !rest.empty();) {
+        const std::string_view stepLine = TakeLine(rest);
+        // A doubled line end is no state: it does not move the cursor's line either.
+        std::optional<HistoryEntry> entry;
+        if (!stepLine.empty()) entry = ParseStep(stepLine, form == Form::First, form == Form::Third);
+        parsed.Damaged = parsed.Damaged || !entry;
+        if (entry && cursor == line) cursorKept = history.Entries.size();
+        if (entry) history.Entries.push_back(std::move(*entry));
+        if (!stepLine.empty()) ++line;
     }
-    if (history.Entries.empty() ? history.Cursor != 0 : history.Cursor >= history.Entries.size()) return {};
-    return history;
+    const bool emptyAsWritten = history.Entries.empty() && !parsed.Damaged && cursor == 0u;
+    parsed.CursorLost = !cursorKept && !emptyAsWritten;
+    parsed.Damaged = parsed.Damaged || parsed.CursorLost;
+    history.Cursor = cursorKept.value_or(history.Entries.empty() ? 0 : history.Entries.size() - 1);
+    return parsed;
+}
+
+}  // namespace
+
+ParsedHistory ReadHistoryText(std::string_view text) {
+    if (text.empty()) return {};
+    const bool cutShort = !text.ends_with('\n');  // the last line has no end
+    std::string_view rest = text;
+    const std::string_view headLine = TakeLine(rest);
+    const Head head = HeadOf(headLine);
+    if (head == Head::Later) return {{}, true, false};
+    // A damaged head that is in fact the cursor line (the head lost) is read as one.
+    if (head == Head::Damaged && CursorOf(headLine)) rest = text;
+    std::optional<std::size_t> cursor;
+    if (CursorOf(rest.substr(0, rest.find('\n')))) cursor = CursorOf(TakeLine(rest));
+    const bool damaged = cutShort || head == Head::Damaged;
+    switch (head) {
+        case Head::First: return ReadSteps(rest, Form::First, cursor, damaged);
+        case Head::Second: return ReadSteps(rest, Form::Second, cursor, damaged);
+        case Head::Third: return ReadSteps(rest, Form::Third, cursor, damaged);
+        case Head::Damaged:
+        case Head::Later: break;
+    }
+    // No head to tell the form: the one that reads the most states, the newest if several do.
+    ParsedHistory best = ReadSteps(rest, Form::Third, cursor, true);
+    for (const Form form : {Form::Second, Form::First}) {
+        ParsedHistory read = ReadSteps(rest, form, cursor, true);
+        if (read.Readable.Entries.size() > best.Readable.Entries.size()) best = std::move(read);
+    }
+    return best;
+}
+
+History ParseHistory(std::string_view text) { return ReadHistoryText(text).Readable; }
+
+void PlaceCursorOn(History& history, const StateHasher& current) {
+    if (history.Entries.empty()) return;
+    history.Cursor = history.Entries.size() - 1;
+    for (std::size_t i = history.Entries.size(); i-- > 0;) {
+        if (!current.Names(history.Entries[i].Hash)) continue;
+        history.Cursor = i;
+        return;
+    }
 }
 
 History ReadHistoryAsWritten(const StashPaths& paths) {
@@ -218,7 +291,44 @@ void Reconcile(History& history, const StateHasher& current, std::string_view su
     history.Cursor = entries.size() - 1;
 }
 
+namespace {
+
+// history.txt.damaged, then history.txt.damaged.1, .2, ...
+fs::path SetAsideName(const StashPaths& paths, int number) {
+    std::string name = kDamagedHistoryFileName;
+    if (number > 0) name += "." + std::to_string(number);
+    return paths.BackupFolder / name;
+}
+
+constexpr int kSetAsideNames = 100;
+
+}  // namespace
+
+SetAsideHistory SetAsideDamagedHistory(const StashPaths& paths) {
+    const fs::path file = paths.BackupFolder / kHistoryFileName;
+    const files::ReadResult read = files::ReadWholeFile(file);
+    if (read.Error.Kind == files::FileErrorKind::NotFound) return {};
+    if (read.Error) return {read.Error, {}};
+    if (!ReadHistoryText({reinterpret_cast<const char*>(read.Bytes.data()), read.Bytes.size()}).Damaged) return {};
+    // A name is never written over: the first free one takes the copy, unless one of them holds
+    // these bytes already (set aside before, by this program or another).
+    for (int number = 0; number < kSetAsideNames; ++number) {
+        const fs::path aside = SetAsideName(paths, number);
+        files::FileError error;
+        if (!files::AnythingAt(aside, error)) {
+            if (files::FileError written = files::ReplaceFile(aside, read.Bytes)) return {written, {}};
+            const std::u8string name = aside.filename().u8string();
+            return {{}, std::string(name.begin(), name.end())};
+        }
+        if (error) return {error, {}};
+        const files::ReadResult held = files::ReadWholeFile(aside);
+        if (!held.Error && held.Bytes == read.Bytes) return {};
+    }
+    return {{files::FileErrorKind::WriteFailed, "no free name to set the damaged history aside", {}}, {}};
+}
+
 files::FileError SaveHistory(const StashPaths& paths, const History& history) {
+    if (SetAsideHistory aside = SetAsideDamagedHistory(paths); aside.Error) return aside.Error;
     const std::string text = FormatHistory(history);
     return files::ReplaceFile(paths.BackupFolder / kHistoryFileName,
                               {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});

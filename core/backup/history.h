@@ -32,10 +32,25 @@ inline constexpr char kHistoryFileName[] = "history.txt";
 
 std::string FormatHistory(const History& history);
 
-// The history in text; an empty history for anything that is not one whole history text.
-// Reads the earlier forms too: the first, whose states are bare SHA-1 digests, and the second,
-// whose states have no summary.
+// A history text as far as it reads. A file cut short or with a damaged byte keeps every
+// state whose line still reads: a history is never lost whole for one bad line.
+struct ParsedHistory {
+    History Readable;
+    bool Damaged = false;     // some line did not read, or the text does not end in a line end
+    bool CursorLost = false;  // the cursor's line (or the state it named) did not read: the
+                              // cursor is on the last state, until one that knows the file's
+                              // state puts it there (PlaceCursorOn)
+};
+ParsedHistory ReadHistoryText(std::string_view text);
+
+// The readable part of the history in text (ReadHistoryText). Reads the earlier forms too: the
+// first, whose states are bare SHA-1 digests, and the second, whose states have no summary. A
+// form this version does not know reads as an empty history.
 History ParseHistory(std::string_view text);
+
+// Puts the cursor on the newest state current is (the one a damaged cursor line stood for),
+// else on the last state.
+void PlaceCursorOn(History& history, const StateHasher& current);
 
 // The history of the stash, without the states whose backups are gone (pruned or removed by
 // hand): those can no longer be reached.
@@ -48,7 +63,20 @@ History ReadHistoryAsWritten(const StashPaths& paths);
 // Whether the backup that holds entry's state is still there.
 bool Reachable(const StashPaths& paths, const HistoryEntry& entry);
 
-// Writes the history atomically.
+inline constexpr char kDamagedHistoryFileName[] = "history.txt.damaged";
+
+struct SetAsideHistory {
+    files::FileError Error;
+    std::string Name;  // the file the history was copied to now; empty when nothing was to be
+};
+
+// Copies a history.txt that does not read whole (ReadHistoryText's Damaged) to
+// history.txt.damaged, or to history.txt.damaged.1, .2, ... when that name holds other bytes,
+// unless one of them holds these bytes already. The history file itself stays as it is.
+SetAsideHistory SetAsideDamagedHistory(const StashPaths& paths);
+
+// Writes the history atomically. A history.txt that does not read whole is set aside first
+// (SetAsideDamagedHistory) and never written over: when it cannot be, nothing is written.
 files::FileError SaveHistory(const StashPaths& paths, const History& history);
 
 inline constexpr char kOutsideLabel[] = "outside";

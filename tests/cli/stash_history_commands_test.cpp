@@ -7,7 +7,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "cli_process.h"
 
@@ -103,6 +105,33 @@ TEST(HistoryCommandTest, AnImportIsSummedUpWithItsEntry) {
     const Fixture f;
     ASSERT_EQ(f.Run({"import", Arg(f.stash), "--entry", "伊斯", "--at", "6,0", "--count", "2"}).Code, 0);
     EXPECT_EQ(f.Log().at(1).at(2), QStringLiteral("导入2件 伊斯 1X1 之前"));
+}
+
+// A history file with a damaged line: the first command that opens the stash says once, on
+// standard error, that it was set aside; the log keeps the steps that read.
+TEST(HistoryCommandTest, ADamagedHistoryIsSetAsideAndToldOnce) {
+    Fixture f;
+    fs::path history;
+    for (const auto& entry : fs::recursive_directory_iterator(f.qx.Folder() / "backups")) {
+        if (entry.path().filename() == "history.txt") history = entry.path();
+    }
+    ASSERT_FALSE(history.empty());
+    std::string text;
+    {
+        std::ifstream in(history, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    text[text.find("\nxxh3:") + 2] = '#';  // the state found at the first command
+    std::ofstream(history, std::ios::binary | std::ios::trunc) << text;
+
+    const Finished first = f.Run({"history", Arg(f.stash)});
+    EXPECT_EQ(first.Code, 0);
+    EXPECT_EQ(first.Err, "历史记录文件已损坏，已保留可读的部分，原文件另存为history.txt.damaged。\n");
+    EXPECT_TRUE(fs::exists(history.parent_path() / "history.txt.damaged"));
+    const Finished second = f.Run({"history", Arg(f.stash)});
+    EXPECT_EQ(second.Err, "");
+    EXPECT_EQ(second.Out, first.Out);
+    EXPECT_EQ(std::ranges::count(first.Out, '\n'), 2) << "the removal and the clear read:\n" << first.Out;
 }
 
 TEST(RestoreCommandTest, WritesABackupBackAsAStepThatUndoTakesBack) {

@@ -279,6 +279,23 @@ private slots:
         SaveByRename(kTwoRecords);
         QTRY_COMPARE(LastSummary(), QStringLiteral("外部修改：新增2件"));
     }
+
+    // Three moves of one record in a row are one step, summed up from where the first began to
+    // where the last ended; one undo takes them all back.
+    void movesInARowAreOneStepSummedUpWhole() {
+        const std::vector<core::DatabaseEntry> entries = {{"伊斯", "1X1", "6号符文", "1000A0000500F87CEF03"}};
+        const core::EntryTable table(entries);
+        doc_->SetNaming(table, core::TemplateIndex::Build(table));
+        const core::StashItem start = doc_->Snapshot()->Scan.Items.at(0);
+        for (int step = 1; step <= 3; ++step) {
+            const core::RecordMove move[] = {{0, start.X + step, start.Y}};
+            QCOMPARE(doc_->Move(move).Commit.Status, CommitStatus::Ok);
+        }
+        QCOMPARE(LastSummary(), QStringLiteral("移动 伊斯 (%1,%2)→(%3,%2)").arg(start.X).arg(start.Y).arg(start.X + 3));
+        QCOMPARE(core::backup::LoadHistory(doc_->Paths()).Entries.size(), std::size_t(2));
+        QCOMPARE(doc_->Undo().Status, CommitStatus::Ok);
+        QCOMPARE(ReadBytes(stash_), kOneRecord);
+    }
 };
 
 QTEST_GUILESS_MAIN(StashDocumentTest)

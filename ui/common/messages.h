@@ -29,6 +29,7 @@ QString ItemCount(int count);
 using document::messages::Reason;
 
 using document::messages::CannotReadStash;
+using document::messages::HistorySetAside;
 QString CannotCreateDatabase(const QString& path, const core::files::FileError& error);
 QString CannotReadDatabase(const QString& path, const QString& reason);
 using document::messages::CannotSaveDatabase;

@@ -301,6 +301,10 @@ void Form1::OpenChosenFile(const QString& chosen) {
     }
     TXT_fn->setText(path);
     ShowLoad(document_.Snapshot(), LoadShown::WithMessage);
+    if (!document_.HistorySetAside().empty()) {
+        dialogs_.ShowMessage(this, messages::HistorySetAside(QString::fromStdString(document_.HistorySetAside())),
+                             messages::kOpenTitle);
+    }
 }
 
 void Form1::ReloadStash() {

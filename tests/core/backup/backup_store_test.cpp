@@ -5,6 +5,8 @@
 
 #include "core/backup/backup_paths.h"
 #include "core/backup/backup_store.h"
+#include "core/backup/history.h"
+#include "core/backup/state_hash.h"
 #include "core/backup/sha1.h"
 #include "hex_bytes.h"
 #include "scratch_dir.h"
@@ -138,6 +140,16 @@ protected:
         EXPECT_FALSE(stored.Error) << stored.Error.Detail;
         return stored.Name;
     }
+    // A history that names each backup with its state (and label), as the write path records them.
+    void Name(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& backups, const std::string& firstLabel = "step") {
+        core::backup::History history;
+        for (const auto& [name, bytes] : backups) {
+            history.Entries.push_back({core::backup::StateHash(bytes), name, history.Entries.empty() ? firstLabel : "step", ""});
+        }
+        history.Cursor = history.Entries.size() - 1;
+        ASSERT_FALSE(core::backup::SaveHistory(paths, history));
+    }
+    bool Kept(const std::string& name) const { return fs::exists(paths.BackupFolder / name); }
 };
 
 TEST_F(BackupStore, WritesEachStateOnceAndKeepsTheNamesInOrder) {
@@ -193,6 +205,72 @@ TEST_F(BackupStore, LeavesOtherFilesAlone) {
     EXPECT_TRUE(fs::exists(history));
     EXPECT_TRUE(fs::exists(notes));
     EXPECT_EQ(core::backup::ListBackups(paths.BackupFolder).size(), 1u);
+}
+
+// Undo back and forth between two states stores each again: the copies count as one state,
+// so that the newest three states are all kept; a backup no history names counts as its own.
+TEST_F(BackupStore, CountsTheStatesNotTheirCopies) {
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> stored;
+    for (const int n : {1, 2, 1, 2, 1, 3}) stored.emplace_back(Store(StateOf(n), t0 + seconds(stored.size())), StateOf(n));
+    paths.Limits.PerStash = 3;
+    Name(stored);
+    core::backup::Prune(paths, "", t0 + seconds(10));
+    EXPECT_EQ(core::backup::ListBackups(paths.BackupFolder).size(), 6u);
+
+    Name({stored.begin() + 3, stored.end()});  // the older three no longer named
+    core::backup::Prune(paths, "", t0 + seconds(10));
+    EXPECT_EQ(Names(core::backup::ListBackups(paths.BackupFolder)), (std::vector<std::string>{stored[3].first, stored[4].first, stored[5].first}));
+}
+
+// Three states a day for forty days: the newest two, and the newest of each of the last thirty
+// days.
+TEST_F(BackupStore, KeepsTheNewestStatesAndOnePerDayForThirtyDays) {
+    paths.Limits.PerStash = 2;
+    std::vector<std::string> expected;
+    std::string secondNewest;
+    for (int day = 0; day < 40; ++day) {
+        for (int hour = 1; hour <= 3; ++hour) {
+            const std::string name = Store(StateOf(day * 3 + hour), t0 + days(day) + hours(hour));
+            if (day >= 10 && hour == 3) expected.push_back(name);
+            if (day == 39 && hour == 2) secondNewest = name;
+        }
+    }
+    expected.insert(expected.end() - 1, secondNewest);
+    EXPECT_EQ(Names(core::backup::ListBackups(paths.BackupFolder)), expected);
+}
+
+// The state found at an open, for a week from when it was found: neither the states after it
+// nor the total across stashes take it; a week later both do.
+TEST_F(BackupStore, TheStateFoundAtAnOpenStaysForAWeek) {
+    struct Case {
+        const char* name;
+        int perStash;
+        std::uint64_t totalBytes;
+        hours age;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"states after it, six days on", 2, 1u << 20, days(6), true},
+        {"states after it, eight days on", 2, 1u << 20, days(8), false},
+        {"the total, six days on", 100, 1, days(6), true},
+        {"the total, eight days on", 100, 1, days(8), false},
+        {"not found at an open", 2, 1u << 20, hours(1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(paths.BackupsRoot);
+        paths.Limits.PerStash = 100;
+        paths.Limits.TotalBytes = 1u << 20;
+        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> stored;
+        for (int n = 0; n < 5; ++n) stored.emplace_back(Store(StateOf(n), t0 + seconds(n)), StateOf(n));
+        Name(stored, c.age == hours(1) ? "step" : core::backup::kOutsideLabel);
+        paths.Limits.PerStash = c.perStash;
+        paths.Limits.TotalBytes = c.totalBytes;
+        core::backup::Prune(paths, stored.back().first, t0 + c.age);
+        EXPECT_EQ(Kept(stored.front().first), c.kept);
+        EXPECT_TRUE(Kept(stored.back().first));
+        EXPECT_FALSE(Kept(stored[1].first)) << "the others go as before";
+    }
 }
 
 }  // namespace

@@ -163,6 +163,8 @@ TEST(DatabaseHistory, PrunedOrDamagedStatesAreNeverReached) {
         std::string text = "0\r\n";
         for (int n = 0; n < count; ++n) {
             const std::string next = text + std::to_string(n) + "\r\n";
+            // The state found first is a week old from the second change on: pruned as any other.
+            if (n == 1) f.now += std::chrono::days(8);
             f.Record(text, next, "添加");
             text = next;
         }

@@ -3,12 +3,14 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <functional>
 #include <random>
 
 #include "core/backup/commit_stash.h"
 #include "core/backup/folder_lock.h"
 #include "core/files/qt_path.h"
 #include "core/backup/history.h"
+#include "core/backup/history_repair.h"
 #include "core/backup/sha1.h"
 #include "core/backup/state_hash.h"
 #include "core/backup/xxh3_digest.h"
@@ -67,16 +69,102 @@ TEST(HistoryText, TheThirdFormRefusesABrokenStep) {
     }
 }
 
+// Text that holds no state that reads is an empty history (with a cursor cut short of its
+// line end, or states that name no hash or a backup outside the folder).
 TEST(HistoryText, AnythingElseIsAnEmptyHistory) {
-    const std::string good = core::backup::FormatHistory({{{Hash(State(0)), "20260101-000000-000.qxs", "x", "y"}}, 0});
     const std::string hash = Hash(State(0));
-    for (const std::string& text : std::vector<std::string>{std::string(), good.substr(0, good.size() - 1), "qx7-history 2\ncursor 0\n",
-                                    "qx7-history 1\ncursor 1\n" + hash + " - x\n",
-                                    "qx7-history 1\ncursor -1\n" + hash + " - x\n",
+    for (const std::string& text : std::vector<std::string>{std::string(), "qx7-history 2\ncursor 0\n",
+                                    "qx7-history 3\ncursor 0", "qx7-history 9\ncursor 0\n" + hash + " - x y\n",
                                     "qx7-history 1\ncursor 0\nabc - x\n",
                                     "qx7-history 1\ncursor 0\n" + hash + " ../../etc/passwd x\n",
                                     "qx7-history 1\ncursor 0\n" + hash + "\n"}) {
         EXPECT_EQ(core::backup::ParseHistory(text), History{}) << text;
+    }
+}
+
+// A lost or changed byte costs the line it is in, never the whole history: the other states
+// read, and the cursor stays on its state while that reads.
+TEST(HistoryText, ADamagedHistoryKeepsEveryLineThatReads) {
+    const History whole{{{Hash(State(0)), "20260101-000000-000.qxs", "outside", ""},
+                         {Hash(State(1)), "20260101-000000-001.qxs", "导入", "导入1件"},
+                         {Hash(State(2)), "20260101-000000-002.qxs", "删除", "删除 伊斯 (3,4)"},
+                         {Hash(State(3)), "", "清空", ""}},
+                        2};
+    const std::string text = core::backup::FormatHistory(whole);
+    std::vector<std::size_t> lineStarts;  // of the head, the cursor and the four states
+    for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) lineStarts.push_back(at);
+    ASSERT_EQ(lineStarts.size(), 6u);
+    const auto flipped = [&](std::size_t line, std::size_t offset, char c) {
+        std::string damaged = text;
+        damaged[lineStarts[line] + offset] = c;
+        return damaged;
+    };
+    const auto without = [&](std::size_t line) {
+        std::string damaged = text;
+        const std::size_t end = line + 1 < lineStarts.size() ? lineStarts[line + 1] : text.size();
+        return damaged.erase(lineStarts[line], end - lineStarts[line]);
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<int> kept;  // the states of whole that read
+        std::size_t cursor;
+        bool cursorLost;
+    };
+    const std::vector<Case> cases = {
+        {"the first state's hash", flipped(2, 7, 'g'), {1, 2, 3}, 1, false},
+        {"a middle state's label", flipped(3, 62, '%'), {0, 2, 3}, 1, false},
+        {"the last state's hash", flipped(5, 0, 'X'), {0, 1, 2}, 2, false},
+        {"no final line end", text.substr(0, text.size() - 1), {0, 1, 2, 3}, 2, false},
+        {"cut inside the last state", text.substr(0, lineStarts[5] + 20), {0, 1, 2}, 2, false},
+        {"an empty line in the middle", text.substr(0, lineStarts[3]) + "\n" + text.substr(lineStarts[3]), {0, 1, 2, 3}, 2, false},
+        {"the cursor's own state", flipped(4, 1, '\x01'), {0, 1, 3}, 2, true},
+        {"the cursor line", flipped(1, 7, 'x'), {0, 1, 2, 3}, 3, true},
+        {"a cursor past the end", flipped(1, 7, '9'), {0, 1, 2, 3}, 3, true},
+        {"the head line", flipped(0, 3, '\xFF'), {0, 1, 2, 3}, 2, false},
+        {"the head line lost", without(0), {0, 1, 2, 3}, 2, false},
+    };
+    for (const Case& c : cases) {
+        const core::backup::ParsedHistory parsed = core::backup::ReadHistoryText(c.text);
+        History expected{{}, c.cursor};
+        for (const int kept : c.kept) expected.Entries.push_back(whole.Entries[kept]);
+        EXPECT_EQ(parsed.Readable, expected) << c.name;
+        EXPECT_TRUE(parsed.Damaged) << c.name;
+        EXPECT_EQ(parsed.CursorLost, c.cursorLost) << c.name;
+        EXPECT_EQ(core::backup::ParseHistory(c.text), expected) << c.name;
+    }
+    const core::backup::ParsedHistory read = core::backup::ReadHistoryText(text);
+    EXPECT_EQ(read.Readable, whole);
+    EXPECT_FALSE(read.Damaged || read.CursorLost);
+    EXPECT_FALSE(core::backup::ReadHistoryText("").Damaged) << "no history yet is no damage";
+    EXPECT_FALSE(core::backup::ReadHistoryText(core::backup::FormatHistory(History{})).Damaged);
+    EXPECT_TRUE(core::backup::ReadHistoryText("qx7-history 9\ncursor 0\n").Damaged) << "a later form is kept, not written over";
+}
+
+// A damaged head leaves the form to tell from the lines: the one that reads the most of them.
+TEST(HistoryText, ADamagedHeadIsReadInTheFormThatReadsTheLines) {
+    const std::string second = "qx7-history 2\ncursor 1\n" + Hash(State(0)) + " 20260101-000000-000.qxs outside\n" + Hash(State(1)) +
+                               " - restore 20260101-000000-000.qxs now\n";
+    const std::string first = "qx7-history 1\ncursor 0\n" + core::backup::Sha1Hex(State(0)) + " - x\n";
+    for (const std::string& whole : {second, first, core::backup::FormatHistory({{{Hash(State(0)), "-", "a b", "c d"}}, 0})}) {
+        std::string damaged = whole;
+        damaged[4] = '#';
+        const core::backup::ParsedHistory read = core::backup::ReadHistoryText(damaged);
+        EXPECT_EQ(read.Readable, core::backup::ParseHistory(whole)) << whole;
+        EXPECT_TRUE(read.Damaged);
+    }
+}
+
+// A cursor whose line was lost goes to the state the file holds, the newest one of that hash.
+TEST(HistoryText, ALostCursorIsPutOnTheFilesState) {
+    History history{{{Hash(State(0)), "a.qxs", "x", ""}, {Hash(State(1)), "b.qxs", "x", ""},
+                     {Hash(State(0)), "c.qxs", "x", ""}, {Hash(State(2)), "", "x", ""}},
+                    3};
+    const std::vector<std::pair<Bytes, std::size_t>> cases = {{State(1), 1}, {State(0), 2}, {State(2), 3}, {State(9), 3}};
+    for (const auto& [file, cursor] : cases) {
+        history.Cursor = 0;
+        core::backup::PlaceCursorOn(history, core::backup::StateHasher(file));
+        EXPECT_EQ(history.Cursor, cursor) << cursor;
     }
 }
 
@@ -260,12 +348,13 @@ TEST_F(StashHistory, ManyStepsReachAsFarBackAsTheBackupsAreKept) {
     for (int n = 1; n <= 25; ++n) Commit(State(n));
     int undone = 0;
     while (Undo() == CommitStatus::Ok) ++undone;
-    // Ten backups are kept; the first undo backs up state 25 and so prunes state 15.
-    EXPECT_EQ(undone, 9);
-    EXPECT_EQ(ReadBytes(stash), State(16));
+    // Ten states are kept, and the one found at the first change; the first undo backs up
+    // state 25 and so prunes state 15. From state 16 the undo goes back to the state found.
+    EXPECT_EQ(undone, 10);
+    EXPECT_EQ(ReadBytes(stash), State(0));
     int redone = 0;
     while (Redo() == CommitStatus::Ok) ++redone;
-    EXPECT_EQ(redone, 9);
+    EXPECT_EQ(redone, 10);
     EXPECT_EQ(ReadBytes(stash), State(25));
 }
 
@@ -320,6 +409,174 @@ TEST_F(StashHistory, AHistoryThatDoesNotReadStartsAfresh) {
     EXPECT_EQ(Undo(), CommitStatus::Ok);
     EXPECT_EQ(ReadBytes(stash), State(1));
     EXPECT_EQ(core::backup::ListBackups(paths.BackupFolder).size(), 3u) << "the backups themselves stay";
+}
+
+// One byte of history.txt changed (the line of state 1): an open sets the file aside, tells it
+// once, and goes on with the other states, which undo still reaches.
+TEST_F(StashHistory, ADamagedHistoryIsSetAsideAndKeepsWhatReads) {
+    for (int n = 1; n <= 3; ++n) Commit(State(n));
+    std::string damaged = HistoryText();
+    damaged[damaged.find(Hash(State(1))) + 6] = 'g';
+    dir.Write("data/backups/" + paths.BackupFolder.filename().string() + "/history.txt", damaged);
+
+    const core::backup::StateHasher file(ReadBytes(stash));
+    EXPECT_EQ(core::backup::RepairDamagedHistory(paths, file, 0), "history.txt.damaged");
+    const Bytes asideBytes = ReadBytes(paths.BackupFolder / "history.txt.damaged");
+    EXPECT_EQ(std::string(asideBytes.begin(), asideBytes.end()), damaged);
+    EXPECT_FALSE(core::backup::ReadHistoryText(HistoryText()).Damaged) << "what read is written in its place";
+    EXPECT_EQ(core::backup::RepairDamagedHistory(paths, file, 0), "") << "told once";
+    // The same damage back in place (a save that set it aside and then failed): written over
+    // with what reads, as its copy aside holds it, and not told again.
+    dir.Write("data/backups/" + paths.BackupFolder.filename().string() + "/history.txt", damaged);
+    EXPECT_EQ(core::backup::RepairDamagedHistory(paths, file, 0), "");
+    EXPECT_FALSE(core::backup::ReadHistoryText(HistoryText()).Damaged);
+    EXPECT_FALSE(fs::exists(paths.BackupFolder / "history.txt.damaged.1"));
+
+    EXPECT_EQ(Undo(), CommitStatus::Ok);
+    EXPECT_EQ(ReadBytes(stash), State(2));
+    EXPECT_EQ(Undo(), CommitStatus::Ok);
+    EXPECT_EQ(ReadBytes(stash), State(0)) << "state 1's line was lost, its backup stays on disk";
+    EXPECT_EQ(Undo(), CommitStatus::NothingToUndo);
+}
+
+// The cursor's line damaged after two undos: the cursor goes to the state the file holds, so
+// that both redos are still there.
+TEST_F(StashHistory, ADamagedCursorGoesToTheFilesState) {
+    for (int n = 1; n <= 3; ++n) Commit(State(n));
+    ASSERT_EQ(Undo(), CommitStatus::Ok);
+    ASSERT_EQ(Undo(), CommitStatus::Ok);
+    std::string damaged = HistoryText();
+    damaged.replace(damaged.find("cursor "), 8, "cursor ?");
+    dir.Write("data/backups/" + paths.BackupFolder.filename().string() + "/history.txt", damaged);
+
+    EXPECT_EQ(core::backup::RepairDamagedHistory(paths, core::backup::StateHasher(ReadBytes(stash)), 0), "history.txt.damaged");
+    EXPECT_EQ(Redo(), CommitStatus::Ok);
+    EXPECT_EQ(ReadBytes(stash), State(2));
+    EXPECT_EQ(Redo(), CommitStatus::Ok);
+    EXPECT_EQ(ReadBytes(stash), State(3));
+}
+
+// A change made with no open before it (another program of the tool, an older one) never writes
+// over a damaged history: the file is copied aside first, under a name of its own when
+// history.txt.damaged holds other bytes, and not again when it holds these.
+TEST_F(StashHistory, ASaveNeverWritesOverADamagedHistory) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> asideBefore;  // what history.txt.damaged holds already
+        std::vector<std::string> asideAfter;     // the set-aside files after the commit
+    };
+    const std::string damaged = "qx7-history 3\ncursor 0\n" + Hash(State(0)) + " - broken";  // no line end
+    const std::vector<Case> cases = {
+        {"none set aside yet", std::nullopt, {"history.txt.damaged"}},
+        {"an earlier damage set aside", std::string("older"), {"history.txt.damaged", "history.txt.damaged.1"}},
+        {"this damage set aside already", damaged, {"history.txt.damaged"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(paths.BackupFolder);
+        fs::create_directories(paths.BackupFolder);
+        dir.Write("stash.qxs", State(0));
+        dir.Write("data/backups/" + paths.BackupFolder.filename().string() + "/history.txt", damaged);
+        if (c.asideBefore) dir.Write("data/backups/" + paths.BackupFolder.filename().string() + "/history.txt.damaged", *c.asideBefore);
+        Commit(State(1));
+        std::vector<std::string> asideAfter;
+        for (const auto& entry : fs::directory_iterator(paths.BackupFolder)) {
+            if (entry.path().filename().string().starts_with("history.txt.")) asideAfter.push_back(entry.path().filename().string());
+        }
+        std::ranges::sort(asideAfter);
+        EXPECT_EQ(asideAfter, c.asideAfter);
+        const Bytes kept = ReadBytes(paths.BackupFolder / c.asideAfter.back());
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), damaged);
+        EXPECT_EQ(Undo(), CommitStatus::Ok) << "the commit's own step is recorded";
+        EXPECT_EQ(ReadBytes(stash), State(0));
+    }
+}
+
+// Three hundred nudges of one selection, a second apart: one step, one backup. One undo (and a
+// restore of the backup) gives back the state before the first, and the step names the last.
+TEST_F(StashHistory, MovesOfOneSelectionInQuickSuccessionAreOneStep) {
+    const auto start = std::chrono::system_clock::now();
+    for (int n = 1; n <= 300; ++n) {
+        const core::backup::StepMerge merge{"3,", start + std::chrono::seconds(n), "run " + std::to_string(n)};
+        const auto result = core::backup::CommitStash(paths, ReadBytes(stash), State(n), "移动", "nudge", merge);
+        ASSERT_EQ(result.Status, CommitStatus::Ok);
+        EXPECT_EQ(result.Amended, n > 1) << n;
+    }
+    const History history = core::backup::LoadHistory(paths);
+    ASSERT_EQ(history.Entries.size(), 2u);
+    EXPECT_EQ(history.Entries[1], (core::backup::HistoryEntry{Hash(State(300)), "", "移动", "run 300"}));
+    const auto backups = core::backup::ListBackups(paths.BackupFolder);
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(ReadBytes(backups[0].Path), State(0));
+
+    EXPECT_EQ(Undo(), CommitStatus::Ok);
+    EXPECT_EQ(ReadBytes(stash), State(0));
+    EXPECT_EQ(Redo(), CommitStatus::Ok);
+    EXPECT_EQ(ReadBytes(stash), State(300));
+    ASSERT_EQ(core::backup::RestoreStash(paths, State(300), backups[0].Name).Status, CommitStatus::Ok);
+    EXPECT_EQ(ReadBytes(stash), State(0));
+}
+
+// A move amends the step before only when that step is the last move of the same selection, at
+// most three seconds before, and the file still holds its state; a run back to where it began
+// leaves no step.
+TEST_F(StashHistory, AMoveAmendsOnlyTheStepOfTheMoveJustBefore) {
+    const auto t = std::chrono::system_clock::now();
+    struct Case {
+        const char* name;
+        std::function<void()> between;  // after the first move
+        std::string key;
+        std::chrono::milliseconds after;
+        int second;                      // the state the second move writes
+        std::vector<int> undoneTo;       // the states each undo reaches until there is none
+        std::size_t backups;             // kept after the second move
+    };
+    const std::vector<Case> cases = {
+        {"the same selection, at once", [] {}, "3,", std::chrono::milliseconds(100), 2, {0}, 1},
+        {"the same selection, three seconds on", [] {}, "3,", std::chrono::milliseconds(3000), 2, {0}, 1},
+        {"the same selection, later", [] {}, "3,", std::chrono::milliseconds(3001), 2, {1, 0}, 2},
+        {"another selection", [] {}, "4,", std::chrono::milliseconds(100), 2, {1, 0}, 2},
+        {"a removal between", [&] { Commit(State(5)); }, "3,", std::chrono::milliseconds(100), 2, {5, 1, 0}, 3},
+        {"another program's save between", [&] { dir.Write("stash.qxs", State(7)); }, "3,", std::chrono::milliseconds(100), 2, {7, 0}, 2},
+        {"an undo between", [&] { ASSERT_EQ(Undo(), CommitStatus::Ok); }, "3,", std::chrono::milliseconds(100), 2, {0}, 2},
+        // The redo's state had a backup from the undo: folded into the run, it goes.
+        {"an undo and a redo between", [&] { ASSERT_EQ(Undo(), CommitStatus::Ok); ASSERT_EQ(Redo(), CommitStatus::Ok); }, "3,",
+         std::chrono::milliseconds(100), 2, {0}, 1},
+        {"back where it began", [] {}, "3,", std::chrono::milliseconds(100), 0, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(paths.BackupFolder);
+        dir.Write("stash.qxs", State(0));
+        const auto move = [&](const std::string& key, std::chrono::milliseconds at, int state) {
+            const auto result = core::backup::CommitStash(paths, ReadBytes(stash), State(state), "移动", "", {key, t + at, ""});
+            ASSERT_EQ(result.Status, CommitStatus::Ok);
+        };
+        move("3,", std::chrono::milliseconds(0), 1);
+        c.between();
+        move(c.key, c.after, c.second);
+        EXPECT_EQ(ReadBytes(stash), State(c.second));
+        EXPECT_EQ(BackupCount(), c.backups);
+        std::vector<int> undoneTo;
+        for (int n = 0; n < 5 && Undo() == CommitStatus::Ok; ++n) undoneTo.push_back(ReadBytes(stash)[2]);
+        EXPECT_EQ(undoneTo, c.undoneTo);
+    }
+}
+
+// Three hundred moves each a step of its own (other selections): the newest hundred states are
+// kept, and the state found before the first, which undo and restore still reach.
+TEST_F(StashHistory, ThreeHundredStepsStillReachTheStateFoundFirst) {
+    for (int n = 1; n <= 300; ++n) Commit(State(n));
+    int undone = 0;
+    while (undone < 400 && Undo() == CommitStatus::Ok) ++undone;
+    EXPECT_EQ(ReadBytes(stash), State(0));
+    EXPECT_EQ(undone, 100) << "the newest hundred states, then the one found";
+    const auto backups = core::backup::ListBackups(paths.BackupFolder);
+    ASSERT_FALSE(backups.empty());
+    EXPECT_EQ(ReadBytes(backups.front().Path), State(0));
+    while (Redo() == CommitStatus::Ok) {}
+    ASSERT_EQ(core::backup::RestoreStash(paths, State(300), backups.front().Name).Status, CommitStatus::Ok);
+    EXPECT_EQ(ReadBytes(stash), State(0));
 }
 
 TEST_F(StashHistory, TwoProgramsShareTheHistory) {

@@ -24,6 +24,7 @@ using ui::Page;
 
 using testing_support::kSeedStash;
 using testing_support::kTwoRecords;
+using testing_support::ReadBytes;
 
 namespace {
 
@@ -225,6 +226,32 @@ private slots:
         modal.close();
         QVERIFY(DragAndDrop(*f.window, {FileUrl(path)}));
         QCOMPARE(f.StashRowCount(), 1);
+    }
+
+    // A damaged history found at an open: one message box says it was set aside; opening the
+    // file again says nothing more, and the undo the readable part holds still works.
+    void aDamagedHistoryIsToldOnceAtTheOpen() {
+        MainWindowFixture f;
+        const auto path = f.Open("stash.qxs", kTwoRecords);
+        f.window->Cmd_clear_Click();
+        std::filesystem::path history;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(f.dir.Path() / "backups")) {
+            if (entry.path().filename() == "history.txt") history = entry.path();
+        }
+        QVERIFY(!history.empty());
+        const std::vector<std::uint8_t> whole = ReadBytes(history);
+        f.dir.Write(std::filesystem::relative(history, f.dir.Path()).string(), std::string(whole.begin(), whole.end() - 1));
+
+        const QString told = QStringLiteral("历史记录文件已损坏，已保留可读的部分，原文件另存为history.txt.damaged。");
+        const auto timesTold = [&] {
+            return std::ranges::count_if(f.dialogs.messages, [&](const auto& message) { return message.text == told; });
+        };
+        f.Open("stash.qxs", ReadBytes(path));
+        QCOMPARE(timesTold(), 1);
+        f.Open("stash.qxs", ReadBytes(path));
+        QCOMPARE(timesTold(), 1);
+        f.window->Act_undo_Click();
+        QCOMPARE(ReadBytes(path), kTwoRecords);
     }
 };
 

@@ -149,8 +149,40 @@ private slots:
         Key(f.window->LV_stash, Qt::Key_Up, Qt::AltModifier);  // row 0 is the top
         QCOMPARE(ReadBytes(f.path), Sample());
         QCOMPARE(f.dialogs.messages.size(), messages);
+        // Presses in a row are one step: down and up again left none; two more downs make one.
+        Key(f.window->LV_stash, Qt::Key_Down, Qt::AltModifier);
+        Key(f.window->LV_stash, Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(ReadBytes(f.path), Sample({6, 2}));
         f.window->Act_undo_Click();
-        QCOMPARE(ReadBytes(f.path), Sample({6, 1}));  // each key press was its own step
+        QCOMPARE(ReadBytes(f.path), Sample());
+    }
+
+    // Three hundred presses of Alt+arrow, the rune snaking over the grid and back: one step, whose
+    // undo gives back the file as it was opened, and one backup of it.
+    void threeHundredNudgesAreOneStep() {
+        MainWindowFixture f(kNamingDatabase);
+        const Bytes opened = StashWith({{&kRuneRecord, {0, 0}}});
+        const auto path = f.Open("stash.qxs", opened);
+        f.window->SelectRecords(std::vector<std::size_t>{0});
+        int x = 0;
+        int y = 0;
+        int along = 1;  // +1: to the right on even rows
+        for (int press = 0; press < 300; ++press) {
+            if (x + along < 0 || x + along >= core::kGridSize) {
+                along = -along;
+                if (y + 1 < core::kGridSize) {  // down a row; on the last one, back along it
+                    Key(f.window->LV_stash, Qt::Key_Down, Qt::AltModifier);
+                    ++y;
+                    continue;
+                }
+            }
+            Key(f.window->LV_stash, along > 0 ? Qt::Key_Right : Qt::Key_Left, Qt::AltModifier);
+            x += along;
+        }
+        QCOMPARE(ReadBytes(path), StashWith({{&kRuneRecord, {x, y}}}));
+        QCOMPARE(core::backup::ListBackups(f.window->Document().Paths().BackupFolder).size(), std::size_t(1));
+        f.window->Act_undo_Click();
+        QCOMPARE(ReadBytes(path), opened);
     }
 
     void recordsAreRemovedFromTheFileOneByOneOrEveryCopyAtOnce() {
