@@ -131,7 +131,10 @@ TEST(HistoryCommandTest, ADamagedHistoryIsSetAsideAndToldOnce) {
     const Finished second = f.Run({"history", Arg(f.stash)});
     EXPECT_EQ(second.Err, "");
     EXPECT_EQ(second.Out, first.Out);
-    EXPECT_EQ(std::ranges::count(first.Out, '\n'), 2) << "the removal and the clear read:\n" << first.Out;
+    // The step whose line was damaged is lost, its backup is not: it is listed as one the
+    // history does not name.
+    EXPECT_EQ(std::ranges::count(first.Out, '\n'), 3) << "the removal and the clear read:\n" << first.Out;
+    EXPECT_NE(first.Out.find("历史未记录的备份"), std::string::npos) << first.Out;
 }
 
 TEST(RestoreCommandTest, WritesABackupBackAsAStepThatUndoTakesBack) {
