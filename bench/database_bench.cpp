@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <string>
@@ -154,6 +155,22 @@ void Merge3Database32766(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(core::Merge3(base, ours, theirs).data());
 }
 
+// Another program rewrote all of a 200,000-line file meanwhile: every line changed (0), or every
+// line kept but in reverse order (1). Either merge stays bounded in time.
+void Merge3Rewritten200000(benchmark::State& state) {
+    std::vector<std::string> baseText, theirsText;
+    for (int i = 0; i < 200000; ++i) {
+        baseText.push_back("条目" + std::to_string(i) + "|1X1||00");
+        theirsText.push_back(state.range(0) == 0 ? "改过" + std::to_string(i) + "|1X1||00" : baseText.back());
+    }
+    if (state.range(0) == 1) std::ranges::reverse(theirsText);
+    const std::vector<std::string_view> base(baseText.begin(), baseText.end());
+    const std::vector<std::string_view> theirs(theirsText.begin(), theirsText.end());
+    std::vector<std::string_view> ours = base;
+    ours.insert(ours.begin() + 100, "ours|1X1||00");
+    for (auto _ : state) benchmark::DoNotOptimize(core::Merge3(base, ours, theirs).data());
+}
+
 }  // namespace
 
 BENCHMARK(ParseDatabaseText32766)->Unit(benchmark::kMillisecond);
@@ -164,6 +181,7 @@ BENCHMARK(LoadDatabase32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(OpenDatabase32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(SaveDatabase32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(Merge3Database32766)->Unit(benchmark::kMillisecond);
+BENCHMARK(Merge3Rewritten200000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveChange32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(SaveChangeMergingOutsideChange32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
