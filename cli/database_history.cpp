@@ -15,12 +15,19 @@ ExitCode TakeStep(const Invocation& invocation, const Context& context, Streams&
     if (outcome.Error) {
         return Fail(streams, ExitCode::FileError, document::messages::CannotSaveDatabase(Shown(database->Path()), outcome.Error));
     }
+    const QString label = QString::fromStdString(outcome.Label);
+    const QString notTaken = document::messages::DatabaseStepNotTaken(undo, label, outcome);
+    if (outcome.Refusal != document::StepRefusal::None) return Fail(streams, ExitCode::Refused, notTaken);
+    if (!notTaken.isEmpty()) {
+        streams.Err += notTaken.toStdString() + '\n';
+        return ExitCode::Ok;
+    }
     if (!outcome.Taken) {
         const QString none = undo ? QStringLiteral("没有可以撤销的修改：%1") : QStringLiteral("没有可以重做的修改：%1");
         return Fail(streams, ExitCode::Refused, none.arg(Shown(database->Path())));
     }
     const QString done = undo ? QStringLiteral("已撤销：%1") : QStringLiteral("已重做：%1");
-    streams.Err += done.arg(QString::fromStdString(outcome.Label)).toStdString() + '\n';
+    streams.Err += done.arg(label).toStdString() + '\n';
     return ExitCode::Ok;
 }
 

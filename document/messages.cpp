@@ -114,6 +114,18 @@ QString InterruptedDatabaseSave(const QString& path, const core::DatabaseRecover
     return {};
 }
 
+QString DatabaseStepNotTaken(bool undo, const QString& label, const StepOutcome& outcome) {
+    if (outcome.Refusal == StepRefusal::ChangeNotFound) {
+        return (undo ? QStringLiteral("无法撤销“%1”：文件中已找不到这一步的修改") : QStringLiteral("无法重做“%1”：文件中已找不到这一步的修改"))
+            .arg(label);
+    }
+    if (outcome.Taken && outcome.ChangedNothing) {
+        return (undo ? QStringLiteral("无需撤销“%1”：文件中已没有这一步的修改") : QStringLiteral("无需重做“%1”：文件中已有这一步的修改"))
+            .arg(label);
+    }
+    return {};
+}
+
 QString MergeSummary(int added, int skipped) { return QStringLiteral("新增%1件，跳过%2件重复").arg(added).arg(skipped); }
 
 QString DuplicatesToRemove(int count) { return QStringLiteral("将删除%1件重复条目").arg(count); }
