@@ -146,6 +146,43 @@ void SaveChange32766(benchmark::State& state, bool changedOutside) {
 void SaveChange32766(benchmark::State& state) { SaveChange32766(state, false); }
 void SaveChangeMergingOutsideChange32766(benchmark::State& state) { SaveChange32766(state, true); }
 
+// The same through a second hard link: each save writes in place, after the copies of the old
+// bytes and of the new ones.
+void SaveChangeInPlace32766(benchmark::State& state) {
+    MakeApplication();
+    const BenchFolder folder;
+    const fs::path path = core::DatabasePath(folder.Path());
+    if (core::SaveDatabase(path, Entries(), {}, false).Error) state.SkipWithError("cannot write the sample");
+    fs::create_hard_link(path, folder.Path() / "second link");
+    document::ItemDatabase database(folder.Path());
+    database.Open([] { return false; });
+    const core::DatabaseEntry added{"新条目", "1X1", "基准", "1000A0000500F87CEF03"};
+    bool add = true;
+    for (auto _ : state) {
+        const core::files::FileError error = add ? database.Add(added) : database.Remove(0);
+        if (error) state.SkipWithError(error.Detail.c_str());
+        add = !add;
+    }
+}
+
+// An undo, then a redo, of an entry added to 32,766, each merged into the file and saved.
+void UndoRedo32766(benchmark::State& state) {
+    MakeApplication();
+    const BenchFolder folder;
+    if (core::SaveDatabase(core::DatabasePath(folder.Path()), Entries(), {}, false).Error) {
+        state.SkipWithError("cannot write the sample");
+    }
+    document::ItemDatabase database(folder.Path());
+    database.Open([] { return false; });
+    if (database.Add({"新条目", "1X1", "基准", "1000A0000500F87CEF03"})) state.SkipWithError("cannot add");
+    bool undo = true;
+    for (auto _ : state) {
+        const document::StepOutcome outcome = undo ? database.Undo() : database.Redo();
+        if (!outcome.Taken || outcome.Error) state.SkipWithError("the step was not taken");
+        undo = !undo;
+    }
+}
+
 // The merge alone: one line added on each side of 32,766.
 void Merge3Database32766(benchmark::State& state) {
     const std::vector<std::string_view> base = core::SplitDatabaseLines(Text(), core::LineEnds::CrLf);
@@ -181,6 +218,8 @@ BENCHMARK(LoadDatabase32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(OpenDatabase32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(SaveDatabase32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(Merge3Database32766)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveChangeInPlace32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(UndoRedo32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(Merge3Rewritten200000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveChange32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(SaveChangeMergingOutsideChange32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
