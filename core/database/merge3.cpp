@@ -27,6 +27,10 @@ constexpr std::ptrdiff_t kMaxEdits = 1000;
 // the unique lines cut a file into.
 constexpr std::ptrdiff_t kEditSearchBudget = 64 * kMaxEdits;
 
+// Nor do the searches for unique lines look at more lines than this many times those of the
+// two sides: stretches left then count as replaced whole.
+constexpr std::size_t kAnchorSearchRounds = 32;
+
 // For each base line, the line of side it was kept as, or kNoMatch when side removed it.
 struct Matching {
     std::vector<std::ptrdiff_t> baseToSide;
@@ -114,7 +118,11 @@ struct Stretch {
 class LineMatcher {
 public:
     LineMatcher(Ids a, Ids b, std::size_t idCount, std::function<void(std::size_t, std::size_t)> keep)
-        : a_(a), b_(b), keep_(std::move(keep)), countA_(idCount, 0), countB_(idCount, 0), lastB_(idCount, 0) {}
+        : a_(a),
+          b_(b),
+          keep_(std::move(keep)),
+          idCount_(idCount),
+          anchorBudget_(kAnchorSearchRounds * (a.size() + b.size())) {}
 
     void Run() {
         std::vector<Stretch> work{{0, a_.size(), 0, b_.size()}};
@@ -161,6 +169,14 @@ private:
     // The pairs of lines found once in each half, the longest run of them in the same order on
     // both sides, in order.
     std::vector<std::pair<std::size_t, std::size_t>> UniqueAnchors(const Stretch& s) {
+        const std::size_t lines = (s.A1 - s.A0) + (s.B1 - s.B0);
+        if (lines > anchorBudget_) return {};
+        anchorBudget_ -= lines;
+        if (countA_.empty()) {  // most matches end in the edit search, which needs none of these
+            countA_.assign(idCount_, 0);
+            countB_.assign(idCount_, 0);
+            lastB_.assign(idCount_, 0);
+        }
         for (std::size_t i = s.A0; i < s.A1; ++i) ++countA_[Index(a_[i])];
         for (std::size_t j = s.B0; j < s.B1; ++j) {
             ++countB_[Index(b_[j])];
@@ -205,10 +221,12 @@ private:
     Ids a_;
     Ids b_;
     std::function<void(std::size_t, std::size_t)> keep_;
+    std::size_t idCount_;
     std::vector<int> countA_;
     std::vector<int> countB_;
     std::vector<std::size_t> lastB_;
     std::ptrdiff_t searchBudget_ = kEditSearchBudget;
+    std::size_t anchorBudget_;
 };
 
 Matching Match(Lines base, Lines side) {
