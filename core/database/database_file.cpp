@@ -83,6 +83,11 @@ void KeepNewBytes(const fs::path& databaseFile, std::string_view text, const fs:
     }
 }
 
+void RemoveNewCopies(const fs::path& databaseFile, const fs::path& spare) {
+    RemoveCopy(DatabaseNewCopyPath(databaseFile));
+    if (!spare.empty()) RemoveCopy(NewCopyBeside(spare));
+}
+
 // The copies of a write in place, the one of the old bytes first: a copy of the new bytes
 // left alone by a kill is of no use and goes at the next run, while a copy of the old bytes
 // alone would make that run put them back over lines appended since. False when the copy of
@@ -111,11 +116,13 @@ DatabaseWrite WriteDatabaseFile(const fs::path& databaseFile, std::string_view t
     checks.BeforeInPlace = [&] {
         KeepNewBytes(databaseFile, text, options.SpareOldCopy);
         files::FileError error = KeepOldBytes(databaseFile, options.OldBytes, options.SpareOldCopy, copy);
-        noCopy = static_cast<bool>(error);
         if (error) {
-            RemoveCopy(DatabaseNewCopyPath(databaseFile));
-            if (!options.SpareOldCopy.empty()) RemoveCopy(NewCopyBeside(options.SpareOldCopy));
+            // The copy of the new bytes may have taken the room the old ones need, which come
+            // first: without it a kill's recovery keeps the old bytes alone.
+            RemoveNewCopies(databaseFile, options.SpareOldCopy);
+            error = KeepOldBytes(databaseFile, options.OldBytes, options.SpareOldCopy, copy);
         }
+        noCopy = static_cast<bool>(error);
         return error;
     };
     files::WriteResult write = files::ReplaceFileOrWriteInPlace(databaseFile, AsBytes(text), checks);

@@ -352,6 +352,28 @@ TEST(InPlaceWrite, ThroughASecondLinkBothNamesSeeTheNewBytesAndNoCopyStays) {
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<fs::path>{"database.txt", "link"}));
 }
 
+// Room on the disk for one more copy of the file, not two: the copy of the new bytes gives way
+// to the copy of the old ones, which the write cannot do without.
+TEST(InPlaceWrite, RoomForOneCopyGoesToTheOldBytes) {
+    std::string whyNot;
+    auto mount = testing_support::TmpfsMount::Create(whyNot, "64k");
+    if (!mount) GTEST_SKIP() << whyNot;
+    std::string old;
+    while (old.size() < 22 * 1024) old += "条目" + std::to_string(old.size()) + "|1X1||0000000000000000\r\n";
+    const std::string text = old + "新|1X1||00\r\n";
+    const fs::path path = core::DatabasePath(mount->Path());
+    PutFile(path, old);
+    fs::create_hard_link(path, mount->Path() / "link");
+    core::DatabaseWriteOptions options;
+    options.OldBytes = old;
+
+    const core::DatabaseWrite write = core::WriteDatabaseFile(path, text, options);
+
+    EXPECT_EQ(write.Result, core::DatabaseWrite::Outcome::Written) << write.Error.Detail;
+    EXPECT_TRUE(ReadText(mount->Path() / "link") == text);  // 22 KiB, not worth printing
+    EXPECT_EQ(FilesIn(mount->Path()), (std::vector<fs::path>{"database.txt", "link"}));
+}
+
 // Nowhere to keep the old bytes (database.txt.old taken by a folder, no spare place): the
 // write does not begin.
 TEST(InPlaceWrite, WithoutACopyOfTheOldBytesNothingIsWritten) {
