@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <string>
@@ -145,12 +146,65 @@ void SaveChange32766(benchmark::State& state, bool changedOutside) {
 void SaveChange32766(benchmark::State& state) { SaveChange32766(state, false); }
 void SaveChangeMergingOutsideChange32766(benchmark::State& state) { SaveChange32766(state, true); }
 
+// The same through a second hard link: each save writes in place, after the copies of the old
+// bytes and of the new ones.
+void SaveChangeInPlace32766(benchmark::State& state) {
+    MakeApplication();
+    const BenchFolder folder;
+    const fs::path path = core::DatabasePath(folder.Path());
+    if (core::SaveDatabase(path, Entries(), {}, false).Error) state.SkipWithError("cannot write the sample");
+    fs::create_hard_link(path, folder.Path() / "second link");
+    document::ItemDatabase database(folder.Path());
+    database.Open([] { return false; });
+    const core::DatabaseEntry added{"新条目", "1X1", "基准", "1000A0000500F87CEF03"};
+    bool add = true;
+    for (auto _ : state) {
+        const core::files::FileError error = add ? database.Add(added) : database.Remove(0);
+        if (error) state.SkipWithError(error.Detail.c_str());
+        add = !add;
+    }
+}
+
+// An undo, then a redo, of an entry added to 32,766, each merged into the file and saved.
+void UndoRedo32766(benchmark::State& state) {
+    MakeApplication();
+    const BenchFolder folder;
+    if (core::SaveDatabase(core::DatabasePath(folder.Path()), Entries(), {}, false).Error) {
+        state.SkipWithError("cannot write the sample");
+    }
+    document::ItemDatabase database(folder.Path());
+    database.Open([] { return false; });
+    if (database.Add({"新条目", "1X1", "基准", "1000A0000500F87CEF03"})) state.SkipWithError("cannot add");
+    bool undo = true;
+    for (auto _ : state) {
+        const document::StepOutcome outcome = undo ? database.Undo() : database.Redo();
+        if (!outcome.Taken || outcome.Error) state.SkipWithError("the step was not taken");
+        undo = !undo;
+    }
+}
+
 // The merge alone: one line added on each side of 32,766.
 void Merge3Database32766(benchmark::State& state) {
     const std::vector<std::string_view> base = core::SplitDatabaseLines(Text(), core::LineEnds::CrLf);
     std::vector<std::string_view> ours = base, theirs = base;
     ours.insert(ours.begin() + 100, "ours|1X1||00");
     theirs.push_back("theirs|1X1||00");
+    for (auto _ : state) benchmark::DoNotOptimize(core::Merge3(base, ours, theirs).data());
+}
+
+// Another program rewrote all of a 200,000-line file meanwhile: every line changed (0), or every
+// line kept but in reverse order (1). Either merge stays bounded in time.
+void Merge3Rewritten200000(benchmark::State& state) {
+    std::vector<std::string> baseText, theirsText;
+    for (int i = 0; i < 200000; ++i) {
+        baseText.push_back("条目" + std::to_string(i) + "|1X1||00");
+        theirsText.push_back(state.range(0) == 0 ? "改过" + std::to_string(i) + "|1X1||00" : baseText.back());
+    }
+    if (state.range(0) == 1) std::ranges::reverse(theirsText);
+    const std::vector<std::string_view> base(baseText.begin(), baseText.end());
+    const std::vector<std::string_view> theirs(theirsText.begin(), theirsText.end());
+    std::vector<std::string_view> ours = base;
+    ours.insert(ours.begin() + 100, "ours|1X1||00");
     for (auto _ : state) benchmark::DoNotOptimize(core::Merge3(base, ours, theirs).data());
 }
 
@@ -164,6 +218,9 @@ BENCHMARK(LoadDatabase32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(OpenDatabase32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(SaveDatabase32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(Merge3Database32766)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveChangeInPlace32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(UndoRedo32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(Merge3Rewritten200000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveChange32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(SaveChangeMergingOutsideChange32766)->Unit(benchmark::kMillisecond)->Repetitions(5);
 

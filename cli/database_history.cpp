@@ -14,12 +14,19 @@ ExitCode TakeStep(const Invocation& invocation, const Context& context, Streams&
     const document::StepOutcome outcome = undo ? database->Undo() : database->Redo();
     // Written but not confirmed on disk is said too, as every database command says it.
     if (outcome.Error) return DatabaseSaved(streams, *database, outcome.Error);
+    const QString label = document::LabelShown(outcome.Label);
+    const QString notTaken = document::messages::DatabaseStepNotTaken(undo, label, outcome);
+    if (outcome.Refusal != document::StepRefusal::None) return Fail(streams, ExitCode::Refused, notTaken);
+    if (!notTaken.isEmpty()) {
+        streams.Err += notTaken.toStdString() + '\n';
+        return ExitCode::Ok;
+    }
     if (!outcome.Taken) {
         const QString none = undo ? QStringLiteral("没有可以撤销的修改：%1") : QStringLiteral("没有可以重做的修改：%1");
         return Fail(streams, ExitCode::Refused, none.arg(Shown(database->Path())));
     }
     const QString done = undo ? QStringLiteral("已撤销：%1") : QStringLiteral("已重做：%1");
-    streams.Err += done.arg(document::LabelShown(outcome.Label)).toStdString() + '\n';
+    streams.Err += done.arg(label).toStdString() + '\n';
     return ExitCode::Ok;
 }
 

@@ -84,6 +84,13 @@ bool SameView(std::string_view a, std::string_view b) { return a.data() == b.dat
 // a == b, told at once for two views of the same bytes.
 bool SameBytes(std::string_view a, std::string_view b) { return SameView(a, b) || a == b; }
 
+std::vector<std::string_view> LineBytes(const core::DatabaseLines& lines) {
+    std::vector<std::string_view> bytes;
+    bytes.reserve(lines.Lines.size());
+    for (const core::DatabaseLine& line : lines.Lines) bytes.push_back(line.Bytes);
+    return bytes;
+}
+
 StepOutcome Refused(SaveError error) {
     StepOutcome outcome;
     outcome.Error = std::move(error);
@@ -395,10 +402,24 @@ StepOutcome ItemDatabase::TakeStep(core::backup::StepDirection direction) {
     }
     // The step's change merged with the list, whose lines keep their places where both changed
     // one: the list stands for the file.
-    lines_ = Merge(step->From, core::SharedText::Adopt(std::string(step->To)), ListSide::Theirs);
-    lines_.DropUnusedTexts();
+    const std::vector<std::string_view> from = core::SplitDatabaseLines(step->From, lineEnds_);
+    const core::SharedText to = core::SharedText::Adopt(std::string(step->To));
+    const std::vector<std::string_view> toLines = core::SplitDatabaseLines(to.View(), lineEnds_);
+    core::DatabaseLines merged = Merge(from, to, toLines, ListSide::Theirs);
     StepOutcome outcome;
     outcome.Label = step->Label;
+    // A merge that lost the step's lines among the file's changes would write nothing of it and
+    // still move the cursor: the next redo would then add its lines once more.
+    const std::vector<std::string_view> listLines = LineBytes(lines_);
+    const std::vector<std::string_view> mergedLines = LineBytes(merged);
+    if (!core::HoldsChange(from, toLines, listLines, mergedLines)) {
+        outcome.Refusal = StepRefusal::ChangeNotFound;
+        if (tookOutside) emit changedOutside();
+        return outcome;
+    }
+    outcome.ChangedNothing = std::ranges::equal(listLines, mergedLines);
+    lines_ = std::move(merged);
+    lines_.DropUnusedTexts();
     stepTaken_ = std::move(step);
     outcome.Error = SaveLocked();
     outcome.Taken = !outcome.Error || outcome.Error.Problem == SaveProblem::NotSynced;

@@ -98,11 +98,19 @@ inline constexpr char kMerge[] = "合并";
 inline constexpr char kRemoveDuplicates[] = "删除重复";
 }  // namespace database_steps
 
+// Why an undo or a redo wrote nothing though the history had a step.
+enum class StepRefusal {
+    None,
+    ChangeNotFound,  // the merge with the file as it is now would not hold the step's change
+};
+
 // What became of an undo or a redo.
 struct StepOutcome {
     SaveError Error;
-    bool Taken = false;  // false with no error: nothing to take back or bring back
-    std::string Label;   // the change taken back or brought back
+    bool Taken = false;  // false with no error and no refusal: nothing to take back or bring back
+    std::string Label;   // the change taken back or brought back (or refused)
+    StepRefusal Refusal = StepRefusal::None;  // nothing written, the history's cursor where it was
+    bool ChangedNothing = false;  // taken, but the file already was as the step leaves it
 };
 
 // What became of an edit.

@@ -121,12 +121,28 @@ QString InterruptedDatabaseSave(const QString& path, const core::DatabaseRecover
     const QString head = QStringLiteral("上次保存物品数据库时程序被中断：%1\n").arg(path);
     switch (recovery.Result) {
         case core::DatabaseRecovery::Outcome::Nothing: return {};
-        case core::DatabaseRecovery::Outcome::PutBack:
+        case core::DatabaseRecovery::Outcome::PutBack: {
             if (recovery.KeptAt.empty()) return head + QStringLiteral("已恢复为那次保存之前的内容。");
-            return head + QStringLiteral("已恢复为那次保存之前的内容；中断时文件里的内容另存为：%1").arg(Shown(recovery.KeptAt));
+            const QString late = recovery.LateLines == 0
+                                     ? QString()
+                                     : QStringLiteral("\n中断之后其他程序添加的%1行已保留在文件末尾。").arg(recovery.LateLines);
+            return head + QStringLiteral("已恢复为那次保存之前的内容；中断时文件里的内容另存为：%1").arg(Shown(recovery.KeptAt)) + late;
+        }
         case core::DatabaseRecovery::Outcome::Failed:
             return head + QStringLiteral("无法恢复（%1），文件可能已损坏。那次保存之前的内容保存在：%2")
                               .arg(Reason(recovery.Error), Shown(recovery.OldCopy));
+    }
+    return {};
+}
+
+QString DatabaseStepNotTaken(bool undo, const QString& label, const StepOutcome& outcome) {
+    if (outcome.Refusal == StepRefusal::ChangeNotFound) {
+        return (undo ? QStringLiteral("无法撤销“%1”：文件中已找不到这一步的修改") : QStringLiteral("无法重做“%1”：文件中已找不到这一步的修改"))
+            .arg(label);
+    }
+    if (outcome.Taken && outcome.ChangedNothing) {
+        return (undo ? QStringLiteral("无需撤销“%1”：文件中已没有这一步的修改") : QStringLiteral("无需重做“%1”：文件中已有这一步的修改"))
+            .arg(label);
     }
     return {};
 }

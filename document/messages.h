@@ -15,6 +15,7 @@
 
 namespace document {
 struct SaveError;
+struct StepOutcome;
 struct OtherDatabase;
 }
 
@@ -60,6 +61,9 @@ QString DatabaseHistoryNotRecorded(const QString& path, const SaveError& error);
 QString DatabaseNotText(const QString& path);
 // Start-up finished a save that a kill stopped half-way; empty when there was none.
 QString InterruptedDatabaseSave(const QString& path, const core::DatabaseRecovery& recovery);
+// An undo (or a redo) of the database's step label that wrote nothing, or found nothing left to
+// write: why; empty for one that changed the file.
+QString DatabaseStepNotTaken(bool undo, const QString& label, const StepOutcome& outcome);
 
 // Another player's database merged in: how many entries are added, how many were there already
 // (or repeated in that file).

@@ -37,6 +37,10 @@ std::filesystem::path DatabaseBackupPath(const std::filesystem::path& databaseFi
 // that refuses new names), the bytes it writes over, durable before the write begins.
 std::filesystem::path DatabaseOldCopyPath(const std::filesystem::path& databaseFile);
 
+// database.txt.new: beside database.txt.old while a save writes in place, the bytes it writes;
+// after a kill it tells what the save had written from what another program appended since.
+std::filesystem::path DatabaseNewCopyPath(const std::filesystem::path& databaseFile);
+
 struct DatabaseWriteOptions {
     // database.txt.bak is first replaced by these bytes (the first save of a run).
     std::optional<std::string_view> BackupFirst;
@@ -71,7 +75,8 @@ struct DatabaseWrite {
 // cannot exist and the save goes ahead without it). An in-place write begins only once
 // OldBytes are durable in database.txt.old (or SpareOldCopy), which is removed when the write
 // is done or the old bytes are back; a copy left behind tells RecoverInterruptedWrite that a
-// kill stopped the write.
+// kill stopped the write. The text being written goes first to database.txt.new (beside the
+// copy of the old bytes, wherever that went), for RecoverInterruptedWrite.
 DatabaseWrite WriteDatabaseFile(const std::filesystem::path& databaseFile, std::string_view text,
                                 const DatabaseWriteOptions& options);
 
@@ -83,6 +88,7 @@ struct DatabaseRecovery {
     };
     Outcome Result = Outcome::Nothing;
     std::filesystem::path KeptAt;
+    int LateLines = 0;  // lines appended after the kill, kept after the old bytes
     std::filesystem::path OldCopy;
     files::FileError Error;
 };
@@ -91,7 +97,9 @@ struct DatabaseRecovery {
 // (database.txt.old, else spareOldCopy). The write may have ended or not: when the file holds
 // other bytes than the copy, they are kept in database.txt.interrupted (or .interrupted.1, ...)
 // beside the copy, and the old bytes are written back in place, so that the file is again as
-// it was before that save and nothing it held is lost. Call it holding the database's lock.
+// it was before that save and nothing it held is lost. Lines another program appended after
+// the kill (told by the copy of what the save was writing, database.txt.new) stay in the file,
+// after the old bytes. Call it holding the database's lock.
 DatabaseRecovery RecoverInterruptedWrite(const std::filesystem::path& databaseFile,
                                          const std::filesystem::path& spareOldCopy);
 

@@ -30,4 +30,13 @@ std::vector<std::string_view> Merge3(std::span<const std::string_view> base, std
 std::vector<MergedLine> Merge3Lines(std::span<const std::string_view> base, std::span<const std::string_view> ours,
                                     std::span<const std::string_view> theirs);
 
+// Whether after, a merge of the change from → to into before, holds that change. Only the lines
+// whose count the change alters are looked at, each by its count: after must hold at least
+// min(count in before + copies the change adds, count in to) of a line the change adds, and
+// at most max(count in before - copies the change takes out, count in to) of a line it takes
+// out. So a change that before already holds (or had already taken out) still counts as held,
+// but a line the merge could not find to take out, or left out where it should come back, does not.
+bool HoldsChange(std::span<const std::string_view> from, std::span<const std::string_view> to,
+                 std::span<const std::string_view> before, std::span<const std::string_view> after);
+
 }  // namespace core

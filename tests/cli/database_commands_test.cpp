@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <fstream>
+#include <string>
 
 #include "cli_process.h"
 
@@ -184,6 +186,87 @@ TEST(DatabaseCommandsTest, RefusedEditsWriteNothing) {
     const CliProcess qx;
     const fs::path database = qx.WriteFile("refused.txt", "甲|1X1|一|AA\r\n乙|2X2|二|BB\r\n");
     ExpectRefused(qx, {"db", "edit", "--db", Arg(database)}, database, cases);
+}
+
+// How often line stands in text as a whole line.
+int CountLines(const std::string& text, const std::string& line) {
+    int count = 0;
+    for (std::size_t at = 0; (at = text.find(line + "\r\n", at)) != std::string::npos; at += line.size()) {
+        if (at == 0 || text[at - 1] == '\n') ++count;
+    }
+    return count;
+}
+
+void Append(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary | std::ios::app) << text; }
+
+// Another program appends a line before each undo and redo of an added entry, past the 1,000
+// lines of file the edit search follows: each undo takes the entry out, each redo puts one back.
+TEST(DatabaseCommandsTest, UndoAndRedoBetweenAppendsNeverCopyAnEntry) {
+    const CliProcess qx;
+    const std::string entry = "盾|2X3||2000A0000500F8";
+    ASSERT_EQ(qx.Run({"db", "add", "--name", "盾", "--size", "2x3", "--data", "2000A0000500F8"}).Code, 0);
+    std::string appended;
+    for (int i = 0; i < 1000; ++i) appended += "外部" + std::to_string(i) + "|1X1||00\r\n";
+    Append(qx.Database(), appended);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        Append(qx.Database(), "又一行" + std::to_string(round) + "|1X1||00\r\n");
+        const Finished undone = qx.Run({"db", "undo"});
+        EXPECT_EQ(undone.Code, 0) << undone.Err;
+        EXPECT_EQ(undone.Err, "已撤销：添加\n");
+        EXPECT_EQ(CountLines(FileText(qx.Database()), entry), 0);
+        const Finished redone = qx.Run({"db", "redo"});
+        EXPECT_EQ(redone.Code, 0) << redone.Err;
+        EXPECT_EQ(redone.Err, "已重做：添加\n");
+        EXPECT_EQ(CountLines(FileText(qx.Database()), entry), 1);
+    }
+    const std::string text = FileText(qx.Database());
+    EXPECT_EQ(CountLines(text, "外部999|1X1||00"), 1);
+    EXPECT_EQ(CountLines(text, "又一行3|1X1||00"), 1);
+}
+
+// The same entry added twice, then moved by another program among more lines than the merge
+// can match: which copy the undo should take out cannot be told, so it takes out none, says so
+// and leaves the history where it was.
+TEST(DatabaseCommandsTest, AnUndoWhoseChangeTheFileNoLongerShowsIsRefused) {
+    const CliProcess qx;
+    const fs::path database = qx.WriteFile("数据库.txt", "甲|1X1||AA\r\n");
+    const QStringList add = {"db", "add", "--db", Arg(database), "--name", "盾", "--size", "2x3", "--data", "20"};
+    ASSERT_EQ(qx.Run(add).Code, 0);
+    ASSERT_EQ(qx.Run(add).Code, 0);
+    std::string moved = "甲|1X1||AA\r\n";
+    for (int i = 0; i < 600; ++i) moved += "前" + std::to_string(i) + "|1X1||00\r\n";
+    moved += "盾|2X3||20\r\n";
+    for (int i = 0; i < 600; ++i) moved += "后" + std::to_string(i) + "|1X1||00\r\n";
+    moved += "盾|2X3||20\r\n末|1X1||00\r\n";
+    qx.WriteFile("数据库.txt", moved);
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const Finished refused = qx.Run({"db", "undo", "--db", Arg(database)});
+        EXPECT_EQ(refused.Code, 4);
+        EXPECT_EQ(refused.Err, "无法撤销“添加”：文件中已找不到这一步的修改\n");
+        EXPECT_EQ(FileText(database), moved);
+    }
+    EXPECT_EQ(qx.Run({"db", "redo", "--db", Arg(database)}).Code, 4);  // the cursor did not move
+}
+
+// A text editor already took the entry out (and added one of its own, so that the file is not
+// the state before the step, which would read as a step that never reached the file): the undo
+// has nothing to write and says so, not that it took the change back; the step is still passed,
+// so that redo brings the entry back.
+TEST(DatabaseCommandsTest, AnUndoWithNothingLeftToWriteSaysSo) {
+    const CliProcess qx;
+    const fs::path database = qx.WriteFile("数据库.txt", "甲|1X1||AA\r\n");
+    ASSERT_EQ(qx.Run({"db", "add", "--db", Arg(database), "--name", "盾", "--size", "2x3", "--data", "20"}).Code, 0);
+    qx.WriteFile("数据库.txt", "甲|1X1||AA\r\n乙|1X1||BB\r\n");
+
+    const Finished undone = qx.Run({"db", "undo", "--db", Arg(database)});
+    EXPECT_EQ(undone.Code, 0) << undone.Err;
+    EXPECT_EQ(undone.Err, "无需撤销“添加”：文件中已没有这一步的修改\n");
+    EXPECT_EQ(FileText(database), "甲|1X1||AA\r\n乙|1X1||BB\r\n");
+    const Finished redone = qx.Run({"db", "redo", "--db", Arg(database)});
+    EXPECT_EQ(redone.Err, "已重做：添加\n");
+    EXPECT_EQ(FileText(database), "甲|1X1||AA\r\n乙|1X1||BB\r\n盾|2X3||20\r\n");
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ private slots:
 
         dir.Write("database.txt", EditedOutside(changed.toStdString()));
         const document::StepOutcome undone = database.Undo();
-        QVERIFY(undone.Taken && !undone.Error);
+        QVERIFY(undone.Taken && !undone.Error && !undone.ChangedNothing);
         QCOMPARE(QString::fromStdString(undone.Label), label);
         QCOMPARE(FileText(database.Path()), EditedOutside(kStart));
         QVERIFY(database.Entries() == core::ParseDatabaseText(EditedOutside(kStart)));
@@ -159,9 +159,11 @@ private slots:
         QVERIFY(!database.Add({"戊", "1X1", "", "EE"}));
         const std::string withComment = kStart + "# 戊已删除\r\n";
         dir.Write("database.txt", withComment);
-        QVERIFY(database.Undo().Taken);
+        const document::StepOutcome undone = database.Undo();
+        QVERIFY(undone.Taken && undone.ChangedNothing);
         QCOMPARE(FileText(database.Path()), withComment);
-        QVERIFY(database.Redo().Taken);
+        const document::StepOutcome redone = database.Redo();
+        QVERIFY(redone.Taken && !redone.ChangedNothing);
         QCOMPARE(FileText(database.Path()), withComment + "戊|1X1||EE\r\n");
     }
 };

@@ -162,7 +162,7 @@ TEST_P(CrashLoop, EveryKillLeavesTheOldOrTheNewContent) {
     for (const auto& entry : fs::directory_iterator(dir.Path())) {
         const fs::path name = entry.path().filename();
         leftovers += name != GetParam().fileName && name != backup.filename() && name != "second link" && name != "data" &&
-                     name != "database.txt.old" && name != "database.txt.interrupted";
+                     name != "database.txt.old" && name != "database.txt.new" && name != "database.txt.interrupted";
     }
     std::cout << GetParam().mode << ": " << kills << " kills in " << seconds << " s, " << statesSeen.size()
               << " different states seen, " << cutShort << " cut short and put back from the backup, " << leftovers

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <iostream>
 #include <tuple>
 
@@ -212,6 +213,41 @@ TEST_P(DatabaseCrashPoints, WritesIntoTheFileThatAllFailNameTheCopy) {
         EXPECT_EQ(run.ExitCode, 0) << run.Err;
     }
     Check(run, "every write to the file fails");
+}
+
+// db add killed at each file-changing call, then another program appends a line before the next
+// run (db list): the line stays in database.txt, after the entries from before the add (or with
+// the add, when it was done). A write in place that the next run puts back keeps what the file
+// held then, the line included, in database.txt.interrupted.
+TEST_P(DatabaseCrashPoints, ALineAppendedAfterAKillStaysInTheFile) {
+    Prepare();
+    const std::vector<testing_support::StracePoints::Point> points = Points().Points();
+    ASSERT_FALSE(points.empty());
+    const std::string late = "外部|1X1||EE\r\n";
+    int putBack = 0;
+    for (const auto& point : points) {
+        Prepare();
+        const testing_support::StracedRun run = Points().Run(point.Syscall, point.N);
+        if (run.InRuntimeProbe()) continue;
+        SCOPED_TRACE(point.Syscall.toStdString() + " #" + std::to_string(point.N) + " err: " + run.Err);
+        std::ofstream(file_, std::ios::binary | std::ios::app) << late;
+
+        ASSERT_EQ(Run({"db", "list", "--db", ToQString(file_)}), 0);
+        const std::string next = Text(file_);
+        ASSERT_TRUE(next == kBefore + late || next == kAfter + late) << "the next run left: " << next;
+        if (GetParam().linked) {
+            ASSERT_EQ(Text(dir_.Path() / "second link"), next) << "the links split";
+        }
+        const fs::path kept = dir_.Path() / "database.txt.interrupted";
+        if (fs::exists(kept)) {
+            ++putBack;
+            ASSERT_TRUE(Text(kept).ends_with(late));
+        }
+        ASSERT_FALSE(fs::exists(dir_.Path() / "database.txt.old"));
+        ASSERT_FALSE(fs::exists(dir_.Path() / "database.txt.new"));
+    }
+    // In place, the kills after the write and before its copy goes are put back.
+    EXPECT_EQ(putBack > 0, GetParam().linked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, DatabaseCrashPoints,

@@ -4,6 +4,9 @@
 #include <QAction>
 #include <QTabBar>
 
+#include "document/step_summary.h"
+#include "ui/common/messages.h"
+#include "ui/common/user_dialogs.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/row_list_view.h"
 
@@ -49,6 +52,8 @@ void Form1::TakeDatabaseStep(bool undo) {
     const document::StepOutcome outcome = undo ? database_.Undo() : database_.Redo();
     ShowDatabaseAsSaved();
     TellDatabaseSaveFailed(outcome.Error);
+    const QString notTaken = document::messages::DatabaseStepNotTaken(undo, document::LabelShown(outcome.Label), outcome);
+    if (!notTaken.isEmpty()) dialogs_.ShowMessage(this, notTaken, messages::kNoTitle);
 }
 
 }  // namespace ui

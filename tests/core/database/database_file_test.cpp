@@ -352,6 +352,28 @@ TEST(InPlaceWrite, ThroughASecondLinkBothNamesSeeTheNewBytesAndNoCopyStays) {
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<fs::path>{"database.txt", "link"}));
 }
 
+// Room on the disk for one more copy of the file, not two: the copy of the new bytes gives way
+// to the copy of the old ones, which the write cannot do without.
+TEST(InPlaceWrite, RoomForOneCopyGoesToTheOldBytes) {
+    std::string whyNot;
+    auto mount = testing_support::TmpfsMount::Create(whyNot, "64k");
+    if (!mount) GTEST_SKIP() << whyNot;
+    std::string old;
+    while (old.size() < 22 * 1024) old += "条目" + std::to_string(old.size()) + "|1X1||0000000000000000\r\n";
+    const std::string text = old + "新|1X1||00\r\n";
+    const fs::path path = core::DatabasePath(mount->Path());
+    PutFile(path, old);
+    fs::create_hard_link(path, mount->Path() / "link");
+    core::DatabaseWriteOptions options;
+    options.OldBytes = old;
+
+    const core::DatabaseWrite write = core::WriteDatabaseFile(path, text, options);
+
+    EXPECT_EQ(write.Result, core::DatabaseWrite::Outcome::Written) << write.Error.Detail;
+    EXPECT_TRUE(ReadText(mount->Path() / "link") == text);  // 22 KiB, not worth printing
+    EXPECT_EQ(FilesIn(mount->Path()), (std::vector<fs::path>{"database.txt", "link"}));
+}
+
 // Nowhere to keep the old bytes (database.txt.old taken by a folder, no spare place): the
 // write does not begin.
 TEST(InPlaceWrite, WithoutACopyOfTheOldBytesNothingIsWritten) {
@@ -464,5 +486,62 @@ TEST(Recovery, WithoutACopyLeavesEverythingAsItIs) {
     EXPECT_EQ(recovery.KeptAt, spare.Path() / "database-0.interrupted");
     EXPECT_FALSE(fs::exists(spare.Path() / "database-0.old"));
 }
+
+// A write in place stopped by a kill, then a line appended by another program before the next
+// run: the old bytes go back with the appended line after them. database.txt.new, the copy of
+// what the write was writing, tells the two apart; the file as found is kept whole as before.
+struct LateLineCase {
+    const char* name;
+    std::string old;
+    std::optional<std::string> written;  // database.txt.new; nothing: no such copy
+    std::string file;
+    std::string recovered;
+    int lateLines;
+    friend void PrintTo(const LateLineCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const std::string kLate = "外|1X1||EE\r\n";
+const std::string kEdited = "甲|2X2|改|AB\r\n乙|2X2|二|BB\r\n";  // kOld's first line edited
+const std::string kFirstRemoved = "乙|2X2|二|BB\r\n丙|1X1||CC\r\n";  // kNew without its first line
+
+class RecoveryWithLateLines : public testing::TestWithParam<LateLineCase> {};
+
+TEST_P(RecoveryWithLateLines, KeepsTheLinesAppendedAfterTheKill) {
+    const LateLineCase& c = GetParam();
+    testing_support::ScratchDir dir;
+    const fs::path path = dir.Write("database.txt", c.file);
+    fs::create_hard_link(path, dir.Path() / "link");
+    dir.Write("database.txt.old", c.old);
+    if (c.written) dir.Write("database.txt.new", *c.written);
+
+    const core::DatabaseRecovery recovery = core::RecoverInterruptedWrite(path, {});
+
+    EXPECT_EQ(recovery.Result, core::DatabaseRecovery::Outcome::PutBack);
+    EXPECT_EQ(ReadText(path), c.recovered);
+    EXPECT_EQ(ReadText(dir.Path() / "link"), c.recovered);
+    EXPECT_EQ(recovery.LateLines, c.lateLines);
+    EXPECT_EQ(ReadText(recovery.KeptAt), c.file);
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<fs::path>{"database.txt", "database.txt.interrupted", "link"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecoveryWithLateLines,
+    testing::Values(
+        LateLineCase{"written_then_appended", kOld, kNew, kNew + kLate, kOld + kLate, 1},
+        LateLineCase{"written_nothing_appended", kOld, kNew, kNew, kOld, 0},
+        LateLineCase{"cut_short_past_the_old_end", kOld, kNew, kNew.substr(0, kOld.size() + 4) + kLate, kOld + kLate, 1},
+        LateLineCase{"cut_short_inside_a_line", kOld, kEdited, kEdited.substr(0, 6) + kOld.substr(6) + kLate,
+                     kOld + kLate, 1},
+        LateLineCase{"shorter_text_not_yet_cut", kNew, kFirstRemoved, kFirstRemoved + kNew.substr(kFirstRemoved.size()) + kLate,
+                     kNew + kLate, 1},
+        LateLineCase{"killed_before_the_write", kOld, kNew, kOld + kLate + kLate, kOld + kLate + kLate, 2},
+        LateLineCase{"old_bytes_without_a_line_end", "甲|1X1||AA", "甲|1X1||AA\r\n丙|1X1||CC\r\n",
+                     "甲|1X1||AA\r\n丙|1X1||CC\r\n" + kLate, "甲|1X1||AA\r\n" + kLate, 1},
+        // Another program rewrote the file since: its lines that neither the old bytes nor the
+        // write hold are kept, at the end.
+        LateLineCase{"rewritten_since", kOld, kNew, "# 编辑过\r\n" + kNew, kOld + "# 编辑过\r\n", 1},
+        // A copy left by an earlier version of the tool, without the new bytes beside it.
+        LateLineCase{"no_copy_of_the_new_bytes", kOld, std::nullopt, kNew + kLate, kOld, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

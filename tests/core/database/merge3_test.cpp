@@ -73,4 +73,88 @@ TEST(Merge, AFileRewrittenWholeKeepsEveryLineOfBothSides) {
     EXPECT_NE(std::find(merged.begin(), merged.end(), "new"), merged.end());
 }
 
+// An entry taken back (an undo: the step's after state is the base, its before state ours) while
+// another program changed this many lines around it in the file. The edit search gives up beyond
+// 1,000 edits (a line added is one, a line rewritten two); the entry is still found by its line,
+// which occurs once on each side.
+struct AroundCase {
+    const char* name;
+    int changed;  // lines, half before the entry and half after it
+    bool edited;  // the file's lines around the entry rewritten, else lines added around it
+    friend void PrintTo(const AroundCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MergeAroundAnEntry : public testing::TestWithParam<AroundCase> {};
+
+TEST_P(MergeAroundAnEntry, TakesTheEntryOutOfTheFileWhateverChangedAroundIt) {
+    const AroundCase& c = GetParam();
+    const int context = c.edited ? c.changed : 3;  // lines before and after the entry in base
+    std::vector<std::string> baseText, fileText;
+    for (int i = 0; i < context; ++i) baseText.push_back("前" + std::to_string(i) + "|1X1||00");
+    baseText.push_back("撤销的条目|1X1||EE");
+    for (int i = 0; i < context; ++i) baseText.push_back("后" + std::to_string(i) + "|1X1||00");
+    if (c.edited) {
+        // Every line within changed/2 of the entry rewritten, on both sides of it.
+        fileText = baseText;
+        for (int i = 0; i < c.changed / 2; ++i) fileText[static_cast<std::size_t>(context - 1 - i)] += " 改";
+        for (int i = 0; i < c.changed - c.changed / 2; ++i) fileText[static_cast<std::size_t>(context + 1 + i)] += " 改";
+    } else {
+        fileText.assign(baseText.begin(), baseText.begin() + context);
+        for (int i = 0; i < c.changed / 2; ++i) fileText.push_back("新前" + std::to_string(i) + "|1X1||00");
+        fileText.push_back(baseText[static_cast<std::size_t>(context)]);
+        for (int i = 0; i < c.changed - c.changed / 2; ++i) fileText.push_back("新后" + std::to_string(i) + "|1X1||00");
+        fileText.insert(fileText.end(), baseText.begin() + context + 1, baseText.end());
+    }
+    const Lines base(baseText.begin(), baseText.end());
+    Lines before = base;
+    before.erase(before.begin() + context);
+    const Lines file(fileText.begin(), fileText.end());
+    Lines expected = file;
+    std::erase(expected, "撤销的条目|1X1||EE");
+
+    const Lines merged = core::Merge3(base, before, file);
+
+    EXPECT_EQ(merged, expected);
+    EXPECT_TRUE(core::HoldsChange(base, before, file, merged));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, MergeAroundAnEntry,
+                         testing::Values(AroundCase{"added_999", 999, false}, AroundCase{"added_1000", 1000, false},
+                                         AroundCase{"added_1001", 1001, false}, AroundCase{"added_5000", 5000, false},
+                                         AroundCase{"edited_500", 500, true}, AroundCase{"edited_2500", 2500, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Whether a merge holds a step's change (from -> to) made into before: each line the step adds
+// or takes out is counted.
+struct HoldsCase {
+    const char* name;
+    Lines from, to, before, after;
+    bool held;
+    friend void PrintTo(const HoldsCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class HoldsChange : public testing::TestWithParam<HoldsCase> {};
+
+TEST_P(HoldsChange, CountsTheLinesTheStepAddsAndTakesOut) {
+    const HoldsCase& c = GetParam();
+    EXPECT_EQ(core::HoldsChange(c.from, c.to, c.before, c.after), c.held);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HoldsChange,
+    testing::Values(
+        HoldsCase{"no_change", {"a"}, {"a"}, {"a", "x"}, {"a", "x"}, true},
+        HoldsCase{"line_taken_out", {"a", "x"}, {"a"}, {"a", "x", "n"}, {"a", "n"}, true},
+        HoldsCase{"line_still_there", {"a", "x"}, {"a"}, {"a", "n", "x"}, {"a", "n", "x"}, false},
+        HoldsCase{"line_already_gone", {"a", "x"}, {"a"}, {"a", "n"}, {"a", "n"}, true},
+        HoldsCase{"one_of_two_copies_taken_out", {"a", "x", "x"}, {"a", "x"}, {"x", "a", "x", "x"}, {"x", "a", "x"}, true},
+        HoldsCase{"every_copy_left", {"a", "x", "x"}, {"a", "x"}, {"x", "a", "x", "x"}, {"x", "a", "x", "x"}, false},
+        HoldsCase{"line_brought_back", {"a"}, {"a", "x"}, {"a", "n"}, {"a", "n", "x"}, true},
+        HoldsCase{"line_not_brought_back", {"a"}, {"a", "x"}, {"a", "n"}, {"a", "n"}, false},
+        HoldsCase{"line_already_back", {"a"}, {"a", "x"}, {"x", "a"}, {"x", "a"}, true},
+        HoldsCase{"second_copy_not_brought_back", {"a", "x"}, {"a", "x", "x"}, {"a", "x"}, {"a", "x"}, false},
+        HoldsCase{"line_changed", {"a", "b1"}, {"a", "b2"}, {"a", "b1", "n"}, {"a", "b2", "n"}, true},
+        HoldsCase{"line_changed_only_half", {"a", "b1"}, {"a", "b2"}, {"a", "b1", "n"}, {"a", "b1", "b2", "n"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -182,6 +182,32 @@ private slots:
         QCOMPARE(ReadBytes(stashPath), stash);
         QCOMPARE(f.DatabaseRowCount(), 2);
     }
+
+    // An undo whose change the file no longer shows in a way the merge can find (the same entry
+    // added twice by another program of the tool, then moved apart among many lines) is refused
+    // with the reason, and the history stays where it was.
+    void aDatabaseUndoThatCannotTakeItsStepBackSaysWhy() {
+        MainWindowFixture f(std::string("甲|1X1||AA\r\n"));
+        const auto database = f.dir.Path() / "database.txt";
+        document::ItemDatabase commandLine(database.parent_path());
+        commandLine.Open([] { return false; });
+        QVERIFY(!commandLine.Add({"盾", "2X3", "", "20"}));
+        QVERIFY(!commandLine.Add({"盾", "2X3", "", "20"}));
+        std::string moved = "甲|1X1||AA\r\n";
+        for (int i = 0; i < 600; ++i) moved += "前" + std::to_string(i) + "|1X1||00\r\n";
+        moved += "盾|2X3||20\r\n";
+        for (int i = 0; i < 600; ++i) moved += "后" + std::to_string(i) + "|1X1||00\r\n";
+        moved += "盾|2X3||20\r\n末|1X1||00\r\n";
+        f.dir.Write("database.txt", moved);
+
+        f.window->ShowPage(ui::Page::Database);
+        QVERIFY(f.window->Act_undoDatabase->isEnabled());
+        f.window->Act_undoDatabase->trigger();
+        QCOMPARE(f.LastMessage(), QStringLiteral("无法撤销“添加”：文件中已找不到这一步的修改"));
+        QCOMPARE(FileText(database), moved);
+        QVERIFY(f.window->Act_undoDatabase->isEnabled());
+        QVERIFY(!f.window->Act_redoDatabase->isEnabled());
+    }
 };
 
 QTEST_MAIN(CollectionTest)

@@ -376,6 +376,28 @@ private slots:
         QVERIFY(!std::filesystem::exists(dir.Path() / "database.txt.old"));
     }
 
+    // The same, with a line another program appended after the kill: the line stays in the file,
+    // and the message says so.
+    void startUpKeepsALineAppendedAfterTheKill() {
+        testing_support::ScratchDir dir;
+        const std::string written = kTwoEntries + "丙|1X2||CC\r\n";
+        const std::string late = "外|1X1||EE\r\n";
+        dir.Write("database.txt", written + late);
+        dir.Write("database.txt.old", kTwoEntries);
+        dir.Write("database.txt.new", written);
+        testing_support::FakeDialogs dialogs;
+        testing_support::FakeLauncher launcher;
+        ui::Form1 w(dir.Path() / "", dialogs, launcher);
+        w.Form_Load();
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
+        QVERIFY2(dialogs.messages[0].text.endsWith(QStringLiteral("\n中断之后其他程序添加的1行已保留在文件末尾。")),
+                 qPrintable(dialogs.messages[0].text));
+        QCOMPARE(w.DatabaseRows().rowCount(), 3);
+        QCOMPARE(ReadBytes(dir.Path() / "database.txt"), TextBytes(kTwoEntries + late));
+        QCOMPARE(ReadBytes(dir.Path() / "database.txt.interrupted"), TextBytes(written + late));
+        QVERIFY(!std::filesystem::exists(dir.Path() / "database.txt.new"));
+    }
+
     // Another program changes the file: the list follows quietly, the selection stays on its entry.
     void anOutsideChangeShowsInTheListWithTheSelectionKept() {
         MainWindowFixture f(kTwoEntries);
