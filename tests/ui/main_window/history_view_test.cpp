@@ -57,19 +57,22 @@ private slots:
 
         bool checked = false;
         WhenShownModally<ui::RestoreDialog>([&](ui::RestoreDialog& view) {
-            // Newest first, each with what the step that made its state changed.
-            QCOMPARE(view.LV_backups->rowCount(), 2);
-            QCOMPARE(view.LV_backups->item(0, 1)->text(), QStringLiteral("删除 伊斯 (2,2)"));
-            QCOMPARE(view.LV_backups->item(0, 2)->text(), ui::messages::ItemCount(1));
+            // Newest first, each with what the step that made its state changed: the cleared
+            // state the tool wrote is kept as well.
+            QCOMPARE(view.LV_backups->rowCount(), 3);
+            QCOMPARE(view.LV_backups->item(0, 1)->text(), QStringLiteral("清空，删除1件"));
+            QCOMPARE(view.LV_backups->item(1, 1)->text(), QStringLiteral("删除 伊斯 (2,2)"));
+            QCOMPARE(view.LV_backups->item(1, 2)->text(), ui::messages::ItemCount(1));
 
-            // The newest backup is selected: the armour alone, which a restore would add.
+            // The state before the clear: the armour alone, which a restore would add.
+            view.LV_backups->selectRow(1);
             QCOMPARE(grid.Picture().Outlines, Outlines({{kArmourAt11, false}}));
             QCOMPARE(grid.Picture().Covering[1 * 10 + 1], std::uint16_t(1));
             QCOMPARE(grid.OtherMarks(), std::optional(std::vector<QPoint>{{1, 1}}));
             QCOMPARE(view.Lbl_difference->text(), QStringLiteral("与当前相比：新增1件"));
             QCOMPARE(Lines(view.LV_difference), QStringList{QStringLiteral("新增 铠甲 (1,1)")});
 
-            view.LV_backups->selectRow(1);
+            view.LV_backups->selectRow(2);
             QCOMPARE(grid.Picture().Outlines, Outlines({{kArmourAt11, false}, {kRuneAt22, false}}));
             QCOMPARE(grid.Picture().Names.size(), std::size_t(1));  // the rune lies on the armour
             QCOMPARE(grid.Picture().Names[0].Name, QStringLiteral("铠甲"));

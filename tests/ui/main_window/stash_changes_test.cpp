@@ -107,14 +107,16 @@ private slots:
         QCOMPARE(ReadBytes(path), kEmpty);
         QCOMPARE(f.dialogs.messages.size(), messagesBefore);
 
-        f.launcher.backupAnswer = 0;
+        // Newest first: the cleared state the tool wrote, then the one it replaced.
+        f.launcher.backupAnswer = 1;
         f.window->Act_restore_Click();
         QCOMPARE(f.launcher.backupLists.size(), std::size_t{2});
         const std::vector<ui::BackupRow>& rows = f.launcher.backupLists.back();
-        QCOMPARE(rows.size(), std::size_t{1});
-        QCOMPARE(rows[0].records, ui::messages::ItemCount(2));
-        QCOMPARE(rows[0].size, QStringLiteral("19 字节"));
-        QVERIFY(QDateTime::fromString(rows[0].time, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
+        QCOMPARE(rows.size(), std::size_t{2});
+        QCOMPARE(rows[0].records, ui::messages::ItemCount(0));
+        QCOMPARE(rows[1].records, ui::messages::ItemCount(2));
+        QCOMPARE(rows[1].size, QStringLiteral("19 字节"));
+        QVERIFY(QDateTime::fromString(rows[1].time, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
         QCOMPARE(ReadBytes(path), kTwoRecords);
         QCOMPARE(f.StashRowCount(), 2);
         QCOMPARE(f.LastMessage(), ui::messages::ItemCount(2));
