@@ -129,7 +129,7 @@ CommitResult Apply(const StashPaths& paths, std::span<const std::uint8_t> expect
     // state this step made. Undo, redo and restore write a state some backup holds already.
     std::string nextBackup = std::move(decision.Backup);
     std::string storedForNext;  // made here for a state that may never reach the file
-    // A state that did not reach the file leaves no backup that no step of the history names.
+    // A state that never reached the file leaves no backup behind: no step would name it.
     const auto dropStoredForNext = [&] {
         std::error_code ignored;
         if (!storedForNext.empty()) fs::remove(paths.BackupFolder / storedForNext, ignored);
