@@ -1,6 +1,7 @@
 // What a change of the largest stash costs through the one write path (lock, compare, backup
 // synced with its folder, history, compare once more, replace synced with its folder), on the
-// machine's own disk, and the share of it that the last compare and the folder syncs take.
+// machine's own disk, what an undo costs, and the share of it that the last compare and the
+// folder syncs take.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,6 +34,26 @@ void BM_CommitLargestStash(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CommitLargestStash)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An undo of the largest stash: the state before read from its backup (and checked), written
+// back through the same path. The redo that brings the next round back to the same place is
+// not timed.
+void BM_UndoLargestStash(benchmark::State& state) {
+    DiskFolder folder;
+    const std::vector<std::uint8_t> states[2] = {bench_samples::RealisticLargestStash(),
+                                                 OtherState(bench_samples::RealisticLargestStash())};
+    const fs::path stash = folder.Path / "stash.qxs";
+    core::files::ReplaceFile(stash, states[0]);
+    const core::backup::StashPaths paths = core::backup::PathsFor(stash, folder.Path / "data");
+    if (!core::backup::CommitStash(paths, states[0], states[1], "step").Ok()) state.SkipWithError("the commit failed");
+    for (auto _ : state) {
+        if (!core::backup::UndoStash(paths, states[1]).Ok()) state.SkipWithError("the undo failed");
+        state.PauseTiming();
+        if (!core::backup::RedoStash(paths, states[0]).Ok()) state.SkipWithError("the redo failed");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_UndoLargestStash)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The compare right before the replace: the whole file read again.
 void BM_LastCompareLargestStash(benchmark::State& state) {

@@ -187,6 +187,9 @@ QString CommitFailed(const QString& action, const QString& path, const core::bac
             return QStringLiteral("无法%1：%2\n另一个程序正在修改此文件，请稍后再试。").arg(action, path);
         case CommitStatus::NoSuchBackup:
             return QStringLiteral("无法%1：%2\n该备份已不存在或无法读取。").arg(action, path);
+        case CommitStatus::DamagedBackup:
+            return QStringLiteral("无法%1：%2\n备份已损坏：%3\n备份的内容与保存时不同，没有写入，文件保持不变。")
+                .arg(action, path, QString::fromStdString(result.Backup));
     }
     return {};
 }

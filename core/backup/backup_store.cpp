@@ -79,12 +79,12 @@ std::vector<BackupInfo> ListBackups(const fs::path& folder) {
 StoredBackup StoreBackup(const StashPaths& paths, std::span<const std::uint8_t> bytes, system_clock::time_point now) {
     std::error_code ec;
     fs::create_directories(paths.BackupFolder, ec);
-    if (ec) return {files::FileError{files::FileErrorKind::WriteFailed, ec.message(), files::CauseOf(ec)}, {}};
+    if (ec) return {files::FileError{files::FileErrorKind::WriteFailed, ec.message(), files::CauseOf(ec)}, {}, false};
 
     const std::vector<BackupInfo> existing = ListBackups(paths.BackupFolder);
     if (!existing.empty()) {
         const files::ReadResult newest = files::ReadWholeFile(existing.back().Path);
-        if (!newest.Error && std::ranges::equal(newest.Bytes, bytes)) return {{}, existing.back().Name};
+        if (!newest.Error && std::ranges::equal(newest.Bytes, bytes)) return {{}, existing.back().Name, false};
     }
     // Names must sort in the order the backups were taken, also when the clock stands still
     // or goes back: never earlier than the newest one.
@@ -93,9 +93,9 @@ StoredBackup StoreBackup(const StashPaths& paths, std::span<const std::uint8_t> 
     const std::string_view extension = paths.Stash.extension() == ".txt" ? ".txt" : ".qxs";
     std::string name = BackupName(time, extension);
     while (fs::exists(paths.BackupFolder / name, ec)) name = BackupName(time += std::chrono::milliseconds(1), extension);
-    if (files::FileError error = files::ReplaceFile(paths.BackupFolder / name, bytes)) return {error, {}};
+    if (files::FileError error = files::ReplaceFile(paths.BackupFolder / name, bytes)) return {error, {}, false};
     Prune(paths, name, now);
-    return {{}, name};
+    return {{}, name, true};
 }
 
 namespace {

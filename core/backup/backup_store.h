@@ -35,7 +35,8 @@ std::vector<BackupInfo> ListBackups(const std::filesystem::path& folder);
 
 struct StoredBackup {
     files::FileError Error;
-    std::string Name;  // the backup that holds the bytes
+    std::string Name;      // the backup that holds the bytes
+    bool Created = false;  // a new file; false when the newest backup held the bytes already
 };
 
 // Stores bytes as a new backup in paths.BackupFolder (".txt" when paths.Stash is a text file), named by now (a later name when that one

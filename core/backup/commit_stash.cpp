@@ -9,6 +9,7 @@
 #include "core/backup/history.h"
 #include "core/backup/state_hash.h"
 #include "core/files/error_cause.h"
+#include "core/stash/stash_file.h"
 
 namespace core::backup {
 
@@ -17,7 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // What a command decided once it saw the history: the bytes to write and where the cursor
-// goes (a new step when MoveTo is empty), or a refusal.
+// goes (a new step when MoveTo is empty), or a refusal. Backup: the backup that holds Next
+// already (undo, redo, restore), or the damaged one a refusal names.
 struct Decision {
     CommitStatus Refusal = CommitStatus::Ok;
     files::FileError Error;
@@ -25,13 +27,18 @@ struct Decision {
     std::optional<std::size_t> MoveTo;
     std::string Label;
     std::string Summary;
+    std::string Backup;
     bool AmendsCursor = false;  // the new step takes the place of the cursor's (StepMerge)
 };
 using Decide = std::function<Decision(const History&)>;
 
-Decision Refuse(CommitStatus status, files::FileError error = {}) { return {status, std::move(error), {}, {}, {}, {}}; }
+Decision Refuse(CommitStatus status, files::FileError error = {}) { return {status, std::move(error), {}, {}, {}, {}, {}}; }
 
-CommitResult Fail(CommitStatus status, files::FileError error = {}) { return {status, std::move(error), {}, {}}; }
+Decision RefuseDamaged(const std::string& backup) { return {CommitStatus::DamagedBackup, {}, {}, {}, {}, {}, backup}; }
+
+CommitResult Fail(CommitStatus status, files::FileError error = {}, std::string backup = {}) {
+    return {status, std::move(error), {}, std::move(backup)};
+}
 
 // The lock of the stash's backup folder, created when missing; a refusal when it cannot be had.
 std::optional<CommitResult> Lock(const StashPaths& paths, std::optional<FolderLock>& lock, int timeoutMs) {
@@ -47,11 +54,28 @@ std::optional<CommitResult> Lock(const StashPaths& paths, std::optional<FolderLo
                 {files::FileErrorKind::WriteFailed, "lock file", files::WriteCause(paths.BackupFolder)});
 }
 
-// The bytes of the state at index, from its backup.
+// The bytes of the state at index, from its backup, once they prove to be that state's: a
+// backup cut short or changed on disk is never written into the stash.
 Decision FromBackup(const StashPaths& paths, const History& history, std::size_t index) {
-    const files::ReadResult read = files::ReadWholeFile(paths.BackupFolder / history.Entries[index].Backup);
+    const HistoryEntry& entry = history.Entries[index];
+    files::ReadResult read = files::ReadWholeFile(paths.BackupFolder / entry.Backup);
     if (read.Error) return Refuse(CommitStatus::NoSuchBackup, read.Error);
-    return {CommitStatus::Ok, {}, read.Bytes, index, {}, {}};
+    if (!StateHasher(read.Bytes).Names(entry.Hash)) return RefuseDamaged(entry.Backup);
+    return {CommitStatus::Ok, {}, std::move(read.Bytes), index, {}, {}, entry.Backup};
+}
+
+// True when bytes, read from the backup named backup, are what it was stored with: the state
+// of every step the history keeps in it, or, for a backup the history does not know (its
+// history started afresh, or its steps were dropped), a stash that loads.
+bool HoldsWhatWasStored(const History& history, const std::string& backup, std::span<const std::uint8_t> bytes) {
+    const StateHasher hasher(bytes);
+    bool known = false;
+    for (const HistoryEntry& entry : history.Entries) {
+        if (entry.Backup != backup) continue;
+        if (!hasher.Names(entry.Hash)) return false;
+        known = true;
+    }
+    return known || ScanStash(bytes).Outcome == ScanOutcome::Loaded;
 }
 
 std::function<void()>& BeforeLastCompare() {
@@ -87,7 +111,7 @@ CommitResult Apply(const StashPaths& paths, std::span<const std::uint8_t> expect
     History history = loaded;
     Reconcile(history, StateHasher(current.Bytes));
     Decision decision = decide(history);
-    if (decision.Refusal != CommitStatus::Ok) return Fail(decision.Refusal, decision.Error);
+    if (decision.Refusal != CommitStatus::Ok) return Fail(decision.Refusal, decision.Error, decision.Backup);
     if (!decision.MoveTo && std::ranges::equal(decision.Next, current.Bytes)) {
         return {CommitStatus::Ok, {}, std::move(decision.Next), {}};  // nothing would change
     }
@@ -101,13 +125,38 @@ CommitResult Apply(const StashPaths& paths, std::span<const std::uint8_t> expect
         replaced.Backup = backup.Name;
     }
     const std::string backupName = replaced.Backup;
+    // So is the state written, before the file is touched: whatever happens to the file later
+    // (another program writes over it while no program of the tool runs), the history keeps the
+    // state this step made. Undo, redo and restore write a state some backup holds already.
+    std::string nextBackup = std::move(decision.Backup);
+    // A run of moves that ends where it began is held by the backup of the state before it.
+    if (decision.AmendsCursor && history.Cursor > 0 &&
+        StateHasher(decision.Next).Names(history.Entries[history.Cursor - 1].Hash)) {
+        nextBackup = history.Entries[history.Cursor - 1].Backup;
+    }
+    std::string storedForNext;  // made here for a state that may never reach the file
+    // A state that never reached the file leaves no backup behind: no step would name it.
+    const auto dropStoredForNext = [&] {
+        std::error_code ignored;
+        if (!storedForNext.empty()) fs::remove(paths.BackupFolder / storedForNext, ignored);
+    };
+    if (nextBackup.empty()) {
+        const StoredBackup backup = StoreBackup(paths, decision.Next, std::chrono::system_clock::now());
+        if (backup.Error) return Fail(CommitStatus::BackupFailed, backup.Error);
+        nextBackup = backup.Name;
+        if (backup.Created) storedForNext = backup.Name;
+    }
     // The history moves in two writes around the file's: first it records the backup with the
-    // cursor still on the replaced state, then the step. A crash between them leaves the file
-    // either as the history says or one step on, which the next reading of the history takes
-    // as a step of its own (or as the step beside the cursor); a write in place cut short is
-    // such a step too, and undo from it reaches the replaced state.
+    // cursor still on the replaced state (when it had none, or the file was not the cursor's),
+    // then the step. A crash between them leaves the file either as the history says or one
+    // step on, which the next reading of the history takes as the step beside the cursor (an
+    // undo or redo) or as a step of its own (a change; its state is in its backup all the same);
+    // a write in place cut short is such a step too, and undo from it reaches the replaced state.
     if (history != loaded) {
-        if (files::FileError error = SaveHistory(paths, history)) return Fail(CommitStatus::BackupFailed, error);
+        if (files::FileError error = SaveHistory(paths, history)) {
+            dropStoredForNext();
+            return Fail(CommitStatus::BackupFailed, error);
+        }
     }
     History moved = history;
     if (decision.MoveTo) {
@@ -116,10 +165,11 @@ CommitResult Apply(const StashPaths& paths, std::span<const std::uint8_t> expect
         std::string& reached = moved.Entries[moved.Cursor].Hash;
         if (!IsCurrentForm(reached)) reached = StateHash(decision.Next);
     } else if (decision.AmendsCursor) {
-        AmendCursorStep(moved, {StateHash(decision.Next), {}, std::move(decision.Label), std::move(decision.Summary)});
+        AmendCursorStep(moved, {StateHash(decision.Next), std::move(nextBackup), std::move(decision.Label),
+                                std::move(decision.Summary)});
     } else {
         moved.Entries.resize(moved.Cursor + 1);
-        moved.Entries.push_back({StateHash(decision.Next), {}, std::move(decision.Label), std::move(decision.Summary)});
+        moved.Entries.push_back({StateHash(decision.Next), std::move(nextBackup), std::move(decision.Label), std::move(decision.Summary)});
         moved.Cursor = moved.Entries.size() - 1;
     }
 
@@ -131,6 +181,7 @@ CommitResult Apply(const StashPaths& paths, std::span<const std::uint8_t> expect
         SaveHistory(paths, moved);
         return {CommitStatus::Ok, {}, std::move(decision.Next), backupName};
     }
+    if (!written.Touched) dropStoredForNext();
     if (written.Error.Kind == files::FileErrorKind::ChangedMeanwhile) {
         files::ReadResult now = files::ReadWholeFile(paths.Stash);
         if (now.Error.Kind == files::FileErrorKind::NotFound) return Fail(CommitStatus::FileMissing, now.Error);
@@ -148,7 +199,7 @@ void SetBeforeLastCompareHook(std::function<void()> hook) { BeforeLastCompare() 
 CommitResult CommitStash(const StashPaths& paths, std::span<const std::uint8_t> expected,
                          std::span<const std::uint8_t> next, std::string_view label, std::string_view summary) {
     return Apply(paths, expected, [&](const History&) {
-        return Decision{CommitStatus::Ok, {}, {next.begin(), next.end()}, {}, std::string(label), std::string(summary)};
+        return Decision{CommitStatus::Ok, {}, {next.begin(), next.end()}, {}, std::string(label), std::string(summary), {}};
     });
 }
 
@@ -160,7 +211,7 @@ CommitResult CommitStash(const StashPaths& paths, std::span<const std::uint8_t> 
         amends = AmendsLastStep(paths.BackupFolder, history, label, merge);
         if (amends) folded = FoldedBackup(history);
         return Decision{CommitStatus::Ok, {}, {next.begin(), next.end()}, {}, std::string(label),
-                        std::string(amends ? std::string_view(merge.AmendedSummary) : summary), amends};
+                        std::string(amends ? std::string_view(merge.AmendedSummary) : summary), {}, amends};
     });
     if (!result.Ok()) return result;
     result.Amended = amends;
@@ -189,11 +240,12 @@ CommitResult RedoStash(const StashPaths& paths, std::span<const std::uint8_t> ex
 
 CommitResult RestoreStash(const StashPaths& paths, std::span<const std::uint8_t> expected,
                           const std::string& backupName, std::string_view summary) {
-    return Apply(paths, expected, [&](const History&) {
+    return Apply(paths, expected, [&](const History& history) {
         if (!BackupTime(backupName)) return Refuse(CommitStatus::NoSuchBackup);
         const files::ReadResult read = files::ReadWholeFile(paths.BackupFolder / backupName);
         if (read.Error) return Refuse(CommitStatus::NoSuchBackup, read.Error);
-        return Decision{CommitStatus::Ok, {}, read.Bytes, {}, "restore " + backupName, std::string(summary)};
+        if (!HoldsWhatWasStored(history, backupName, read.Bytes)) return RefuseDamaged(backupName);
+        return Decision{CommitStatus::Ok, {}, read.Bytes, {}, "restore " + backupName, std::string(summary), backupName};
     });
 }
 

@@ -1,8 +1,10 @@
 // The one way a stash file is changed. Every change (clear, import, undo, redo, restore, by any
 // program of the tool) holds the lock of the file's backup folder, refuses when the file is not
-// what the user was shown, stores the bytes it replaces as a backup, records the step in the
-// history, compares the file once more and only then replaces it (atomically; in place only where
-// it must, see ReplaceFileOrWriteInPlace, and then after the backup is durable). A failure at any
+// what the user was shown, stores the bytes it replaces as a backup and the bytes it writes as
+// another (a state reached by undo, redo or restore is one already, and is written only once its
+// bytes prove to be that state's), records the step in the history, compares the file once more
+// and only then replaces it (atomically; in place only where it must, see
+// ReplaceFileOrWriteInPlace, and then after the backup is durable). A failure at any
 // point leaves the stash file as it was; an in-place write that fails half-way is undone from the
 // old bytes, and when even that fails the result names the backup that holds them.
 #pragma once
@@ -38,13 +40,17 @@ enum class CommitStatus {
     NothingToUndo,
     NothingToRedo,
     NoSuchBackup,   // the backup to restore is gone or unreadable
+    DamagedBackup,  // the backup that holds the state to write (CommitResult::Backup) holds other
+                    // bytes than the history recorded for it, or, one the history does not know,
+                    // does not load as a stash: nothing was written
 };
 
 struct CommitResult {
     CommitStatus Status = CommitStatus::Ok;
     files::FileError Error;           // the file error behind a failure, when there is one
     std::vector<std::uint8_t> Bytes;  // Ok: the file's new bytes; ChangedOnDisk: the bytes found
-    std::string Backup{};             // the backup of the replaced bytes, once one was stored
+    std::string Backup{};             // the backup of the replaced bytes, once one was stored;
+                                      // DamagedBackup: the damaged one
     bool Amended = false;             // a move that amended the step before (StepMerge)
 
     bool Ok() const { return Status == CommitStatus::Ok; }

@@ -278,14 +278,28 @@ void Reconcile(History& history, const StateHasher& current, std::string_view su
     if (!entries.empty()) {
         const std::size_t cursor = history.Cursor;
         const bool onlyInFile = entries[cursor].Backup.empty();
-        entries.resize(cursor + 1);
-        if (onlyInFile) entries.pop_back();
         // A step recorded whose bytes never reached the file: the file holds the state before it.
-        if (onlyInFile && cursor > 0 && current.Names(entries.back().Hash)) {
-            entries.back().Hash = current.Hash();
+        // (With a backup, the cursor's state did reach the file: the state before is another
+        // program's step, after which the cursor's state stays to be undone to.)
+        if (onlyInFile && cursor > 0 && current.Names(entries[cursor - 1].Hash)) {
+            entries.resize(cursor);
+            entries[cursor - 1].Hash = current.Hash();
             history.Cursor = cursor - 1;
             return;
         }
+        // A redo, or a redone state another program wrote, that reached the file before the
+        // history followed: the cursor moves on, and what could be redone after it stays.
+        if (cursor + 1 < entries.size() && current.Names(entries[cursor + 1].Hash)) {
+            entries[cursor + 1].Hash = current.Hash();
+            history.Cursor = cursor + 1;
+            if (onlyInFile) {
+                entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(cursor));
+                history.Cursor = cursor;
+            }
+            return;
+        }
+        entries.resize(cursor + 1);
+        if (onlyInFile) entries.pop_back();
     }
     entries.push_back({current.Hash(), {}, std::string(kOutsideLabel), std::string(summary)});
     history.Cursor = entries.size() - 1;

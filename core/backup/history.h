@@ -1,6 +1,7 @@
 // The history of a stash file's states, kept beside its backups: a list of states, oldest
 // first, and a cursor on the state the file holds. Every state but the cursor's is held by a
-// backup; the cursor's state is the file itself until it is replaced.
+// backup; so is the cursor's, once the tool wrote it (histories written before, and a state
+// another program left that no program of the tool has seen yet, have only the file).
 #pragma once
 
 #include <cstddef>
@@ -84,9 +85,11 @@ inline constexpr char kOutsideLabel[] = "outside";
 // Makes the cursor stand for the state the file holds (current). Any other state than the
 // cursor's was made by a program that does not use this path: it becomes a step of its own after
 // the cursor's ("outside", no backup yet), and the cursor's state goes when only the file held
-// it. When that state is the one before the cursor's, the cursor's step was recorded by a change
-// cut short before it reached the file: the cursor just steps back. A cursor's state recorded in
-// the old form takes the current one. summary: the outside step's, when the caller knows it.
+// it. When that state is the one before the cursor's and only the file held the cursor's, the
+// cursor's step was recorded by a change cut short before it reached the file: the cursor just
+// steps back. When it is the one after the cursor's (a redo that reached the file before the
+// history followed), the cursor steps on and keeps what follows. A state met recorded in the
+// old form takes the current one. summary: the outside step's, when the caller knows it.
 void Reconcile(History& history, const StateHasher& current, std::string_view summary = {});
 
 }  // namespace core::backup

@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "cli_process.h"
+#include "core/backup/backup_paths.h"
+#include "core/backup/history.h"
 
 namespace {
 
@@ -57,7 +60,7 @@ TEST(HistoryCommandTest, ListsEveryStateNewestFirstNamedByWhatFollowedIt) {
         QString current, text;
         bool backedUp;
     };
-    const std::vector<State> expected = {{"*", QStringLiteral("当前"), false},
+    const std::vector<State> expected = {{"*", QStringLiteral("当前"), true},
                                          {" ", QStringLiteral("清空，删除1件 之前"), true},
                                          {" ", QStringLiteral("删除 伊斯 (3,4) 之前"), true}};
     for (std::size_t i = 0; i < log.size(); ++i) {
@@ -188,6 +191,99 @@ TEST(DiffCommandTest, ComparesABackupWithTheFile) {
     EXPECT_EQ(object.value("removed").toArray().size(), 2);
     EXPECT_EQ(object.value("added").toArray().size(), 0);
     EXPECT_EQ(f.Run({"diff", Arg(f.stash), Arg(f.stash), "--backup", log.at(2).at(3)}).Code, 2);
+}
+
+// Each way a backup can be damaged on disk, made from the bytes it holds; other: another
+// stash's bytes.
+struct Damage {
+    const char* name;
+    std::string (*damage)(const std::string& good, const std::string& other);
+};
+const Damage kDamages[] = {
+    {"cut short", [](const std::string& good, const std::string&) { return good.substr(0, 7); }},
+    {"one byte flipped",
+     [](const std::string& good, const std::string&) {
+         std::string bytes = good;
+         bytes.back() = static_cast<char>(bytes.back() ^ 0x01);
+         return bytes;
+     }},
+    {"random",
+     [](const std::string& good, const std::string&) {
+         std::mt19937 random(36);
+         std::string bytes(good.size(), '\0');
+         for (char& c : bytes) c = static_cast<char>(random());
+         return bytes;
+     }},
+    {"empty", [](const std::string&, const std::string&) { return std::string(); }},
+    {"another stash's bytes", [](const std::string&, const std::string& other) { return other; }},
+};
+
+// undo, redo and restore each meet the backup they would write damaged: each refuses with a
+// message that names it and a non-zero exit, and leaves the stash and its history byte for byte
+// as they were, the redo included; with the backup's bytes back the command works.
+TEST(DamagedBackupTest, UndoRedoAndRestoreRefuseItAndKeepEveryStep) {
+    struct Command {
+        const char* name;
+        int undosFirst;
+        std::size_t step;  // whose backup the command writes
+    };
+    const Command commands[] = {{"undo", 0, 1}, {"redo", 2, 1}, {"restore", 0, 0}};
+    for (const Command& command : commands) {
+        for (const Damage& damage : kDamages) {
+            SCOPED_TRACE(std::string(command.name) + ", " + damage.name);
+            const Fixture f;
+            for (int i = 0; i < command.undosFirst; ++i) ASSERT_EQ(f.Run({"undo", Arg(f.stash)}).Code, 0);
+            const core::backup::StashPaths paths = core::backup::PathsFor(f.stash, f.qx.Folder());
+            const fs::path folder = paths.BackupFolder;
+            const QString name = QString::fromStdString(core::backup::ReadHistoryAsWritten(paths).Entries.at(command.step).Backup);
+            const fs::path backup = folder / name.toStdString();
+            const std::string good = FileText(backup);
+            std::ofstream(backup, std::ios::binary | std::ios::trunc) << damage.damage(good, StashOf({RecordAt(kRune, 9, 9)}));
+            const std::string stashBefore = FileText(f.stash);
+            const std::string historyBefore = FileText(folder / core::backup::kHistoryFileName);
+
+            QStringList arguments = {command.name, Arg(f.stash)};
+            if (std::string(command.name) == "restore") arguments << "--backup" << name;
+            const Finished refused = f.Run(arguments);
+            EXPECT_EQ(refused.Code, 1);
+            EXPECT_NE(refused.Err.find("备份已损坏：" + name.toStdString()), std::string::npos) << refused.Err;
+            EXPECT_EQ(FileText(f.stash), stashBefore);
+            EXPECT_EQ(FileText(folder / core::backup::kHistoryFileName), historyBefore);
+
+            std::ofstream(backup, std::ios::binary | std::ios::trunc) << good;
+            const Finished repaired = f.Run(arguments);
+            EXPECT_EQ(repaired.Code, 0) << repaired.Err;
+            EXPECT_EQ(FileText(f.stash), good);
+        }
+    }
+}
+
+// Two imports, then another program writes the file while no program of the tool runs: the
+// second import's step is still in the history, and undo writes its state back byte for byte.
+TEST(OutsideChangeTest, TheStateTheToolWroteLastIsKeptWhenAnotherProgramWritesOverIt) {
+    CliProcess qx;
+    std::ofstream(qx.Database(), std::ios::binary) << "伊斯|1X1|6号符文|" + kRune + "\r\n";
+    const fs::path stash = qx.WriteFile("仓库.qxs", StashOf({}));
+    ASSERT_EQ(qx.Run({"import", Arg(stash), "--entry", "伊斯", "--at", "0,0"}).Code, 0);
+    ASSERT_EQ(qx.Run({"import", Arg(stash), "--entry", "伊斯", "--at", "5,5", "--count", "2"}).Code, 0);
+    const std::string second = FileText(stash);
+    qx.WriteFile("仓库.qxs", StashOf({RecordAt(kArmour, 9, 9)}));  // the game saves
+
+    const Finished history = qx.Run({"history", Arg(stash)});
+    ASSERT_EQ(history.Code, 0) << history.Err;
+    // Newest first: the game's save, the second import's state (before the game's save), the
+    // first import's, the empty stash.
+    const QStringList lines = QString::fromStdString(history.Out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << history.Out;
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("*\t"))) << "the game's save is the current state";
+    const QStringList secondImport = lines[1].split('\t');
+    EXPECT_TRUE(secondImport.at(2).startsWith(QStringLiteral("外部修改"))) << history.Out;
+    EXPECT_TRUE(secondImport.at(3).endsWith(".qxs")) << "its state has a backup";
+    EXPECT_EQ(lines[2].split('\t').at(2), QStringLiteral("导入2件 伊斯 1X1 之前"));
+
+    const Finished undone = qx.Run({"undo", Arg(stash)});
+    ASSERT_EQ(undone.Code, 0) << undone.Err;
+    EXPECT_EQ(FileText(stash), second);
 }
 
 }  // namespace

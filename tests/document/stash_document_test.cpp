@@ -223,7 +223,10 @@ private slots:
         QVERIFY(!reopened.Open(stash_));
         QVERIFY(reopened.UndoState().CanUndo);
         QCOMPARE(reopened.Undo().Status, CommitStatus::Ok);
-        QCOMPARE(ReadBytes(stash_), kOneRecord);  // the tool's empty state was only in the file
+        QCOMPARE(ReadBytes(stash_), kEmpty);  // the tool's empty state, kept when it was written
+        QCOMPARE(reopened.Undo().Status, CommitStatus::Ok);
+        QCOMPARE(ReadBytes(stash_), kOneRecord);
+        QCOMPARE(reopened.Redo().Status, CommitStatus::Ok);
         QCOMPARE(reopened.Redo().Status, CommitStatus::Ok);
         QCOMPARE(ReadBytes(stash_), kTwoRecords);  // the outside state was backed up at the open
     }

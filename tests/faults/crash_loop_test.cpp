@@ -1,8 +1,8 @@
 // Kills a writer with SIGKILL at random moments, hundreds of times, and checks after each kill
 // that the file on disk is one complete state, the one before a write or the one after it,
 // never a mix of the two. A file with a second hard link is written in place: there the file
-// may also be cut short or mixed, but then a whole state is kept elsewhere (the stash's newest
-// backup, which the test puts back; the database's database.txt.old, which the tool's own
+// may also be cut short or mixed, but then a whole state is kept elsewhere (the backup of the
+// stash history's current step, which the test puts back; the database's database.txt.old, which the tool's own
 // recovery puts back) before the next run. Bounded in kills and in time.
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -67,12 +67,16 @@ bool BackupsWhole(const fs::path& dataFolder) {
     return true;
 }
 
-// The k of the newest stash backup under dataFolder, or nothing when there is none or it is a mix.
-std::optional<int> NewestBackupState(const fs::path& dataFolder) {
+// The k of the state in the backup of the current step of the stash's history under dataFolder
+// (the state a write in place replaces), or nothing when there is none or it is a mix.
+std::optional<int> CurrentStepBackupState(const fs::path& dataFolder) {
     std::error_code ec;
     for (fs::directory_iterator folder(dataFolder / "backups", ec), end; !ec && folder != end; folder.increment(ec)) {
-        const std::vector<core::backup::BackupInfo> backups = core::backup::ListBackups(folder->path());
-        if (!backups.empty()) return StashState(backups.back().Path);
+        const std::vector<std::uint8_t> text = testing_support::ReadBytes(folder->path() / core::backup::kHistoryFileName);
+        const core::backup::History history =
+            core::backup::ParseHistory({reinterpret_cast<const char*>(text.data()), text.size()});
+        if (history.Entries.empty() || history.Entries[history.Cursor].Backup.empty()) return std::nullopt;
+        return StashState(folder->path() / history.Entries[history.Cursor].Backup);
     }
     return std::nullopt;
 }
@@ -143,7 +147,7 @@ TEST_P(CrashLoop, EveryKillLeavesTheOldOrTheNewContent) {
         if (!k && GetParam().linked && stash) {
             // Killed inside the in-place write: the old bytes must be whole in the backup. They
             // are put back through the same inode, so the second link stays one with the file.
-            const std::optional<int> old = NewestBackupState(dir.Path() / "data");
+            const std::optional<int> old = CurrentStepBackupState(dir.Path() / "data");
             ASSERT_TRUE(old) << "after kill " << kills << " (seed " << seed << ") neither file nor backup is whole";
             std::ofstream put(file, std::ios::binary | std::ios::trunc);
             const std::vector<std::uint8_t> bytes = crash_loop::StashWithCopies(*old);

@@ -1,14 +1,17 @@
 // Every write path of a stash (a change, undo, redo, restore; atomic, and in place through a
 // second hard link) killed, or made to fail, at each file-changing system call it makes, one
 // run per call. After each: the stash holds the state before the command or the one after it,
-// whole (in place, a kill may cut it short: then its old bytes are whole in the newest backup);
-// a failure that was reported left it as it was, unless the report says otherwise; and one undo
-// or redo reaches the state before the command.
+// whole (in place, a kill may cut it short: then its old bytes are whole in the backup of the
+// history's current step); a failure that was reported left it as it was, unless the report
+// says otherwise; every backup the history names holds the state it recorded; and one undo
+// (for an undo: one undo or redo) takes back exactly the interrupted step.
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include "core/backup/backup_store.h"
 #include "core/backup/commit_stash.h"
+#include "core/backup/history.h"
+#include "core/backup/state_hash.h"
 #include "core/files/qt_path.h"
 #include "crash_loop_states.h"
 #include "scratch_dir.h"
@@ -124,11 +127,21 @@ protected:
         if (cutShort) {
             ASSERT_TRUE(GetParam().linked && (run.Killed || damagedAndSaid))
                 << "only a write in place, killed or said to be damaged, may leave a mix";
-            const auto backups = core::backup::ListBackups(paths.BackupFolder);
-            ASSERT_FALSE(backups.empty());
-            ASSERT_EQ(testing_support::ReadBytes(backups.back().Path), before) << "the old bytes are not in the newest backup";
+            const core::backup::History history = core::backup::LoadHistory(paths);
+            ASSERT_FALSE(history.Entries.empty());
+            const std::string& backup = history.Entries[history.Cursor].Backup;
+            ASSERT_FALSE(backup.empty());
+            ASSERT_EQ(testing_support::ReadBytes(paths.BackupFolder / backup), before)
+                << "the old bytes are not in the backup of the history's current step";
         }
-        if (file == after) {
+        for (const core::backup::HistoryEntry& entry : core::backup::LoadHistory(paths).Entries) {
+            if (entry.Backup.empty()) continue;
+            ASSERT_TRUE(core::backup::StateHasher(testing_support::ReadBytes(paths.BackupFolder / entry.Backup)).Names(entry.Hash))
+                << "the backup " << entry.Backup << " holds another state than its step recorded";
+        }
+        if (file == after && GetParam().operation != Operation::Undo) {
+            ASSERT_EQ(UndoFrom(file), before) << "undo does not take back the interrupted step";
+        } else if (file == after) {
             ASSERT_TRUE(OneStepReaches(file, before)) << "neither undo nor redo reaches the state before";
         } else if (file == before) {
             ASSERT_EQ(UndoFrom(file), StashWithCopies(BeforeBefore())) << "undo from the untouched file goes astray";

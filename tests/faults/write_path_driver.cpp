@@ -29,6 +29,7 @@ const char* StatusName(core::backup::CommitStatus status) {
         case CommitStatus::NothingToUndo: return "NothingToUndo";
         case CommitStatus::NothingToRedo: return "NothingToRedo";
         case CommitStatus::NoSuchBackup: return "NoSuchBackup";
+        case CommitStatus::DamagedBackup: return "DamagedBackup";
     }
     return "?";
 }

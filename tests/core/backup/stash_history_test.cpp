@@ -281,16 +281,20 @@ protected:
     std::size_t BackupCount() const { return core::backup::ListBackups(paths.BackupFolder).size(); }
 };
 
+// The state written is kept as well as the one replaced: the history never depends on the file
+// alone for a state the tool made.
 TEST_F(StashHistory, CommitBacksUpTheReplacedBytesThenReplacesTheFile) {
     Commit(State(2));
     EXPECT_EQ(ReadBytes(stash), State(2));
     const auto backups = core::backup::ListBackups(paths.BackupFolder);
-    ASSERT_EQ(backups.size(), 1u);
+    ASSERT_EQ(backups.size(), 2u);
     EXPECT_EQ(ReadBytes(backups[0].Path), State(0));
+    EXPECT_EQ(ReadBytes(backups[1].Path), State(2));
     const History history = core::backup::LoadHistory(paths);
     ASSERT_EQ(history.Entries.size(), 2u);
     EXPECT_EQ(history.Cursor, 1u);
     EXPECT_EQ(history.Entries[0].Backup, backups[0].Name);
+    EXPECT_EQ(history.Entries[1].Backup, backups[1].Name);
     EXPECT_EQ(history.Entries[1].Hash, Hash(State(2)));
     EXPECT_EQ(history.Entries[1].Label, "step");
     EXPECT_FALSE(fs::exists(paths.BackupFolder / core::backup::kLockFileName)) << "the lock is let go";
@@ -365,15 +369,27 @@ TEST_F(StashHistory, AnOutsideChangeIsAStepOfItsOwn) {
     EXPECT_EQ(Undo(), CommitStatus::Ok);
     EXPECT_EQ(ReadBytes(stash), State(7));
     EXPECT_EQ(Undo(), CommitStatus::Ok);
-    EXPECT_EQ(ReadBytes(stash), State(0)) << "state 1 was only in the file, and the game wrote over it";
+    EXPECT_EQ(ReadBytes(stash), State(1)) << "the game wrote over state 1, which its backup keeps";
+    EXPECT_EQ(Undo(), CommitStatus::Ok);
+    EXPECT_EQ(ReadBytes(stash), State(0));
 }
 
+// The state the tool wrote last is kept when it is written: another program writing over it
+// while no program of the tool runs loses nothing, and undo writes it back byte for byte.
 TEST_F(StashHistory, UndoOfAnOutsideChangeGoesBackToTheLastKnownState) {
     Commit(State(1));
     Commit(State(2));
     dir.Write("stash.qxs", State(7));
-    EXPECT_EQ(Undo(), CommitStatus::Ok) << "state 2 was only in the file: the step before it is the one reached";
+    EXPECT_EQ(Undo(), CommitStatus::Ok);
+    EXPECT_EQ(ReadBytes(stash), State(2));
+    const History history = core::backup::LoadHistory(paths);
+    ASSERT_EQ(history.Entries.size(), 4u);
+    EXPECT_EQ(history.Cursor, 2u);
+    EXPECT_EQ(history.Entries[2].Label, "step") << "the second step is still the tool's own";
+    EXPECT_EQ(history.Entries[3].Label, core::backup::kOutsideLabel);
+    EXPECT_EQ(Undo(), CommitStatus::Ok);
     EXPECT_EQ(ReadBytes(stash), State(1));
+    EXPECT_EQ(Redo(), CommitStatus::Ok);
     EXPECT_EQ(Redo(), CommitStatus::Ok);
     EXPECT_EQ(ReadBytes(stash), State(7)) << "the outside change was backed up, not lost";
 }
@@ -382,7 +398,7 @@ TEST_F(StashHistory, RestoreWritesABackupAsANewStep) {
     Commit(State(1));
     Commit(State(2));
     const auto backups = core::backup::ListBackups(paths.BackupFolder);
-    ASSERT_EQ(backups.size(), 2u);
+    ASSERT_EQ(backups.size(), 3u);
     const auto restored = core::backup::RestoreStash(paths, State(2), backups[0].Name);
     ASSERT_EQ(restored.Status, CommitStatus::Ok);
     EXPECT_EQ(ReadBytes(stash), State(0));
@@ -504,10 +520,13 @@ TEST_F(StashHistory, MovesOfOneSelectionInQuickSuccessionAreOneStep) {
     }
     const History history = core::backup::LoadHistory(paths);
     ASSERT_EQ(history.Entries.size(), 2u);
-    EXPECT_EQ(history.Entries[1], (core::backup::HistoryEntry{Hash(State(300)), "", "移动", "run 300"}));
+    EXPECT_EQ(history.Entries[1], (core::backup::HistoryEntry{Hash(State(300)), history.Entries[1].Backup, "移动", "run 300"}));
+    // The state before the run and the state it ended in; none of the 299 between.
     const auto backups = core::backup::ListBackups(paths.BackupFolder);
-    ASSERT_EQ(backups.size(), 1u);
+    ASSERT_EQ(backups.size(), 2u);
     EXPECT_EQ(ReadBytes(backups[0].Path), State(0));
+    EXPECT_EQ(backups[1].Name, history.Entries[1].Backup);
+    EXPECT_EQ(ReadBytes(backups[1].Path), State(300));
 
     EXPECT_EQ(Undo(), CommitStatus::Ok);
     EXPECT_EQ(ReadBytes(stash), State(0));
@@ -532,16 +551,17 @@ TEST_F(StashHistory, AMoveAmendsOnlyTheStepOfTheMoveJustBefore) {
         std::size_t backups;             // kept after the second move
     };
     const std::vector<Case> cases = {
-        {"the same selection, at once", [] {}, "3,", std::chrono::milliseconds(100), 2, {0}, 1},
-        {"the same selection, three seconds on", [] {}, "3,", std::chrono::milliseconds(3000), 2, {0}, 1},
-        {"the same selection, later", [] {}, "3,", std::chrono::milliseconds(3001), 2, {1, 0}, 2},
-        {"another selection", [] {}, "4,", std::chrono::milliseconds(100), 2, {1, 0}, 2},
-        {"a removal between", [&] { Commit(State(5)); }, "3,", std::chrono::milliseconds(100), 2, {5, 1, 0}, 3},
-        {"another program's save between", [&] { dir.Write("stash.qxs", State(7)); }, "3,", std::chrono::milliseconds(100), 2, {7, 0}, 2},
-        {"an undo between", [&] { ASSERT_EQ(Undo(), CommitStatus::Ok); }, "3,", std::chrono::milliseconds(100), 2, {0}, 2},
+        {"the same selection, at once", [] {}, "3,", std::chrono::milliseconds(100), 2, {0}, 2},
+        {"the same selection, three seconds on", [] {}, "3,", std::chrono::milliseconds(3000), 2, {0}, 2},
+        {"the same selection, later", [] {}, "3,", std::chrono::milliseconds(3001), 2, {1, 0}, 3},
+        {"another selection", [] {}, "4,", std::chrono::milliseconds(100), 2, {1, 0}, 3},
+        {"a removal between", [&] { Commit(State(5)); }, "3,", std::chrono::milliseconds(100), 2, {5, 1, 0}, 4},
+        // The first move's state has its backup: the other program's save does not lose it.
+        {"another program's save between", [&] { dir.Write("stash.qxs", State(7)); }, "3,", std::chrono::milliseconds(100), 2, {7, 1, 0}, 4},
+        {"an undo between", [&] { ASSERT_EQ(Undo(), CommitStatus::Ok); }, "3,", std::chrono::milliseconds(100), 2, {0}, 3},
         // The redo's state had a backup from the undo: folded into the run, it goes.
         {"an undo and a redo between", [&] { ASSERT_EQ(Undo(), CommitStatus::Ok); ASSERT_EQ(Redo(), CommitStatus::Ok); }, "3,",
-         std::chrono::milliseconds(100), 2, {0}, 1},
+         std::chrono::milliseconds(100), 2, {0}, 2},
         {"back where it began", [] {}, "3,", std::chrono::milliseconds(100), 0, {}, 1},
     };
     for (const Case& c : cases) {
@@ -594,7 +614,7 @@ TEST_F(StashHistory, AFileWithASecondHardLinkIsWrittenInPlaceAfterItsBackup) {
     fs::create_hard_link(stash, link);
     Commit(State(1));
     EXPECT_EQ(ReadBytes(link), State(1)) << "both names still name one file";
-    ASSERT_EQ(BackupCount(), 1u);
+    ASSERT_EQ(BackupCount(), 2u);
     EXPECT_EQ(ReadBytes(core::backup::ListBackups(paths.BackupFolder)[0].Path), State(0));
 }
 
@@ -616,19 +636,23 @@ TEST_F(StashHistory, ALockLeftEmptyByAKilledWriterIsTakenOver) {
 }
 
 // A program killed after it recorded its step in the history but before the file was replaced
-// (or, for undo and redo, before the file reached the state the cursor moved to): the history
-// steps back to the file's state, so that the next undo changes the file.
+// (as earlier versions recorded a change, its state only in the file; or, for undo and redo,
+// before the file reached the state the cursor moved to): the history steps to the file's
+// state, so that the next undo changes the file. Another program that writes the state before
+// the tool's own back makes a step of its own: the tool's state stays to be undone to.
 TEST_F(StashHistory, AChangeCutShortBetweenHistoryAndFileLeavesAnUndoThatWorks) {
     struct Case {
         const char* name;
-        bool undoneFirst;  // the cut-short command was an undo from state 2
-        int fileLeftAt;    // what the kill left in the file
+        bool undoneFirst;       // the cut-short command was an undo from state 2
+        bool stateOnlyInFile;   // state 2 has no backup, as earlier versions left it
+        int fileLeftAt;         // what the kill left in the file
         int afterUndo;
         int afterRedo;
     };
     const std::vector<Case> cases = {
-        {"commit of state 2 cut short", false, 1, 0, 1},  // state 2 never reached the file: no redo to it
-        {"undo to state 1 cut short", true, 2, 1, 2},
+        {"commit of state 2 cut short", false, true, 1, 0, 1},  // state 2 never reached the file
+        {"undo to state 1 cut short", true, false, 2, 1, 2},
+        {"state 1 written back by another program", false, false, 1, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -639,6 +663,7 @@ TEST_F(StashHistory, AChangeCutShortBetweenHistoryAndFileLeavesAnUndoThatWorks) 
         if (c.undoneFirst) {
             ASSERT_EQ(Undo(), CommitStatus::Ok);
         }
+        if (c.stateOnlyInFile) fs::remove(paths.BackupFolder / core::backup::LoadHistory(paths).Entries.at(2).Backup);
         dir.Write("stash.qxs", State(c.fileLeftAt));
 
         EXPECT_EQ(Undo(), CommitStatus::Ok);
@@ -692,7 +717,9 @@ TEST_F(StashHistory, AnOutsideStateFoundAtOpenIsAStepWithItsBackup) {
     EXPECT_EQ(Undo(), CommitStatus::Ok);
     EXPECT_EQ(ReadBytes(stash), State(7)) << "state 7 was never in a backup before";
     EXPECT_EQ(Undo(), CommitStatus::Ok);
-    EXPECT_EQ(ReadBytes(stash), State(0)) << "state 1 was only in the file when the game wrote over it";
+    EXPECT_EQ(ReadBytes(stash), State(1)) << "the tool's own state, kept when it was written";
+    EXPECT_EQ(Undo(), CommitStatus::Ok);
+    EXPECT_EQ(ReadBytes(stash), State(0));
     EXPECT_EQ(Undo(), CommitStatus::NothingToUndo);
 }
 
@@ -716,19 +743,24 @@ TEST_F(StashHistory, StepsKeepTheirSummaries) {
     // At open: state 7 has its backup, as every recorded outside state has.
     dir.Write("stash.qxs", eight);
     core::backup::RecordOutsideState(paths, core::backup::StateHasher(eight), nullptr, 1000, summarise);
-    // At open over a step only the file held: nothing holds the state before any more.
+    // At open over the tool's own step: its backup holds the state before.
     ASSERT_EQ(core::backup::CommitStash(paths, eight, State(2), "删除", "删除 盾牌 (3,4)").Status, CommitStatus::Ok);
     dir.Write("stash.qxs", three);
     core::backup::RecordOutsideState(paths, core::backup::StateHasher(three), nullptr, 1000, summarise);
     // The file as the history says: no step, no question.
     core::backup::RecordOutsideState(paths, core::backup::StateHasher(three), nullptr, 1000, summarise);
+    // At open over a state whose backup is gone: nothing holds the state before any more.
+    fs::remove(paths.BackupFolder / core::backup::LoadHistory(paths).Entries.back().Backup);
+    const Bytes four = State(4);
+    dir.Write("stash.qxs", four);
+    core::backup::RecordOutsideState(paths, core::backup::StateHasher(four), nullptr, 1000, summarise);
 
-    EXPECT_EQ(asked, (std::vector<std::string>{"0", "7", "?"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"0", "7", "2", "?"}));
     std::vector<std::pair<std::string, std::string>> steps;
     for (const auto& entry : core::backup::LoadHistory(paths).Entries) steps.emplace_back(entry.Label, entry.Summary);
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"outside", ""}, {"导入", "导入1件 伊斯 2X2"}, {"restore " + first, "恢复：删除1件"},
-        {"outside", "外部修改 0"}, {"outside", "外部修改 7"}, {"outside", "外部修改 ?"}};
+        {"outside", "外部修改 0"}, {"outside", "外部修改 7"}, {"删除", "删除 盾牌 (3,4)"}, {"outside", "外部修改 ?"}};
     EXPECT_EQ(steps, expected) << HistoryText();
 }
 
@@ -795,7 +827,11 @@ TEST_F(StashHistory, TheFirstFormsStatesAreComparedAsTheirOwnHashesAre) {
         dir.Write("stash.qxs", State(0));
         Commit(State(1));
         Commit(State(2));
-        WriteFirstForm(core::backup::LoadHistory(paths), {State(0), State(1), State(2)});
+        // As the first versions wrote it: the cursor's state only in the file.
+        History firstForm = core::backup::LoadHistory(paths);
+        fs::remove(paths.BackupFolder / firstForm.Entries.at(2).Backup);
+        firstForm.Entries.at(2).Backup.clear();
+        WriteFirstForm(firstForm, {State(0), State(1), State(2)});
         dir.Write("stash.qxs", State(c.fileHolds));
 
         core::backup::RecordOutsideState(paths, State(c.fileHolds), {}, 1000);
@@ -842,6 +878,152 @@ TEST_F(StashHistory, TheUndoStateCountsOnlyStatesWhoseBackupsAreThere) {
         EXPECT_EQ(state.CanUndo, c.canUndo);
         EXPECT_EQ(state.CanRedo, c.canRedo);
         EXPECT_EQ(Undo() == CommitStatus::Ok, c.canUndo) << "the undo state says what undo does";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A backup damaged on disk, made from the bytes it should hold; other: another stash's bytes.
+struct BackupDamage {
+    const char* name;
+    Bytes (*damage)(const Bytes& good, const Bytes& other);
+    bool loadsAsStash;  // what a backup the history does not know is judged by
+};
+const BackupDamage kBackupDamages[] = {
+    {"cut short", [](const Bytes& good, const Bytes&) { return Bytes(good.begin(), good.begin() + 7); }, false},
+    {"one byte flipped in a record",
+     [](const Bytes& good, const Bytes&) {
+         Bytes bytes = good;
+         bytes.back() ^= 0x01;
+         return bytes;
+     },
+     true},
+    {"one byte flipped in the header",
+     [](const Bytes& good, const Bytes&) {
+         Bytes bytes = good;
+         bytes[0] ^= 0x01;
+         return bytes;
+     },
+     false},
+    {"random",
+     [](const Bytes& good, const Bytes&) {
+         std::mt19937 random(36);
+         Bytes bytes(good.size());
+         for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(random());
+         return bytes;
+     },
+     false},
+    {"empty", [](const Bytes&, const Bytes&) { return Bytes(); }, false},
+    {"another stash's bytes", [](const Bytes&, const Bytes& other) { return other; }, true},
+};
+
+enum class Walk { Undo, Redo, Restore };
+
+// States 0 .. 3 made, then one undo: the file holds state 2, undo would write state 1 and redo
+// state 3. Whatever the damage, the command that would write a damaged backup refuses, names it,
+// and leaves the stash and its history byte for byte as they were; the same command works once
+// the backup holds its bytes again, so the step it would have taken is still there.
+TEST_F(StashHistory, ADamagedBackupIsNeverWrittenAndTheHistoryKeepsItsStep) {
+    const struct {
+        const char* name;
+        Walk walk;
+        int target;
+    } commands[] = {{"undo", Walk::Undo, 1}, {"redo", Walk::Redo, 3}, {"restore", Walk::Restore, 1}};
+    for (const auto& command : commands) {
+        for (const BackupDamage& damage : kBackupDamages) {
+            SCOPED_TRACE(std::string(command.name) + ", " + damage.name);
+            fs::remove_all(paths.BackupFolder);
+            dir.Write("stash.qxs", State(0));
+            for (int n = 1; n <= 3; ++n) Commit(State(n));
+            ASSERT_EQ(Undo(), CommitStatus::Ok);
+            const std::string backup = core::backup::LoadHistory(paths).Entries.at(command.target).Backup;
+            const fs::path backupPath = paths.BackupFolder / backup;
+            ASSERT_EQ(ReadBytes(backupPath), State(command.target));
+            dir.Write(fs::relative(backupPath, dir.Path()).string(), damage.damage(State(command.target), State(5)));
+            const std::string historyBefore = HistoryText();
+
+            const auto run = [&] {
+                switch (command.walk) {
+                    case Walk::Undo: return core::backup::UndoStash(paths, State(2));
+                    case Walk::Redo: return core::backup::RedoStash(paths, State(2));
+                    case Walk::Restore: return core::backup::RestoreStash(paths, State(2), backup);
+                }
+                return core::backup::CommitResult{};
+            };
+            const core::backup::CommitResult refused = run();
+            EXPECT_EQ(refused.Status, CommitStatus::DamagedBackup);
+            EXPECT_EQ(refused.Backup, backup) << "the refusal names the damaged backup";
+            EXPECT_EQ(ReadBytes(stash), State(2));
+            EXPECT_EQ(HistoryText(), historyBefore);
+
+            dir.Write(fs::relative(backupPath, dir.Path()).string(), State(command.target));
+            const core::backup::CommitResult repaired = run();
+            EXPECT_EQ(repaired.Status, CommitStatus::Ok);
+            EXPECT_EQ(ReadBytes(stash), State(command.target));
+        }
+    }
+}
+
+// A backup the history does not know (its history started afresh) is restored only when it
+// loads as a stash: the damage no hash can show is the one that still makes a whole stash.
+TEST_F(StashHistory, ABackupTheHistoryDoesNotKnowIsRestoredOnlyWhenItLoads) {
+    Commit(State(1));
+    for (const BackupDamage& damage : kBackupDamages) {
+        SCOPED_TRACE(damage.name);
+        dir.Write("stash.qxs", State(1));
+        const std::string unknown = core::backup::BackupName(std::chrono::system_clock::now() + std::chrono::hours(1));
+        const Bytes bytes = damage.damage(State(4), State(5));
+        dir.Write(fs::relative(paths.BackupFolder / unknown, dir.Path()).string(), bytes);
+        const std::string historyBefore = HistoryText();
+
+        const core::backup::CommitResult result = core::backup::RestoreStash(paths, State(1), unknown);
+        if (damage.loadsAsStash) {
+            EXPECT_EQ(result.Status, CommitStatus::Ok);
+            EXPECT_EQ(ReadBytes(stash), bytes);
+            ASSERT_EQ(Undo(), CommitStatus::Ok);
+        } else {
+            EXPECT_EQ(result.Status, CommitStatus::DamagedBackup);
+            EXPECT_EQ(result.Backup, unknown);
+            EXPECT_EQ(ReadBytes(stash), State(1));
+            EXPECT_EQ(HistoryText(), historyBefore);
+        }
+        fs::remove(paths.BackupFolder / unknown);
+    }
+}
+
+// Where the cursor goes for each state the file may hold, beside the states x, y, z (0, 1, 2;
+// the cursor on y, each state with its backup unless only the file holds the cursor's).
+TEST(HistoryReconcile, TheCursorFollowsTheFileAndKeepsEveryStateABackupHolds) {
+    struct Case {
+        const char* name;
+        int file;
+        bool cursorOnlyInFile;
+        std::vector<std::string> labels;  // the steps after, oldest first
+        std::size_t cursor;
+    };
+    const std::string outside = core::backup::kOutsideLabel;
+    const std::vector<Case> cases = {
+        {"the cursor's state", 1, false, {"x", "y", "z"}, 1},
+        {"the state before, written back by another program", 0, false, {"x", "y", outside}, 2},
+        {"the state before, a step that never reached the file", 0, true, {"x"}, 0},
+        {"the state after, a redo the history did not follow", 2, false, {"x", "y", "z"}, 2},
+        {"the state after, over a state only the file held", 2, true, {"x", "z"}, 1},
+        {"another program's state", 7, false, {"x", "y", outside}, 2},
+        {"another program's state over a state only the file held", 7, true, {"x", outside}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        History history{{{Hash(State(0)), "a.qxs", "x", ""}, {Hash(State(1)), "b.qxs", "y", ""}, {Hash(State(2)), "c.qxs", "z", ""}}, 1};
+        if (c.cursorOnlyInFile) history.Entries[1].Backup.clear();
+        const Bytes file = State(c.file);
+        core::backup::Reconcile(history, core::backup::StateHasher(file));
+        std::vector<std::string> labels;
+        for (const auto& entry : history.Entries) labels.push_back(entry.Label);
+        EXPECT_EQ(labels, c.labels);
+        ASSERT_EQ(history.Cursor, c.cursor);
+        EXPECT_EQ(history.Entries[history.Cursor].Hash, Hash(file));
     }
 }
 

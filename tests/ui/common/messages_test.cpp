@@ -77,6 +77,9 @@ private slots:
                                 << QStringLiteral("无法清空共享仓库：路径\n另一个程序正在修改此文件，请稍后再试。");
         QTest::addRow("no such backup") << CommitResult{CommitStatus::NoSuchBackup, {}, {}}
                                         << QStringLiteral("无法清空共享仓库：路径\n该备份已不存在或无法读取。");
+        QTest::addRow("damaged backup") << CommitResult{CommitStatus::DamagedBackup, {}, {}, "20261213-030052-123.qxs"}
+                                        << QStringLiteral("无法清空共享仓库：路径\n备份已损坏：20261213-030052-123.qxs\n"
+                                                          "备份的内容与保存时不同，没有写入，文件保持不变。");
     }
     void commitFailed() {
         QFETCH(CommitResult, result);

@@ -72,7 +72,8 @@ private slots:
             QCOMPARE(view.LV_backups->item(2, 1)->text(), QStringLiteral("删除 伊斯 (2,2) 之前"));
             QCOMPARE(view.LV_backups->item(2, 2)->text(), ui::messages::ItemCount(2));
 
-            // The newest backup is selected: the armour alone, which a restore would add.
+            // The state before the clear: the armour alone, which a restore would add.
+            view.LV_backups->selectRow(1);
             QCOMPARE(grid.Picture().Outlines, Outlines({{kArmourAt11, false}}));
             QCOMPARE(grid.Picture().Covering[1 * 10 + 1], std::uint16_t(1));
             QCOMPARE(grid.OtherMarks(), std::optional(std::vector<QPoint>{{1, 1}}));

@@ -180,7 +180,8 @@ private slots:
             x += along;
         }
         QCOMPARE(ReadBytes(path), StashWith({{&kRuneRecord, {x, y}}}));
-        QCOMPARE(core::backup::ListBackups(f.window->Document().Paths().BackupFolder).size(), std::size_t(1));
+        // The state before the first press and the one after the last: none of those between.
+        QCOMPARE(core::backup::ListBackups(f.window->Document().Paths().BackupFolder).size(), std::size_t(2));
         f.window->Act_undo_Click();
         QCOMPARE(ReadBytes(path), opened);
     }

@@ -199,6 +199,24 @@ private slots:
         QVERIFY(!std::filesystem::exists(path));
     }
 
+    // A backup damaged on disk is never written: the window says which one, and the stash and
+    // the grid stay as they were.
+    void undoOfADamagedBackupSaysWhichAndWritesNothing() {
+        MainWindowFixture f;
+        const auto path = f.Open("stash.qxs", kTwoRecords);
+        f.window->Cmd_clear_Click();
+        const auto backups = core::backup::ListBackups(core::backup::PathsFor(path, f.dir.Path()).BackupFolder);
+        QCOMPARE(backups.size(), std::size_t{2});
+        QCOMPARE(ReadBytes(backups.front().Path), kTwoRecords);
+        f.dir.Write(std::filesystem::relative(backups.front().Path, f.dir.Path()).string(), Bytes(kTwoRecords.begin(), kTwoRecords.begin() + 7));  // cut short
+
+        f.window->Act_undo_Click();
+        QVERIFY2(f.LastMessage().contains(QStringLiteral("备份已损坏：") + QString::fromStdString(backups.front().Name)),
+                 qPrintable(f.LastMessage()));
+        QCOMPARE(ReadBytes(path), kEmpty);
+        QCOMPARE(f.StashRowCount(), 0);
+    }
+
     void theRestoreDialogListsTheBackupsAndReturnsThePick() {
         const std::vector<ui::BackupRow> rows = {{"", "", "共有1件物品", "12 字节", "当前", true},
                                                  {"b.qxs", "2026-01-02 03:04:06", "共有0件物品", "4 字节", "导入1件 之前"},
