@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "core/backup/folder_lock.h"
 #include "core/backup/sha1.h"
+#include "core/files/error_cause.h"
 #include "core/files/file_io.h"
 #include "core/files/platform.h"
 
@@ -14,6 +16,9 @@ namespace {
 
 constexpr std::string_view kIdentityWord = "identity ";
 constexpr std::string_view kPathWord = "path ";
+constexpr std::string_view kEscapedWord = "escaped ";
+// Adding keys at an open waits this long at most for a program making a folder.
+constexpr int kKeysLockTimeoutMs = 500;
 
 std::string Utf8(const fs::path& path) {
     const std::u8string text = path.u8string();
@@ -71,21 +76,52 @@ std::string NameInFolder(const fs::path& folder, const fs::path& name, const fil
     return Utf8(name);
 }
 
-// The keys.txt lines of a folder.
+// The line of keys.txt that holds key.
+std::string LineOf(const std::string& key) {
+    if (key.find('\n') == std::string::npos) return key;
+    std::string line(kEscapedWord);
+    for (const char c : key) {
+        if (c == '\\') {
+            line += "\\\\";
+        } else if (c == '\n') {
+            line += "\\n";
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
+// The key a line of keys.txt holds.
+std::string KeyOf(const std::string& line) {
+    if (!line.starts_with(kEscapedWord)) return line;
+    std::string key;
+    for (std::size_t i = kEscapedWord.size(); i < line.size(); ++i) {
+        if (line[i] == '\\' && i + 1 < line.size()) {
+            ++i;
+            key += line[i] == 'n' ? '\n' : line[i];
+        } else {
+            key += line[i];
+        }
+    }
+    return key;
+}
+
+// The keys in a folder's keys.txt.
 std::vector<std::string> KeysOf(const fs::path& folder) {
     const files::ReadResult read = files::ReadWholeFile(folder / kKeysFileName, 1 << 20);
-    std::vector<std::string> lines;
-    if (read.Error) return lines;
+    std::vector<std::string> keys;
+    if (read.Error) return keys;
     std::string line;
     for (const std::uint8_t byte : read.Bytes) {
         if (byte != '\n') {
             line += static_cast<char>(byte);
         } else if (!line.empty()) {
-            lines.push_back(std::move(line));
+            keys.push_back(KeyOf(line));
             line.clear();
         }
     }
-    return lines;
+    return keys;
 }
 
 struct KnownFolder {
@@ -121,27 +157,53 @@ KnownFolder FolderKnowing(const fs::path& root, const std::vector<std::string>& 
     return named;
 }
 
-// Adds to an existing folder, whose keys.txt holds known, the keys it does not hold yet; best
-// effort (a read-only data folder keeps none).
-void AddKeys(const fs::path& folder, std::vector<std::string> known, const std::vector<std::string>& keys) {
-    bool added = false;
-    for (const std::string& key : keys) {
-        if (std::ranges::find(known, key) != known.end()) continue;
-        known.push_back(key);
-        added = true;
+bool HoldsAll(const std::vector<std::string>& known, const std::vector<std::string>& keys) {
+    return std::ranges::all_of(keys, [&](const std::string& key) { return std::ranges::find(known, key) != known.end(); });
+}
+
+// Writes the keys.txt of folder, whose keys.txt holds known: known and then the keys it lacks,
+// each once (a line written twice by an older version goes). Under the lock of the backups.
+files::FileError WriteKeys(const fs::path& folder, const std::vector<std::string>& known, const std::vector<std::string>& keys) {
+    std::vector<std::string> all;
+    for (const std::vector<std::string>* list : {&known, &keys}) {
+        for (const std::string& key : *list) {
+            if (std::ranges::find(all, key) == all.end()) all.push_back(key);
+        }
     }
-    if (!added) return;
+    if (all == known) return {};
     std::string text;
-    for (const std::string& key : known) text += key + "\n";
-    files::ReplaceFile(folder / kKeysFileName, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    for (const std::string& key : all) text += LineOf(key) + "\n";
+    return files::ReplaceFile(folder / kKeysFileName, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+// Adds to an existing folder under root, whose keys.txt held known when read, the keys it does
+// not hold yet. They are read again under the lock of root, so that two names adding theirs at
+// once keep both. Best effort: a read-only data folder, or a lock held too long, keeps none.
+void AddKeys(const fs::path& root, const fs::path& folder, const std::vector<std::string>& known,
+             const std::vector<std::string>& keys) {
+    if (HoldsAll(known, keys)) return;  // the usual case: no lock
+    const FolderLock lock(root / kBackupsLockName, kKeysLockTimeoutMs);
+    if (lock.Locked()) WriteKeys(folder, KeysOf(folder), keys);
 }
 
 // The same for a folder whose keys are not read yet. A stash never changed through the tool
 // gets no folder just for being opened.
-void Remember(const fs::path& folder, const std::vector<std::string>& keys) {
+void Remember(const fs::path& root, const fs::path& folder, const std::vector<std::string>& keys) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return;
-    AddKeys(folder, KeysOf(folder), keys);
+    AddKeys(root, folder, KeysOf(folder), keys);
+}
+
+// The end of the name of a folder named for the identity key among keys; empty when none is.
+std::string IdentitySuffixIn(const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+        if (key.starts_with(kIdentityWord)) return "-" + Hash8(key.substr(kIdentityWord.size()));
+    }
+    return {};
+}
+
+files::FileError FolderError(const std::error_code& ec) {
+    return {files::FileErrorKind::WriteFailed, ec.message(), files::CauseOf(ec)};
 }
 
 // StashIdentityKey, with Canonical(stash) made already.
@@ -187,7 +249,7 @@ StashPaths PathsFor(const fs::path& stash, const fs::path& dataFolder) {
     paths.Keys = std::move(keys);
     if (!known.Path.empty()) {
         paths.BackupFolder = std::move(known.Path);
-        AddKeys(paths.BackupFolder, std::move(known.Keys), paths.Keys);
+        AddKeys(paths.BackupsRoot, paths.BackupFolder, known.Keys, paths.Keys);
         return paths;
     }
     std::error_code ec;
@@ -196,10 +258,34 @@ StashPaths PathsFor(const fs::path& stash, const fs::path& dataFolder) {
     } else {
         paths.BackupFolder = identityNamed;
     }
-    RememberKeys(paths);
+    Remember(paths.BackupsRoot, paths.BackupFolder, paths.Keys);
     return paths;
 }
 
-void RememberKeys(const StashPaths& paths) { Remember(paths.BackupFolder, paths.Keys); }
+BackupFolderResult MakeBackupFolder(StashPaths& paths, int lockTimeoutMs) {
+    std::error_code ec;
+    if (fs::is_directory(paths.BackupFolder, ec)) return {};  // every change but the first
+    fs::create_directories(paths.BackupsRoot, ec);
+    if (ec) return {false, FolderError(ec)};
+    files::ClearSystemError();
+    const FolderLock lock(paths.BackupsRoot / kBackupsLockName, lockTimeoutMs);
+    if (lock.HeldElsewhere()) return {true, {}};
+    if (!lock.Locked()) {
+        // A lock file that cannot be written means a folder where no backup can be written.
+        return {false, {files::FileErrorKind::WriteFailed, "lock file", files::WriteCause(paths.BackupsRoot)}};
+    }
+    const KnownFolder known = FolderKnowing(paths.BackupsRoot, paths.Keys, IdentitySuffixIn(paths.Keys));
+    if (!known.Path.empty()) {
+        paths.BackupFolder = known.Path;
+        WriteKeys(paths.BackupFolder, known.Keys, paths.Keys);  // best effort, as at an open
+        return {};
+    }
+    if (!fs::create_directory(paths.BackupFolder, ec) && ec) return {false, FolderError(ec)};
+    if (files::FileError error = WriteKeys(paths.BackupFolder, {}, paths.Keys)) {
+        fs::remove(paths.BackupFolder, ec);  // no other name of the file could find it
+        return {false, std::move(error)};
+    }
+    return {};
+}
 
 }  // namespace core::backup

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/files/file_io.h"
+
 namespace core::backup {
 
 // How much the backups may take; the oldest go first (see Prune).
@@ -38,7 +40,13 @@ std::string BackupFolderName(const std::filesystem::path& stash);
 // on a case-insensitive disk: the same key. Empty when the system cannot tell.
 std::string StashIdentityKey(const std::filesystem::path& stash);
 
+// keys.txt: one key a line. A key with a line break in it (a file name may hold one) is written
+// as "escaped " and the key with "\\" for each backslash and "\n" for each line break; no
+// other key starts with that word, so the lines of older versions read as they always did.
 inline constexpr char kKeysFileName[] = "keys.txt";
+
+// The lock of BackupsRoot, held while a folder is made and while keys are added to a keys.txt.
+inline constexpr char kBackupsLockName[] = "lock";
 
 // The paths for stash, with dataFolder the folder that holds database.txt (core::files::AppDir()
 // in every program of the tool, so that all of them share the backups and the history). The
@@ -48,8 +56,18 @@ inline constexpr char kKeysFileName[] = "keys.txt";
 // (a disk mounted elsewhere) still finds it.
 StashPaths PathsFor(const std::filesystem::path& stash, const std::filesystem::path& dataFolder);
 
-// Adds paths.Keys to the keys.txt of an existing backup folder (best effort); the write path
-// calls it when it makes the folder, so that the next name to reach the file finds it.
-void RememberKeys(const StashPaths& paths);
+struct BackupFolderResult {
+    bool LockHeld = false;   // another program held the lock of BackupsRoot for too long
+    files::FileError Error;  // the folder, its keys.txt or the lock file could not be written
+
+    bool Ok() const { return !LockHeld && !Error; }
+};
+
+// Makes paths.BackupFolder when it does not exist yet, before the first change of the stash
+// writes into it. Under the lock of paths.BackupsRoot it first looks again for a folder whose
+// keys.txt knows any of paths.Keys: another name of the same file may have made one since paths
+// were found, and then paths.BackupFolder becomes that folder, so that one file always has one
+// history and one lock. A folder made here has its keys.txt before the lock goes.
+BackupFolderResult MakeBackupFolder(StashPaths& paths, int lockTimeoutMs);
 
 }  // namespace core::backup

@@ -40,11 +40,12 @@ CommitResult Fail(CommitStatus status, files::FileError error = {}, std::string 
     return {status, std::move(error), {}, std::move(backup)};
 }
 
-// The lock of the stash's backup folder, created when missing; a refusal when it cannot be had.
-std::optional<CommitResult> Lock(const StashPaths& paths, std::optional<FolderLock>& lock, int timeoutMs) {
-    std::error_code ec;
-    if (fs::create_directories(paths.BackupFolder, ec)) RememberKeys(paths);
-    if (ec) return Fail(CommitStatus::BackupFailed, {files::FileErrorKind::WriteFailed, ec.message(), files::CauseOf(ec)});
+// The lock of the stash's backup folder, made when missing (MakeBackupFolder: then paths name the
+// folder another name of the file made first, if one did); a refusal when it cannot be had.
+std::optional<CommitResult> Lock(StashPaths& paths, std::optional<FolderLock>& lock, int timeoutMs) {
+    const BackupFolderResult folder = MakeBackupFolder(paths, timeoutMs);
+    if (folder.LockHeld) return Fail(CommitStatus::LockFailed);
+    if (folder.Error) return Fail(CommitStatus::BackupFailed, folder.Error);
     files::ClearSystemError();
     lock.emplace(paths.BackupFolder / kLockFileName, timeoutMs);
     if (lock->Locked()) return std::nullopt;
@@ -98,7 +99,7 @@ CommitResult UndoHalfWrite(const StashPaths& paths, std::span<const std::uint8_t
     return {CommitStatus::WriteUndone, std::move(error), {}, backup};
 }
 
-CommitResult Apply(const StashPaths& paths, std::span<const std::uint8_t> expected, const Decide& decide) {
+CommitResult Apply(StashPaths& paths, std::span<const std::uint8_t> expected, const Decide& decide) {
     std::optional<FolderLock> lock;
     if (std::optional<CommitResult> refused = Lock(paths, lock, kLockTimeoutMs)) return std::move(*refused);
 
@@ -196,14 +197,14 @@ CommitResult Apply(const StashPaths& paths, std::span<const std::uint8_t> expect
 
 void SetBeforeLastCompareHook(std::function<void()> hook) { BeforeLastCompare() = std::move(hook); }
 
-CommitResult CommitStash(const StashPaths& paths, std::span<const std::uint8_t> expected,
+CommitResult CommitStash(StashPaths& paths, std::span<const std::uint8_t> expected,
                          std::span<const std::uint8_t> next, std::string_view label, std::string_view summary) {
     return Apply(paths, expected, [&](const History&) {
         return Decision{CommitStatus::Ok, {}, {next.begin(), next.end()}, {}, std::string(label), std::string(summary), {}};
     });
 }
 
-CommitResult CommitStash(const StashPaths& paths, std::span<const std::uint8_t> expected, std::span<const std::uint8_t> next,
+CommitResult CommitStash(StashPaths& paths, std::span<const std::uint8_t> expected, std::span<const std::uint8_t> next,
                          std::string_view label, std::string_view summary, const StepMerge& merge) {
     bool amends = false;
     std::string folded;
@@ -224,21 +225,21 @@ CommitResult CommitStash(const StashPaths& paths, std::span<const std::uint8_t> 
     return result;
 }
 
-CommitResult UndoStash(const StashPaths& paths, std::span<const std::uint8_t> expected) {
+CommitResult UndoStash(StashPaths& paths, std::span<const std::uint8_t> expected) {
     return Apply(paths, expected, [&](const History& history) {
         if (history.Cursor == 0) return Refuse(CommitStatus::NothingToUndo);
         return FromBackup(paths, history, history.Cursor - 1);
     });
 }
 
-CommitResult RedoStash(const StashPaths& paths, std::span<const std::uint8_t> expected) {
+CommitResult RedoStash(StashPaths& paths, std::span<const std::uint8_t> expected) {
     return Apply(paths, expected, [&](const History& history) {
         if (history.Cursor + 1 >= history.Entries.size()) return Refuse(CommitStatus::NothingToRedo);
         return FromBackup(paths, history, history.Cursor + 1);
     });
 }
 
-CommitResult RestoreStash(const StashPaths& paths, std::span<const std::uint8_t> expected,
+CommitResult RestoreStash(StashPaths& paths, std::span<const std::uint8_t> expected,
                           const std::string& backupName, std::string_view summary) {
     return Apply(paths, expected, [&](const History& history) {
         if (!BackupTime(backupName)) return Refuse(CommitStatus::NoSuchBackup);
@@ -253,7 +254,7 @@ namespace {
 
 // Gives the cursor's state, recorded in the old form and named by now, the current form, so
 // that later opens hash the file once and quickly. Best effort, like recording.
-void UpgradeCursor(const StashPaths& paths, const StateHasher& now, int lockTimeoutMs) {
+void UpgradeCursor(StashPaths& paths, const StateHasher& now, int lockTimeoutMs) {
     std::optional<FolderLock> lock;
     if (Lock(paths, lock, lockTimeoutMs)) return;
     History history = LoadHistory(paths);
@@ -266,7 +267,7 @@ void UpgradeCursor(const StashPaths& paths, const StateHasher& now, int lockTime
 
 }  // namespace
 
-std::optional<History> RecordOutsideState(const StashPaths& paths, const StateHasher& now,
+std::optional<History> RecordOutsideState(StashPaths& paths, const StateHasher& now,
                                           const StateHasher* previousShown, int lockTimeoutMs,
                                           const OutsideSummary& summarise) {
     if (previousShown && previousShown->Bytes().empty()) previousShown = nullptr;
@@ -316,12 +317,53 @@ std::optional<History> RecordOutsideState(const StashPaths& paths, const StateHa
     return std::nullopt;
 }
 
-void RecordOutsideState(const StashPaths& paths, std::span<const std::uint8_t> now,
+void RecordOutsideState(StashPaths& paths, std::span<const std::uint8_t> now,
                         std::span<const std::uint8_t> previousShown, int lockTimeoutMs, std::string_view summary) {
     const StateHasher previous(previousShown);
     const std::string text(summary);
     RecordOutsideState(paths, StateHasher(now), &previous, lockTimeoutMs,
                        [&](const std::vector<std::uint8_t>*) { return text; });
+}
+
+CommitResult CommitStash(const StashPaths& paths, std::span<const std::uint8_t> expected,
+                         std::span<const std::uint8_t> next, std::string_view label, std::string_view summary) {
+    StashPaths own = paths;
+    return CommitStash(own, expected, next, label, summary);
+}
+
+CommitResult CommitStash(const StashPaths& paths, std::span<const std::uint8_t> expected, std::span<const std::uint8_t> next,
+                         std::string_view label, std::string_view summary, const StepMerge& merge) {
+    StashPaths own = paths;
+    return CommitStash(own, expected, next, label, summary, merge);
+}
+
+CommitResult UndoStash(const StashPaths& paths, std::span<const std::uint8_t> expected) {
+    StashPaths own = paths;
+    return UndoStash(own, expected);
+}
+
+CommitResult RedoStash(const StashPaths& paths, std::span<const std::uint8_t> expected) {
+    StashPaths own = paths;
+    return RedoStash(own, expected);
+}
+
+CommitResult RestoreStash(const StashPaths& paths, std::span<const std::uint8_t> expected,
+                          const std::string& backupName, std::string_view summary) {
+    StashPaths own = paths;
+    return RestoreStash(own, expected, backupName, summary);
+}
+
+std::optional<History> RecordOutsideState(const StashPaths& paths, const StateHasher& now,
+                                          const StateHasher* previousShown, int lockTimeoutMs,
+                                          const OutsideSummary& summarise) {
+    StashPaths own = paths;
+    return RecordOutsideState(own, now, previousShown, lockTimeoutMs, summarise);
+}
+
+void RecordOutsideState(const StashPaths& paths, std::span<const std::uint8_t> now,
+                        std::span<const std::uint8_t> previousShown, int lockTimeoutMs, std::string_view summary) {
+    StashPaths own = paths;
+    RecordOutsideState(own, now, previousShown, lockTimeoutMs, summary);
 }
 
 UndoState UndoStateOf(const StashPaths& paths, const StateHasher& current) {

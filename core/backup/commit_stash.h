@@ -56,22 +56,35 @@ struct CommitResult {
     bool Ok() const { return Status == CommitStatus::Ok; }
 };
 
+// Every change takes paths changeable: the first change of a stash makes its backup folder, and
+// when another name of the same file made one meanwhile, paths.BackupFolder becomes that folder
+// (see MakeBackupFolder), for the reads that follow. The forms that take const paths do the same
+// on a copy, for paths that no one keeps.
+
 // Replaces the stash, whose bytes must still be expected, with next, as a new step named label
 // and summed up by summary (one line, for the history's log); what could be redone is dropped.
+CommitResult CommitStash(StashPaths& paths, std::span<const std::uint8_t> expected,
+                         std::span<const std::uint8_t> next, std::string_view label, std::string_view summary = {});
 CommitResult CommitStash(const StashPaths& paths, std::span<const std::uint8_t> expected,
                          std::span<const std::uint8_t> next, std::string_view label, std::string_view summary = {});
 
 // The same for a move: one that amends the step the move before made (AmendsLastStep) records no
 // step and no backup of its own; the cursor's step then names its result, with merge's
 // AmendedSummary, and undo takes the whole run of moves back.
+CommitResult CommitStash(StashPaths& paths, std::span<const std::uint8_t> expected, std::span<const std::uint8_t> next,
+                         std::string_view label, std::string_view summary, const StepMerge& merge);
 CommitResult CommitStash(const StashPaths& paths, std::span<const std::uint8_t> expected, std::span<const std::uint8_t> next,
                          std::string_view label, std::string_view summary, const StepMerge& merge);
 
 // Writes the state before (after) the current one; the history keeps its steps.
+CommitResult UndoStash(StashPaths& paths, std::span<const std::uint8_t> expected);
+CommitResult RedoStash(StashPaths& paths, std::span<const std::uint8_t> expected);
 CommitResult UndoStash(const StashPaths& paths, std::span<const std::uint8_t> expected);
 CommitResult RedoStash(const StashPaths& paths, std::span<const std::uint8_t> expected);
 
 // Writes the backup named backupName (one of ListBackups(paths.BackupFolder)) as a new step.
+CommitResult RestoreStash(StashPaths& paths, std::span<const std::uint8_t> expected,
+                          const std::string& backupName, std::string_view summary = {});
 CommitResult RestoreStash(const StashPaths& paths, std::span<const std::uint8_t> expected,
                           const std::string& backupName, std::string_view summary = {});
 
@@ -88,8 +101,12 @@ CommitResult RestoreStash(const StashPaths& paths, std::span<const std::uint8_t>
 // Gives the history as read when nothing was to be recorded (the file holds the cursor's state,
 // or was never changed by the tool), so that the undo state can be told without reading it again.
 using OutsideSummary = std::function<std::string(const std::vector<std::uint8_t>* before)>;
-std::optional<History> RecordOutsideState(const StashPaths& paths, const StateHasher& now, const StateHasher* previousShown,
+std::optional<History> RecordOutsideState(StashPaths& paths, const StateHasher& now, const StateHasher* previousShown,
                         int lockTimeoutMs, const OutsideSummary& summarise = {});
+void RecordOutsideState(StashPaths& paths, std::span<const std::uint8_t> now,
+                        std::span<const std::uint8_t> previousShown, int lockTimeoutMs, std::string_view summary = {});
+std::optional<History> RecordOutsideState(const StashPaths& paths, const StateHasher& now, const StateHasher* previousShown,
+                                          int lockTimeoutMs, const OutsideSummary& summarise = {});
 void RecordOutsideState(const StashPaths& paths, std::span<const std::uint8_t> now,
                         std::span<const std::uint8_t> previousShown, int lockTimeoutMs, std::string_view summary = {});
 

@@ -231,6 +231,30 @@ private slots:
         QCOMPARE(ReadBytes(stash_), kTwoRecords);  // the outside state was backed up at the open
     }
 
+    // A window has the file open by its second name (a hard link) when the file's first change
+    // is made through the other one: the window finds that history and keeps to it, rather than
+    // making one of its own.
+    void aWindowOnAnotherNameOfTheFileKeepsToTheHistoryMadeMeanwhile() {
+        const fs::path secondName = dir_->Path() / "second.qxs";
+        fs::create_hard_link(stash_, secondName);
+        const fs::path data = dir_->Path() / "data";
+        StashDocument other(data), window(data);
+        window.SetFollowTimings({std::chrono::hours(1), std::chrono::hours(1), std::chrono::hours(1)});
+        QVERIFY(!other.Open(stash_));
+        QVERIFY(!window.Open(secondName));  // no folder yet for either name
+
+        QCOMPARE(other.Clear().Status, CommitStatus::Ok);
+        QCOMPARE(window.Clear().Status, CommitStatus::ChangedOnDisk);  // and so it sees the change
+        QCOMPARE(window.Paths().BackupFolder, other.Paths().BackupFolder);
+        QCOMPARE(window.Backups().size(), other.Backups().size());
+        QVERIFY(window.UndoState().CanUndo);
+        QCOMPARE(window.Undo().Status, CommitStatus::Ok);
+        QCOMPARE(ReadBytes(stash_), kOneRecord);
+        int folders = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator(data / "backups")) folders += entry.is_directory();
+        QCOMPARE(folders, 1);
+    }
+
     // The window asks for the undo state while it is told of the open; what it is told then is
     // what a later ask reads, whether the open found the file at its history's cursor, recorded
     // a change made while closed, or found a file the tool never changed.

@@ -1,5 +1,5 @@
-// Every write path of a stash (a change, undo, redo, restore; atomic, and in place through a
-// second hard link) killed, or made to fail, at each file-changing system call it makes, one
+// Every write path of a stash (a first change, which makes the stash's backup folder, a change,
+// undo, redo, restore; atomic, and in place through a second hard link) killed, or made to fail, at each file-changing system call it makes, one
 // run per call. After each: the stash holds the state before the command or the one after it,
 // whole (in place, a kill may cut it short: then its old bytes are whole in the backup of the
 // history's current step); a failure that was reported left it as it was, unless the report
@@ -24,7 +24,7 @@ using Bytes = std::vector<std::uint8_t>;
 using core::backup::CommitStatus;
 using crash_loop::StashWithCopies;
 
-enum class Operation { Next, Undo, Redo, Restore };
+enum class Operation { First, Next, Undo, Redo, Restore };
 
 struct CrashPointCase {
     Operation operation;
@@ -33,7 +33,8 @@ struct CrashPointCase {
 };
 void PrintTo(const CrashPointCase& c, std::ostream* out) { *out << c.name; }
 
-// A stash that went through states 0, 1, 2 (and back to 1 for redo), and the command to try.
+// A stash that went through states 0, 1, 2 (and back to 1 for redo; only 0, with no history, for
+// a first change), and the command to try.
 class CrashPoints : public testing::TestWithParam<CrashPointCase> {
 protected:
     void SetUp() override {
@@ -45,14 +46,15 @@ protected:
         fs::remove_all(dir.Path() / "data");
         fs::remove(dir.Path() / "second link");
         dir.Write("stash.qxs", StashWithCopies(0));
-        Commit(1);
-        if (GetParam().operation != Operation::Next) Commit(2);
+        if (GetParam().operation != Operation::First) Commit(1);
+        if (GetParam().operation != Operation::Next && GetParam().operation != Operation::First) Commit(2);
         if (GetParam().operation == Operation::Redo) {
             EXPECT_EQ(core::backup::UndoStash(paths, StashWithCopies(2)).Status, CommitStatus::Ok);
         }
         if (GetParam().linked) fs::create_hard_link(stash, dir.Path() / "second link");
         QStringList arguments = {QString(), core::files::ToQString(stash), core::files::ToQString(dir.Path() / "data")};
         switch (GetParam().operation) {
+            case Operation::First:
             case Operation::Next: arguments[0] = "next"; break;
             case Operation::Undo: arguments[0] = "undo"; break;
             case Operation::Redo: arguments[0] = "redo"; break;
@@ -70,9 +72,17 @@ protected:
     }
 
     // The states before and after the command, and the one before that.
-    int Before() const { return GetParam().operation == Operation::Redo ? 1 : GetParam().operation == Operation::Next ? 1 : 2; }
+    int Before() const {
+        switch (GetParam().operation) {
+            case Operation::First: return 0;
+            case Operation::Next:
+            case Operation::Redo: return 1;
+            default: return 2;
+        }
+    }
     int After() const {
         switch (GetParam().operation) {
+            case Operation::First: return 1;
             case Operation::Next: return 2;
             case Operation::Undo: return 1;
             case Operation::Redo: return 2;
@@ -80,7 +90,8 @@ protected:
         }
         return -1;
     }
-    int BeforeBefore() const { return Before() - 1; }
+    // What an undo from the state before writes: nothing before a first change.
+    Bytes UndoneBefore() const { return Before() == 0 ? Bytes{} : StashWithCopies(Before() - 1); }
 
     // What one step of the history from the file's state reaches.
     Bytes UndoFrom(const Bytes& shown) {
@@ -109,6 +120,8 @@ protected:
     // The checks after one injected run; where describes it for the failure message.
     void Check(const testing_support::StracedRun& run, const std::string& where) {
         SCOPED_TRACE(where + " out: " + run.Out + " err: " + run.Err);
+        // Found again: a first change may have made the folder under another name of the file.
+        paths = core::backup::PathsFor(stash, dir.Path() / "data");
         const Bytes before = StashWithCopies(Before());
         const Bytes after = StashWithCopies(After());
         const Bytes file = testing_support::ReadBytes(stash);
@@ -144,7 +157,7 @@ protected:
         } else if (file == after) {
             ASSERT_TRUE(OneStepReaches(file, before)) << "neither undo nor redo reaches the state before";
         } else if (file == before) {
-            ASSERT_EQ(UndoFrom(file), StashWithCopies(BeforeBefore())) << "undo from the untouched file goes astray";
+            ASSERT_EQ(UndoFrom(file), UndoneBefore()) << "undo from the untouched file goes astray";
         } else {
             ASSERT_EQ(UndoFrom(file), before) << "undo from the cut-short file does not reach the state before";
         }
@@ -183,7 +196,9 @@ TEST_P(CrashPoints, AKillOrAFailureAtEveryFileChangingCallLeavesAWholeStateAndAW
 }
 
 INSTANTIATE_TEST_SUITE_P(WritePaths, CrashPoints,
-                         testing::Values(CrashPointCase{Operation::Next, false, "change"},
+                         testing::Values(CrashPointCase{Operation::First, false, "first_change"},
+                                         CrashPointCase{Operation::First, true, "first_change_in_place"},
+                                         CrashPointCase{Operation::Next, false, "change"},
                                          CrashPointCase{Operation::Undo, false, "undo"},
                                          CrashPointCase{Operation::Redo, false, "redo"},
                                          CrashPointCase{Operation::Restore, false, "restore"},

@@ -1,10 +1,12 @@
 // Backup folders, names, de-duplication and pruning.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "core/backup/backup_paths.h"
 #include "core/backup/backup_store.h"
+#include "core/backup/folder_lock.h"
 #include "core/backup/history.h"
 #include "core/backup/state_hash.h"
 #include "core/backup/sha1.h"
@@ -121,6 +123,80 @@ TEST(BackupFolder, ABindMountOfTheStashesFolderFindsTheSameFolder) {
     testing_support::ScratchDir data;
     const fs::path folder = core::backup::PathsFor(stash, data.Path()).BackupFolder;
     EXPECT_EQ(core::backup::PathsFor(bound->Path() / "stash.qxs", data.Path()).BackupFolder, folder);
+}
+
+std::string TextOf(const fs::path& file) {
+    const std::vector<std::uint8_t> bytes = ReadBytes(file);
+    return {bytes.begin(), bytes.end()};
+}
+
+// The keys.txt of an older version, one plain line a key, finds its folder whatever its name.
+TEST(BackupFolder, AKeysTxtOfAnOlderVersionFindsItsFolder) {
+    testing_support::ScratchDir dir;
+    const fs::path stash = dir.Write("stash.qxs", StateOf(1));
+    std::string canonical = reinterpret_cast<const char*>(fs::canonical(stash).u8string().c_str());
+#ifdef _WIN32
+    for (char& c : canonical) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+#endif
+    fs::create_directories(dir.Path() / "data/backups/named-by-hand");
+    const fs::path keys = dir.Write("data/backups/named-by-hand/keys.txt", "path " + canonical + "\n");
+    EXPECT_EQ(core::backup::PathsFor(stash, dir.Path() / "data").BackupFolder, keys.parent_path());
+    const std::string identity = core::backup::StashIdentityKey(stash);
+    EXPECT_EQ(TextOf(keys), "path " + canonical + "\n" + (identity.empty() ? "" : "identity " + identity + "\n"))
+        << "its line stays as it was";
+}
+
+#ifndef _WIN32
+// A file name may hold a line break: its keys are still one line each, read back whole, so that
+// the folder is found by them and no command adds them to keys.txt again.
+TEST(BackupFolder, KeysOfANameWithALineBreakAreWrittenOnceAndFindTheFolder) {
+    for (const char* name : {"行\n换.qxs", "back\\slash\nand break.qxs", "two\n\nbreaks\\n.qxs"}) {
+        SCOPED_TRACE(name);
+        testing_support::ScratchDir dir;
+        const fs::path data = dir.Path() / "data";
+        const fs::path stash = dir.Write(name, StateOf(1));
+        core::backup::StashPaths made = core::backup::PathsFor(stash, data);
+        ASSERT_TRUE(core::backup::MakeBackupFolder(made, 1000).Ok());  // as a first change does
+        const std::string keys = TextOf(made.BackupFolder / core::backup::kKeysFileName);
+        EXPECT_EQ(std::ranges::count(keys, '\n'), 2) << keys;
+
+        for (int command = 0; command < 3; ++command) EXPECT_EQ(core::backup::PathsFor(stash, data).BackupFolder, made.BackupFolder);
+        EXPECT_EQ(TextOf(made.BackupFolder / core::backup::kKeysFileName), keys) << "no command adds to it";
+
+        // Under another name the folder is found by its keys alone.
+        const fs::path renamed = data / "backups" / "renamed";
+        fs::rename(made.BackupFolder, renamed);
+        EXPECT_EQ(core::backup::PathsFor(stash, data).BackupFolder, renamed);
+        EXPECT_EQ(TextOf(renamed / core::backup::kKeysFileName), keys);
+    }
+}
+#endif
+
+// The first change of a stash makes its folder under the lock of the backups: a lock held for
+// too long, or a data folder that cannot be written, makes none and says which.
+TEST(BackupFolder, IsMadeOnlyUnderTheLockOfTheBackups) {
+    testing_support::ScratchDir dir;
+    const fs::path stash = dir.Write("stash.qxs", StateOf(1));
+    core::backup::StashPaths paths = core::backup::PathsFor(stash, dir.Path() / "data");
+    fs::create_directories(paths.BackupsRoot);
+    {
+        const core::backup::FolderLock held(paths.BackupsRoot / core::backup::kBackupsLockName, 0);
+        ASSERT_TRUE(held.Locked());
+        const core::backup::BackupFolderResult waited = core::backup::MakeBackupFolder(paths, 100);
+        EXPECT_TRUE(waited.LockHeld);
+        EXPECT_FALSE(waited.Ok());
+        EXPECT_FALSE(fs::exists(paths.BackupFolder));
+    }
+
+    std::string whyNot;
+    std::optional<testing_support::TmpfsMount> disk = testing_support::TmpfsMount::Create(whyNot);
+    if (!disk) GTEST_SKIP() << whyNot;
+    ASSERT_TRUE(disk->MakeReadOnly());
+    core::backup::StashPaths readOnly = core::backup::PathsFor(stash, disk->Path());
+    const core::backup::BackupFolderResult refused = core::backup::MakeBackupFolder(readOnly, 100);
+    EXPECT_FALSE(refused.LockHeld);
+    EXPECT_EQ(refused.Error.Kind, core::files::FileErrorKind::WriteFailed);
+    EXPECT_FALSE(fs::exists(readOnly.BackupFolder));
 }
 
 TEST(Sha1, MatchesTheKnownDigest) {
