@@ -133,7 +133,7 @@ void AddKeys(const fs::path& folder, std::vector<std::string> known, const std::
     if (!added) return;
     std::string text;
     for (const std::string& key : known) text += key + "\n";
-    files::ReplaceFile(folder / kKeysFileName, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    files::ReplaceOwnFile(folder / kKeysFileName, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 // The same for a folder whose keys are not read yet. A stash never changed through the tool

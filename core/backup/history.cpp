@@ -220,7 +220,7 @@ void Reconcile(History& history, const StateHasher& current, std::string_view su
 
 files::FileError SaveHistory(const StashPaths& paths, const History& history) {
     const std::string text = FormatHistory(history);
-    return files::ReplaceFile(paths.BackupFolder / kHistoryFileName,
+    return files::ReplaceOwnFile(paths.BackupFolder / kHistoryFileName,
                               {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 

@@ -38,14 +38,14 @@ fs::path FreeName(const fs::path& path) {
 // Makes old durable in a copy beside the file, else at spare; copy says where.
 files::FileError KeepOldBytes(const fs::path& databaseFile, std::string_view old, const fs::path& spare, fs::path& copy) {
     copy = DatabaseOldCopyPath(databaseFile);
-    files::FileError error = files::ReplaceFile(copy, AsBytes(old));
+    files::FileError error = files::ReplaceOwnFile(copy, AsBytes(old));
     if (!error || spare.empty()) return error;
     // A copy renamed into place whose folder then failed to sync must not stay: the next run
     // would take it for a save cut short and put these old bytes back over the new ones.
     std::error_code ec;
     fs::remove(copy, ec);
     fs::create_directories(spare.parent_path(), ec);
-    if (!files::ReplaceFile(spare, AsBytes(old))) {
+    if (!files::ReplaceOwnFile(spare, AsBytes(old))) {
         copy = spare;
         return {};
     }
@@ -65,7 +65,7 @@ bool RemoveCopy(const fs::path& copy) {
 DatabaseWrite WriteDatabaseFile(const fs::path& databaseFile, std::string_view text, const DatabaseWriteOptions& options) {
     DatabaseWrite result;
     if (options.BackupFirst) {
-        files::FileError backup = files::ReplaceFile(DatabaseBackupPath(databaseFile), AsBytes(*options.BackupFirst));
+        files::FileError backup = files::ReplaceOwnFile(DatabaseBackupPath(databaseFile), AsBytes(*options.BackupFirst));
         if (backup && files::CanCreateFilesIn(files::FolderOf(databaseFile))) {
             result.Error = std::move(backup);
             return result;
@@ -99,7 +99,7 @@ DatabaseWrite WriteDatabaseFile(const fs::path& databaseFile, std::string_view t
     if (!RemoveCopy(copy) && result.Result == DatabaseWrite::Outcome::Written) {
         // A copy left behind would make the next start put the old bytes back over this save:
         // it holds the new ones instead, which that start takes as nothing to finish.
-        files::FileError error = files::ReplaceFile(copy, AsBytes(text));
+        files::FileError error = files::ReplaceOwnFile(copy, AsBytes(text));
         if (error && !result.Error) result.Error = std::move(error);
     }
     return result;
