@@ -197,13 +197,13 @@ WriteTarget TargetOf(const fs::path& path, Links links = Links::Follow) {
     return {{}, std::move(target), true};
 }
 
-std::function<void()>& BeforeRename() {
-    static std::function<void()> hook;
+std::function<void(const fs::path&)>& BeforeRename() {
+    static std::function<void(const fs::path&)> hook;
     return hook;
 }
 
-void RunBeforeRenameHook() {
-    if (BeforeRename()) BeforeRename()();
+void RunBeforeRenameHook(const fs::path& path) {
+    if (BeforeRename()) BeforeRename()(path);
 }
 
 // Where an atomic replacement stopped. Folder: the temporary file could not be created or
@@ -314,7 +314,7 @@ Replacement ReplaceAtomically(const WriteTarget& target, std::span<const std::ui
         RemoveFile(temporary);
         return {ReplaceStage::Changed, Changed(), {}, {}};
     }
-    RunBeforeRenameHook();
+    RunBeforeRenameHook(target.Path);
     if (replaced && target.Exists) {
         SwapResult swapped = SwapChecked(temporary, target.Path, bytes, *replaced);
         if (!swapped.Unsupported) return std::move(swapped.Outcome);
@@ -384,7 +384,7 @@ FileError WriteNewFile(const fs::path& path, std::span<const std::uint8_t> bytes
         return error;
     };
     if ((ec = file.WriteAll(bytes)) || (ec = file.Sync()) || (ec = file.Close())) return discard(Fail(FileErrorKind::WriteFailed, ec));
-    RunBeforeRenameHook();
+    RunBeforeRenameHook(path);
     if ((ec = RenameNotReplacing(temporary, path))) {
         return discard(IsAlreadyExists(ec) ? Changed() : Fail(FileErrorKind::CommitFailed, ec));
     }
@@ -423,7 +423,7 @@ FileError CheckWritable(const fs::path& path) {
     return {};
 }
 
-void SetBeforeRenameHook(std::function<void()> hook) { BeforeRename() = std::move(hook); }
+void SetBeforeRenameHook(std::function<void(const fs::path&)> hook) { BeforeRename() = std::move(hook); }
 
 bool FileExists(const fs::path& path) {
     std::error_code ec;

@@ -159,9 +159,10 @@ FileError CheckWritable(const std::filesystem::path& path);
 // The folder a file lies in; the current folder for a bare file name.
 std::filesystem::path FolderOf(const std::filesystem::path& path);
 
-// For tests: runs right before a finished temporary file is renamed or swapped into place
-// (another program writing the file in the last moment); an empty function clears it.
-void SetBeforeRenameHook(std::function<void()> hook);
+// For tests: runs right before a finished temporary file is renamed or swapped into place at the
+// path it is given (another program writing that file in the last moment); an empty function
+// clears it.
+void SetBeforeRenameHook(std::function<void(const std::filesystem::path&)> hook);
 
 // True when a regular file exists at path.
 bool FileExists(const std::filesystem::path& path);
