@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "core/files/error_cause.h"
 #include "core/files/platform.h"
@@ -243,7 +244,10 @@ SwapResult SwapChecked(const fs::path& temporary, const fs::path& target, std::s
     fs::path spare = folder / TemporaryName();  // used on Windows, where the file that comes out takes another name
     std::vector<std::uint8_t> inBytes(bytes.begin(), bytes.end());
     std::vector<std::uint8_t> expectedOut(replaced.begin(), replaced.end());
-    Replacement outcome;
+    std::vector<std::vector<std::uint8_t>> swappedOut;
+    const auto stop = [&](ReplaceStage stage, FileError error, std::error_code code = {}) {
+        return SwapResult{false, {stage, std::move(error), code, std::move(swappedOut)}};
+    };
     for (int swap = 0; swap < kMostSwaps; ++swap) {
         fs::path cameOut;
         if (std::error_code ec = SwapIn(goingIn, target, spare, cameOut)) {
@@ -251,42 +255,26 @@ SwapResult SwapChecked(const fs::path& temporary, const fs::path& target, std::s
             // The first swap failed: nothing moved. A later one: what came out last stays at its
             // temporary name, its bytes handed back.
             if (swap == 0) RemoveFile(goingIn);
-            outcome.Stage = ReplaceStage::Folder;
-            outcome.Error = Fail(FileErrorKind::CommitFailed, ec);
-            outcome.Code = ec;
-            return {false, std::move(outcome)};
+            return stop(ReplaceStage::Folder, Fail(FileErrorKind::CommitFailed, ec), ec);
         }
         ReadResult out = ReadWholeFile(cameOut);
-        if (!out.Error && std::ranges::equal(out.Bytes, expectedOut)) {
-            RemoveFile(cameOut);
-            if (std::error_code ec = SyncFolder(folder)) {
-                outcome.Stage = ReplaceStage::Unsynced;
-                outcome.Error = Fail(FileErrorKind::CommitFailed, ec);
-                outcome.Code = ec;
-            } else if (swap > 0) {
-                outcome.Stage = ReplaceStage::Changed;
-                outcome.Error = Changed();
-            }
-            return {false, std::move(outcome)};
-        }
         if (out.Error) {
             // What came out cannot be told: it stays where it is, never removed.
-            outcome.Stage = ReplaceStage::Unsynced;
-            outcome.Error = out.Error;
-            outcome.Error.Kind = FileErrorKind::CommitFailed;
-            return {false, std::move(outcome)};
+            return stop(ReplaceStage::Unsynced, FileError{FileErrorKind::CommitFailed, out.Error.Detail, out.Error.Cause});
+        }
+        if (std::ranges::equal(out.Bytes, expectedOut)) {
+            RemoveFile(cameOut);
+            if (std::error_code ec = SyncFolder(folder)) return stop(ReplaceStage::Unsynced, Fail(FileErrorKind::CommitFailed, ec), ec);
+            return swap == 0 ? stop(ReplaceStage::Done, {}) : stop(ReplaceStage::Changed, Changed());
         }
         // Another program's save: back into place with the next swap, which must bring out what
         // this one put in.
-        outcome.SwappedOut.push_back(out.Bytes);
-        expectedOut = std::move(inBytes);
-        inBytes = std::move(out.Bytes);
+        swappedOut.push_back(out.Bytes);
+        expectedOut = std::exchange(inBytes, std::move(out.Bytes));
         if (cameOut != goingIn) spare = goingIn;
         goingIn = cameOut;
     }
-    outcome.Stage = ReplaceStage::Unsynced;
-    outcome.Error = FileError{FileErrorKind::CommitFailed, "the file kept changing", FileErrorCause::InUse};
-    return {false, std::move(outcome)};
+    return stop(ReplaceStage::Unsynced, FileError{FileErrorKind::CommitFailed, "the file kept changing", FileErrorCause::InUse});
 }
 
 Replacement ReplaceAtomically(const WriteTarget& target, std::span<const std::uint8_t> bytes,
