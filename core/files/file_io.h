@@ -96,7 +96,7 @@ FileError ReplaceFile(const std::filesystem::path& path, std::span<const std::ui
                       const std::function<bool()>& stillExpected = {});
 
 // For files of the tool's own (its data folder: histories, their keys, backups, copies of the
-// database): ReplaceFile, but a symbolic link (on Windows any reparse point) at path is refused
+// database): ReplaceFile, but a symbolic link (on Windows also a junction) at path is refused
 // (NotAFile, cause IsLink) instead of followed, so that a link put there never makes the tool
 // write over a file elsewhere. A link made at path after the look is replaced itself, its
 // target untouched.

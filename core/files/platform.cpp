@@ -203,28 +203,34 @@ std::error_code RenameReplacing(const std::filesystem::path& from, const std::fi
     return LastError();
 }
 
+namespace {
+
+// Symbolic links and junctions. Other reparse points (OneDrive's files kept online, deduplicated
+// files) are files of their own, written as any other.
+bool IsLinkTag(DWORD attributes, DWORD tag) {
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && (tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT);
+}
+
+}  // namespace
+
 WriteHandle WriteHandle::OpenExistingNotLink(const std::filesystem::path& path, std::error_code& error) {
-    // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself instead of what it names; it is then seen
-    // and refused before a byte is written.
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself instead of what it names, to look at it.
+    HANDLE link = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (link == INVALID_HANDLE_VALUE) {
         error = LastError();
         return {};
     }
-    BY_HANDLE_FILE_INFORMATION information;
-    if (!GetFileInformationByHandle(file, &information)) {
-        error = LastError();
-        CloseHandle(file);
+    FILE_ATTRIBUTE_TAG_INFO information;
+    const BOOL told = GetFileInformationByHandleEx(link, FileAttributeTagInfo, &information, sizeof information);
+    error = told ? std::error_code() : LastError();
+    CloseHandle(link);
+    if (!told) return {};
+    if (IsLinkTag(information.FileAttributes, information.ReparseTag)) {
+        error = std::error_code(ERROR_CANT_RESOLVE_FILENAME, std::system_category());
         return {};
     }
-    if (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        CloseHandle(file);
-        error = {ERROR_CANT_RESOLVE_FILENAME, std::system_category()};
-        return {};
-    }
-    error.clear();
-    return WriteHandle(file);
+    return OpenExisting(path, error);
 }
 
 std::error_code RenameNotReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -258,13 +264,19 @@ bool IsAlreadyExists(const std::error_code& error) {
 
 bool IsLinkAt(const std::filesystem::path& path, std::error_code& error) {
     error.clear();
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
+    // The folder's own entry for the name, which tells a reparse point's tag without opening it
+    // (no name the tool gives its files holds a wildcard).
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(path.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
-        if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) error = {static_cast<int>(code), std::system_category()};
+        if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) {
+            error = std::error_code(static_cast<int>(code), std::system_category());
+        }
         return false;
     }
-    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    FindClose(search);
+    return IsLinkTag(entry.dwFileAttributes, entry.dwReserved0);
 }
 
 bool IsLinkRefusal(const std::error_code& error) {

@@ -53,7 +53,7 @@ public:
                                  std::error_code& error);
     // Opens the existing file at path for writing without cutting it.
     static WriteHandle OpenExisting(const std::filesystem::path& path, std::error_code& error);
-    // The same, but never through a symbolic link (or a Windows reparse point) at path itself:
+    // The same, but never through a symbolic link (on Windows also a junction) at path itself:
     // one there fails the open, with IsLinkRefusal(error) true.
     static WriteHandle OpenExistingNotLink(const std::filesystem::path& path, std::error_code& error);
 
@@ -142,13 +142,13 @@ bool IsSwapUnsupported(const std::error_code& error);
 // ERROR_ALREADY_EXISTS).
 bool IsAlreadyExists(const std::error_code& error);
 
-// True when a symbolic link (on Windows any reparse point: a link or a junction) stands at path
-// itself, whatever it names; false when nothing or anything else does. error says when the look
-// failed.
+// True when a symbolic link (on Windows also a junction) stands at path itself, whatever it
+// names; false when nothing or anything else does (on Windows, other reparse points too, such as
+// OneDrive's files kept online). error says when the look failed.
 bool IsLinkAt(const std::filesystem::path& path, std::error_code& error);
 
 // True when error is the refusal of OpenExistingNotLink to open a link (ELOOP; on Windows the
-// reparse point it found, told as ERROR_CANT_RESOLVE_FILENAME).
+// link it found, told as ERROR_CANT_RESOLVE_FILENAME).
 bool IsLinkRefusal(const std::error_code& error);
 
 // Makes the names in folder durable after a rename (fsync of the folder). Nothing to do on
