@@ -249,6 +249,7 @@ SwapResult SwapChecked(const fs::path& temporary, const fs::path& target, std::s
         return SwapResult{false, {stage, std::move(error), code, std::move(swappedOut)}};
     };
     for (int swap = 0; swap < kMostSwaps; ++swap) {
+        if (swap > 0) RunBeforeRenameHook(target);
         fs::path cameOut;
         if (std::error_code ec = SwapIn(goingIn, target, spare, cameOut)) {
             if (swap == 0 && IsSwapUnsupported(ec)) return {true, {}};

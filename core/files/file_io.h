@@ -160,8 +160,8 @@ FileError CheckWritable(const std::filesystem::path& path);
 std::filesystem::path FolderOf(const std::filesystem::path& path);
 
 // For tests: runs right before a finished temporary file is renamed or swapped into place at the
-// path it is given (another program writing that file in the last moment); an empty function
-// clears it.
+// path it is given, and before each swap that puts another program's save back (another program
+// writing that file in the last moment); an empty function clears it.
 void SetBeforeRenameHook(std::function<void(const std::filesystem::path&)> hook);
 
 // True when a regular file exists at path.

@@ -12,6 +12,7 @@
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <utility>
 
 #include "core/files/app_dir.h"
 #include "core/files/gb18030.h"
@@ -799,8 +800,9 @@ TEST(ReplaceFileOrWriteInPlace, PutsBackASaveMadeBetweenTheLastCheckAndTheRename
         testing_support::ScratchDir dir;
         const fs::path path = dir.Write("stash.qxs", std::string("old"));
         const std::vector<std::uint8_t> replaced = BytesOf("old");
+        bool saved = false;
         const BeforeRename hook([&] {
-            if (c.saved.empty()) return;
+            if (c.saved.empty() || std::exchange(saved, true)) return;
             if (!c.byRename) {
                 dir.Write("stash.qxs", c.saved);
                 return;
@@ -824,6 +826,29 @@ TEST(ReplaceFileOrWriteInPlace, PutsBackASaveMadeBetweenTheLastCheckAndTheRename
         EXPECT_FALSE(result.Touched);
         EXPECT_TRUE(Temporaries(dir.Path()).empty()) << "a temporary file was left behind";
     }
+}
+
+// The other program saves again while its first save is being put back: each save is handed
+// back in turn, and the file is left with the newest, the new bytes gone.
+TEST(ReplaceFileOrWriteInPlace, PutsBackTheNewestOfSavesMadeDuringTheSwaps) {
+    testing_support::ScratchDir dir;
+    const fs::path path = dir.Write("stash.qxs", std::string("old"));
+    const std::vector<std::uint8_t> replaced = BytesOf("old");
+    const std::vector<std::string> saves = {"first save", "second save"};
+    std::size_t calls = 0;
+    const BeforeRename hook([&] {
+        if (calls < saves.size()) dir.Write("stash.qxs", saves[calls]);
+        ++calls;
+    });
+    core::files::ReplaceChecks checks;
+    checks.Replaced = &replaced;
+
+    const core::files::WriteResult result = core::files::ReplaceFileOrWriteInPlace(path, BytesOf("new"), checks);
+
+    EXPECT_EQ(result.Error.Kind, FileErrorKind::ChangedMeanwhile);
+    EXPECT_EQ(result.SwappedOut, (std::vector<std::vector<std::uint8_t>>{BytesOf(saves[0]), BytesOf(saves[1])}));
+    EXPECT_EQ(ReadBytes(path), BytesOf(saves[1]));
+    EXPECT_TRUE(Temporaries(dir.Path()).empty()) << "a temporary file was left behind";
 }
 
 // Export's write: never over anything that stands at the name, even what appears there a moment
