@@ -23,6 +23,8 @@ QString Reason(const core::files::FileError& error) {
         case FileErrorCause::InUse: return QStringLiteral("文件正被其他程序使用");
         case FileErrorCause::NotAFile: return QStringLiteral("这不是一个普通文件（可能是文件夹或设备）");
         case FileErrorCause::TooLarge: return QStringLiteral("文件太大");
+        case FileErrorCause::IsLink:
+            return QStringLiteral("备份文件夹或其中的记录文件（history.txt、keys.txt）是一个链接，为免改写它指向的别处的文件，不会通过它写入");
         case FileErrorCause::Unknown: break;
     }
     // The system gave no cause the user can act on: say at least which step failed.

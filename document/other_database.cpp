@@ -15,7 +15,7 @@ using core::files::FileError;
 using core::files::FileErrorKind;
 
 // The refusal's kind: the same the write gives when something appears at the path between the
-// check and the rename (the check runs again there), so that both read as one refusal.
+// check and the rename (the rename then refuses to replace it), so that both read as one refusal.
 constexpr FileErrorKind kExistsKind = FileErrorKind::ChangedMeanwhile;
 
 FileError Exists() { return {kExistsKind, "already exists", core::files::FileErrorCause::Unknown}; }
@@ -43,10 +43,8 @@ FileError ExportEntries(const std::filesystem::path& file, std::span<const core:
     if (core::files::AnythingAt(file, unseen)) return unseen ? unseen : Exists();
     const std::string text = core::FormatSharedEntries(entries);
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    FileError error = core::files::ReplaceFile(file, bytes, [&] {
-        FileError ignored;
-        return !core::files::AnythingAt(file, ignored);
-    });
+    // Never replaces: a file made at the path even a moment before the rename stays as it is.
+    FileError error = core::files::WriteNewFile(file, bytes);
     if (error.Kind == kExistsKind) return Exists();
     return error;
 }

@@ -22,7 +22,8 @@ OtherDatabase ReadOtherDatabase(const std::filesystem::path& file);
 
 // Writes entries as core::FormatSharedEntries to a new file, through a temporary file and a
 // rename, so that a failure leaves nothing behind. Anything standing at file (a file, a folder,
-// a link) is never written over: the error then is ExportTargetExists.
+// a link), even one made there a moment before the rename, is never written over (the rename
+// never replaces, see files::WriteNewFile): the error then is ExportTargetExists.
 core::files::FileError ExportEntries(const std::filesystem::path& file, std::span<const core::DatabaseEntry> entries);
 
 // True for ExportEntries' refusal of a path where something already stands.

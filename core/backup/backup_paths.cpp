@@ -173,7 +173,7 @@ files::FileError WriteKeys(const fs::path& folder, const std::vector<std::string
     if (all == known) return {};
     std::string text;
     for (const std::string& key : all) text += LineOf(key) + "\n";
-    return files::ReplaceFile(folder / kKeysFileName, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    return files::ReplaceOwnFile(folder / kKeysFileName, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 // Adds to an existing folder under root, whose keys.txt held known when read, the keys it does

@@ -93,7 +93,7 @@ StoredBackup StoreBackup(const StashPaths& paths, std::span<const std::uint8_t> 
     const std::string_view extension = paths.Stash.extension() == ".txt" ? ".txt" : ".qxs";
     std::string name = BackupName(time, extension);
     while (fs::exists(paths.BackupFolder / name, ec)) name = BackupName(time += std::chrono::milliseconds(1), extension);
-    if (files::FileError error = files::ReplaceFile(paths.BackupFolder / name, bytes)) return {error, {}, false};
+    if (files::FileError error = files::ReplaceOwnFile(paths.BackupFolder / name, bytes)) return {error, {}, false};
     Prune(paths, name, now);
     return {{}, name, true};
 }

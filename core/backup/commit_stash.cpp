@@ -10,6 +10,7 @@
 #include "core/backup/state_hash.h"
 #include "core/files/error_cause.h"
 #include "core/stash/stash_file.h"
+#include "core/files/platform.h"
 
 namespace core::backup {
 
@@ -40,12 +41,25 @@ CommitResult Fail(CommitStatus status, files::FileError error = {}, std::string 
     return {status, std::move(error), {}, std::move(backup)};
 }
 
+// A link at the backup folder or at its history or keys would make their writes land wherever
+// it points: such a folder takes no change, and says why.
+std::optional<CommitResult> RefuseLinks(const StashPaths& paths) {
+    for (const fs::path& own : {paths.BackupFolder, paths.BackupFolder / kHistoryFileName, paths.BackupFolder / kKeysFileName}) {
+        std::error_code ec;
+        if (files::IsLinkAt(own, ec)) {
+            return Fail(CommitStatus::BackupFailed, {files::FileErrorKind::NotAFile, "a link", files::FileErrorCause::IsLink});
+        }
+    }
+    return std::nullopt;
+}
+
 // The lock of the stash's backup folder, made when missing (MakeBackupFolder: then paths name the
 // folder another name of the file made first, if one did); a refusal when it cannot be had.
 std::optional<CommitResult> Lock(StashPaths& paths, std::optional<FolderLock>& lock, int timeoutMs) {
     const BackupFolderResult folder = MakeBackupFolder(paths, timeoutMs);
     if (folder.LockHeld) return Fail(CommitStatus::LockFailed);
     if (folder.Error) return Fail(CommitStatus::BackupFailed, folder.Error);
+    if (std::optional<CommitResult> refused = RefuseLinks(paths)) return refused;
     files::ClearSystemError();
     lock.emplace(paths.BackupFolder / kLockFileName, timeoutMs);
     if (lock->Locked()) return std::nullopt;
@@ -97,6 +111,27 @@ CommitResult UndoHalfWrite(const StashPaths& paths, std::span<const std::uint8_t
                            const std::string& backup) {
     if (files::WriteInPlace(paths.Stash, old)) return {CommitStatus::MaybeDamaged, std::move(error), {}, backup};
     return {CommitStatus::WriteUndone, std::move(error), {}, backup};
+}
+
+// The swap of the new bytes into place brought out saves of another program's, made after the
+// last compare; they went back into the file (see ReplaceChecks::Replaced). Each is kept as a
+// backup and an outside step after history's cursor, so that undo reaches it wherever the file
+// goes next; should putting them back have failed, the newest is written back in place. Then,
+// as for any save of another program's in the meantime, nothing of the change stays.
+CommitResult KeepSwappedOut(const StashPaths& paths, History history, const files::WriteResult& written,
+                            const std::string& backupName) {
+    for (const std::vector<std::uint8_t>& save : written.SwappedOut) {
+        Reconcile(history, StateHasher(save));
+        HistoryEntry& reached = history.Entries[history.Cursor];
+        if (!reached.Backup.empty()) continue;
+        const StoredBackup stored = StoreBackup(paths, save, std::chrono::system_clock::now());
+        if (!stored.Error) reached.Backup = stored.Name;
+    }
+    SaveHistory(paths, history);
+    if (written.Error.Kind != files::FileErrorKind::ChangedMeanwhile) files::WriteInPlace(paths.Stash, written.SwappedOut.back());
+    files::ReadResult now = files::ReadWholeFile(paths.Stash);
+    if (now.Error) return {CommitStatus::ReadFailed, now.Error, {}, backupName};
+    return {CommitStatus::ChangedOnDisk, {}, std::move(now.Bytes), backupName};
 }
 
 CommitResult Apply(StashPaths& paths, std::span<const std::uint8_t> expected, const Decide& decide) {
@@ -176,7 +211,12 @@ CommitResult Apply(StashPaths& paths, std::span<const std::uint8_t> expected, co
 
     files::ReplaceChecks checks;
     checks.StillExpected = [&] { return StillHolds(paths.Stash, current.Bytes); };
+    checks.Replaced = &current.Bytes;
     const files::WriteResult written = files::ReplaceFileOrWriteInPlace(paths.Stash, decision.Next, checks);
+    if (!written.SwappedOut.empty()) {
+        dropStoredForNext();  // the change did not stay
+        return KeepSwappedOut(paths, history, written, backupName);
+    }
     if (!written.Error) {
         // Written; a history that cannot follow is read as an outside step later, never lost.
         SaveHistory(paths, moved);

@@ -4,7 +4,10 @@
 // another (a state reached by undo, redo or restore is one already, and is written only once its
 // bytes prove to be that state's), records the step in the history, compares the file once more
 // and only then replaces it (atomically; in place only where it must, see
-// ReplaceFileOrWriteInPlace, and then after the backup is durable). A failure at any
+// ReplaceFileOrWriteInPlace, and then after the backup is durable). The atomic replace swaps the
+// file out and checks what came out: a save another program made after the compare goes back
+// into place, kept as a backup and an outside step, and the change reads as ChangedOnDisk, as it
+// would have at the compare. A failure at any
 // point leaves the stash file as it was; an in-place write that fails half-way is undone from the
 // old bytes, and when even that fails the result names the backup that holds them.
 #pragma once

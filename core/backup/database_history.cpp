@@ -58,7 +58,7 @@ bool StorePatch(const StashPaths& paths, std::string_view to, const core::TextCh
     };
     for (name = named(); fs::exists(paths.BackupFolder / name, ec); name = named()) now += std::chrono::milliseconds(1);
     const std::string patch = MakeTextPatch(to, change);
-    error = files::ReplaceFile(paths.BackupFolder / name, BytesOf(patch));
+    error = files::ReplaceOwnFile(paths.BackupFolder / name, BytesOf(patch));
     return !error;
 }
 

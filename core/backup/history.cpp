@@ -330,7 +330,7 @@ SetAsideHistory SetAsideDamagedHistory(const StashPaths& paths) {
         const fs::path aside = SetAsideName(paths, number);
         files::FileError error;
         if (!files::AnythingAt(aside, error)) {
-            if (files::FileError written = files::ReplaceFile(aside, read.Bytes)) return {written, {}};
+            if (files::FileError written = files::ReplaceOwnFile(aside, read.Bytes)) return {written, {}};
             const std::u8string name = aside.filename().u8string();
             return {{}, std::string(name.begin(), name.end())};
         }
@@ -344,7 +344,7 @@ SetAsideHistory SetAsideDamagedHistory(const StashPaths& paths) {
 files::FileError SaveHistory(const StashPaths& paths, const History& history) {
     if (SetAsideHistory aside = SetAsideDamagedHistory(paths); aside.Error) return aside.Error;
     const std::string text = FormatHistory(history);
-    return files::ReplaceFile(paths.BackupFolder / kHistoryFileName,
+    return files::ReplaceOwnFile(paths.BackupFolder / kHistoryFileName,
                               {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 

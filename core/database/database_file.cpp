@@ -45,14 +45,14 @@ fs::path FreeName(const fs::path& path) {
 // Makes old durable in a copy beside the file, else at spare; copy says where.
 files::FileError KeepOldBytes(const fs::path& databaseFile, std::string_view old, const fs::path& spare, fs::path& copy) {
     copy = DatabaseOldCopyPath(databaseFile);
-    files::FileError error = files::ReplaceFile(copy, AsBytes(old));
+    files::FileError error = files::ReplaceOwnFile(copy, AsBytes(old));
     if (!error || spare.empty()) return error;
     // A copy renamed into place whose folder then failed to sync must not stay: the next run
     // would take it for a save cut short and put these old bytes back over the new ones.
     std::error_code ec;
     fs::remove(copy, ec);
     fs::create_directories(spare.parent_path(), ec);
-    if (!files::ReplaceFile(spare, AsBytes(old))) {
+    if (!files::ReplaceOwnFile(spare, AsBytes(old))) {
         copy = spare;
         return {};
     }
@@ -78,7 +78,7 @@ fs::path NewCopyBeside(fs::path oldCopy) { return oldCopy.replace_extension(".ne
 void KeepNewBytes(const fs::path& databaseFile, std::string_view text, const fs::path& spare) {
     for (const fs::path& copy : {DatabaseNewCopyPath(databaseFile), spare.empty() ? fs::path() : NewCopyBeside(spare)}) {
         if (copy.empty()) continue;
-        if (!files::ReplaceFile(copy, AsBytes(text))) return;
+        if (!files::ReplaceOwnFile(copy, AsBytes(text))) return;
         RemoveCopy(copy);
     }
 }
@@ -103,7 +103,7 @@ bool RemoveCopies(const fs::path& oldCopy) {
 DatabaseWrite WriteDatabaseFile(const fs::path& databaseFile, std::string_view text, const DatabaseWriteOptions& options) {
     DatabaseWrite result;
     if (options.BackupFirst) {
-        files::FileError backup = files::ReplaceFile(DatabaseBackupPath(databaseFile), AsBytes(*options.BackupFirst));
+        files::FileError backup = files::ReplaceOwnFile(DatabaseBackupPath(databaseFile), AsBytes(*options.BackupFirst));
         if (backup && files::CanCreateFilesIn(files::FolderOf(databaseFile))) {
             result.Error = std::move(backup);
             return result;
@@ -144,7 +144,7 @@ DatabaseWrite WriteDatabaseFile(const fs::path& databaseFile, std::string_view t
     if (!RemoveCopies(copy) && result.Result == DatabaseWrite::Outcome::Written) {
         // A copy left behind would make the next start put the old bytes back over this save:
         // it holds the new ones instead, which that start takes as nothing to finish.
-        files::FileError error = files::ReplaceFile(copy, AsBytes(text));
+        files::FileError error = files::ReplaceOwnFile(copy, AsBytes(text));
         if (error && !result.Error) result.Error = std::move(error);
     }
     return result;
@@ -236,7 +236,7 @@ DatabaseRecovery RecoverInterruptedWrite(const fs::path& databaseFile, const fs:
         } else if (now.Bytes != old.Bytes) {
             fs::path kept = copy;
             kept = FreeName(kept.replace_extension(".interrupted"));
-            if (files::FileError error = files::ReplaceFile(kept, now.Bytes)) return fail(std::move(error));
+            if (files::FileError error = files::ReplaceOwnFile(kept, now.Bytes)) return fail(std::move(error));
             // Without the copy of what the save was writing, what came after it cannot be told
             // from it: the old bytes alone, the rest in the kept file.
             const files::ReadResult written = files::ReadWholeFile(NewCopyBeside(copy), kDatabaseReadLimit);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "core/files/error_cause.h"
 #include "core/files/platform.h"
@@ -177,35 +178,109 @@ struct WriteTarget {
     bool Exists = false;
 };
 
-WriteTarget TargetOf(const fs::path& path) {
+enum class Links { Follow, Refuse };
+
+FileError LinkRefused() { return FileError{FileErrorKind::NotAFile, "a link", FileErrorCause::IsLink}; }
+
+WriteTarget TargetOf(const fs::path& path, Links links = Links::Follow) {
+    std::error_code ec;
+    if (links == Links::Refuse && IsLinkAt(path, ec)) return {LinkRefused(), {}, false};
+    if (ec) return {Fail(FileErrorKind::OpenFailed, ec), {}, false};
     if (FileError error = CheckRegularFile(path)) {
         if (error.Kind == FileErrorKind::NotFound) return {{}, path, false};
         return {std::move(error), {}, false};
     }
-    std::error_code ec;
-    fs::path target = fs::is_symlink(fs::symlink_status(path, ec)) ? fs::canonical(path, ec) : path;
+    fs::path target = links == Links::Follow && fs::is_symlink(fs::symlink_status(path, ec)) ? fs::canonical(path, ec) : path;
     if (ec) return {Fail(FileErrorKind::OpenFailed, ec), {}, false};
-    WriteHandle probe = WriteHandle::OpenExisting(target, ec);
+    WriteHandle probe = links == Links::Follow ? WriteHandle::OpenExisting(target, ec) : WriteHandle::OpenExistingNotLink(target, ec);
+    if (links == Links::Refuse && IsLinkRefusal(ec)) return {LinkRefused(), {}, false};
     if (ec) return {Fail(FileErrorKind::WriteFailed, ec), {}, false};
     return {{}, std::move(target), true};
 }
 
+std::function<void(const fs::path&)>& BeforeRename() {
+    static std::function<void(const fs::path&)> hook;
+    return hook;
+}
+
+void RunBeforeRenameHook(const fs::path& path) {
+    if (BeforeRename()) BeforeRename()(path);
+}
+
 // Where an atomic replacement stopped. Folder: the temporary file could not be created or
 // could not take the file's place, the file untouched; Content: the bytes could not be written
-// or synced; Changed: StillExpected said no; Unsynced: the file is replaced but its folder could
-// not be synced.
+// or synced; Changed: StillExpected said no, or the swap brought out another program's save and
+// put it back; Unsynced: the file is replaced but its folder could not be synced.
 enum class ReplaceStage { Done, Folder, Content, Changed, Unsynced };
 
 struct Replacement {
     ReplaceStage Stage = ReplaceStage::Done;
     FileError Error;
     std::error_code Code;  // the system's own, for the decision to write in place
+    std::vector<std::vector<std::uint8_t>> SwappedOut{};
 };
 
 FileError Changed() { return FileError{FileErrorKind::ChangedMeanwhile, {}, FileErrorCause::Unknown}; }
 
+// Each swap of a file into place brings out the one that stood there; it must be the one that
+// was expected there. Another program's save found instead goes back into place by the next
+// swap, which in turn must bring out what the last one put in; a save made in between that too
+// goes back the same way, up to this many swaps in all.
+constexpr int kMostSwaps = 4;
+
+// Swaps the new file at temporary in for target (which holds replaced, as far as the caller
+// knows) and checks what came out: replaced, removed; anything else is put back as above and
+// handed back, the file left as that program wrote it. Nothing is ever removed that is not known
+// to be replaced or the new bytes. Unsupported (the volume cannot swap): nothing moved.
+struct SwapResult {
+    bool Unsupported = false;
+    Replacement Outcome;
+};
+
+SwapResult SwapChecked(const fs::path& temporary, const fs::path& target, std::span<const std::uint8_t> bytes,
+                       std::span<const std::uint8_t> replaced) {
+    const fs::path folder = FolderOf(target);
+    fs::path goingIn = temporary;
+    fs::path spare = folder / TemporaryName();  // used on Windows, where the file that comes out takes another name
+    std::vector<std::uint8_t> inBytes(bytes.begin(), bytes.end());
+    std::vector<std::uint8_t> expectedOut(replaced.begin(), replaced.end());
+    std::vector<std::vector<std::uint8_t>> swappedOut;
+    const auto stop = [&](ReplaceStage stage, FileError error, std::error_code code = {}) {
+        return SwapResult{false, {stage, std::move(error), code, std::move(swappedOut)}};
+    };
+    for (int swap = 0; swap < kMostSwaps; ++swap) {
+        if (swap > 0) RunBeforeRenameHook(target);
+        fs::path cameOut;
+        if (std::error_code ec = SwapIn(goingIn, target, spare, cameOut)) {
+            if (swap == 0 && IsSwapUnsupported(ec)) return {true, {}};
+            // The first swap failed: nothing moved. A later one: what came out last stays at its
+            // temporary name, its bytes handed back.
+            if (swap == 0) RemoveFile(goingIn);
+            return stop(ReplaceStage::Folder, Fail(FileErrorKind::CommitFailed, ec), ec);
+        }
+        ReadResult out = ReadWholeFile(cameOut);
+        if (out.Error) {
+            // What came out cannot be told: it stays where it is, never removed.
+            return stop(ReplaceStage::Unsynced, FileError{FileErrorKind::CommitFailed, out.Error.Detail, out.Error.Cause});
+        }
+        if (std::ranges::equal(out.Bytes, expectedOut)) {
+            RemoveFile(cameOut);
+            if (std::error_code ec = SyncFolder(folder)) return stop(ReplaceStage::Unsynced, Fail(FileErrorKind::CommitFailed, ec), ec);
+            return swap == 0 ? stop(ReplaceStage::Done, {}) : stop(ReplaceStage::Changed, Changed());
+        }
+        // Another program's save: back into place with the next swap, which must bring out what
+        // this one put in.
+        swappedOut.push_back(out.Bytes);
+        expectedOut = std::exchange(inBytes, std::move(out.Bytes));
+        if (cameOut != goingIn) spare = goingIn;
+        goingIn = cameOut;
+    }
+    return stop(ReplaceStage::Unsynced, FileError{FileErrorKind::CommitFailed, "the file kept changing", FileErrorCause::InUse});
+}
+
 Replacement ReplaceAtomically(const WriteTarget& target, std::span<const std::uint8_t> bytes,
-                              const std::function<bool()>& stillExpected) {
+                              const std::function<bool()>& stillExpected,
+                              const std::vector<std::uint8_t>* replaced = nullptr) {
     const fs::path folder = FolderOf(target.Path);
     std::error_code ec;
     fs::path temporary;
@@ -215,21 +290,26 @@ Replacement ReplaceAtomically(const WriteTarget& target, std::span<const std::ui
         file = WriteHandle::CreateNew(temporary, target.Exists ? &target.Path : nullptr, ec);
         if (ec != std::errc::file_exists) break;
     }
-    if (ec) return {ReplaceStage::Folder, Fail(FileErrorKind::WriteFailed, ec), ec};
+    if (ec) return {ReplaceStage::Folder, Fail(FileErrorKind::WriteFailed, ec), ec, {}};
     const auto discard = [&](ReplaceStage stage, FileErrorKind kind, const std::error_code& why) {
         file.Close();
         RemoveFile(temporary);
-        return Replacement{stage, Fail(kind, why), why};
+        return Replacement{stage, Fail(kind, why), why, {}};
     };
     if ((ec = file.WriteAll(bytes)) || (ec = file.Sync()) || (ec = file.Close())) {
         return discard(ReplaceStage::Content, FileErrorKind::WriteFailed, ec);
     }
     if (stillExpected && !stillExpected()) {
         RemoveFile(temporary);
-        return {ReplaceStage::Changed, Changed(), {}};
+        return {ReplaceStage::Changed, Changed(), {}, {}};
+    }
+    RunBeforeRenameHook(target.Path);
+    if (replaced && target.Exists) {
+        SwapResult swapped = SwapChecked(temporary, target.Path, bytes, *replaced);
+        if (!swapped.Unsupported) return std::move(swapped.Outcome);
     }
     if ((ec = RenameReplacing(temporary, target.Path))) return discard(ReplaceStage::Folder, FileErrorKind::CommitFailed, ec);
-    if ((ec = SyncFolder(folder))) return {ReplaceStage::Unsynced, Fail(FileErrorKind::CommitFailed, ec), ec};
+    if ((ec = SyncFolder(folder))) return {ReplaceStage::Unsynced, Fail(FileErrorKind::CommitFailed, ec), ec, {}};
     return {};
 }
 
@@ -268,19 +348,53 @@ FileError ReplaceFile(const fs::path& path, std::span<const std::uint8_t> bytes,
     return ReplaceAtomically(target, bytes, stillExpected).Error;
 }
 
+FileError ReplaceOwnFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    const WriteTarget target = TargetOf(path, Links::Refuse);
+    if (target.Error) return target.Error;
+    return ReplaceAtomically(target, bytes, {}).Error;
+}
+
+FileError WriteNewFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    FileError unseen;
+    if (AnythingAt(path, unseen)) return unseen ? unseen : Changed();
+    const fs::path folder = FolderOf(path);
+    std::error_code ec;
+    fs::path temporary;
+    WriteHandle file;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder / TemporaryName();
+        file = WriteHandle::CreateNew(temporary, nullptr, ec);
+        if (ec != std::errc::file_exists) break;
+    }
+    if (ec) return Fail(FileErrorKind::WriteFailed, ec);
+    const auto discard = [&](FileError error) {
+        file.Close();
+        RemoveFile(temporary);
+        return error;
+    };
+    if ((ec = file.WriteAll(bytes)) || (ec = file.Sync()) || (ec = file.Close())) return discard(Fail(FileErrorKind::WriteFailed, ec));
+    RunBeforeRenameHook(path);
+    if ((ec = RenameNotReplacing(temporary, path))) {
+        return discard(IsAlreadyExists(ec) ? Changed() : Fail(FileErrorKind::CommitFailed, ec));
+    }
+    if ((ec = SyncFolder(folder))) return Fail(FileErrorKind::CommitFailed, ec);
+    return {};
+}
+
 WriteResult ReplaceFileOrWriteInPlace(const fs::path& path, std::span<const std::uint8_t> bytes,
                                       const ReplaceChecks& checks) {
     const WriteTarget target = TargetOf(path);
     if (target.Error) return {target.Error, false, false};
     if (target.Exists && HasOtherLinks(target.Path)) return CheckedOverwrite(target.Path, bytes, checks);
 
-    Replacement replaced = ReplaceAtomically(target, bytes, checks.StillExpected);
+    Replacement replaced = ReplaceAtomically(target, bytes, checks.StillExpected, checks.Replaced);
     // Only a folder that refuses for lack of permission; a full disk or a name too long would
-    // fail the same way in place, or worse, half-way.
-    if (replaced.Stage == ReplaceStage::Folder && target.Exists && IsPermissionRefusal(replaced.Code)) {
+    // fail the same way in place, or worse, half-way. Never once a swap has moved anything.
+    if (replaced.Stage == ReplaceStage::Folder && target.Exists && IsPermissionRefusal(replaced.Code) &&
+        replaced.SwappedOut.empty()) {
         return CheckedOverwrite(target.Path, bytes, checks);
     }
-    return {std::move(replaced.Error), false, replaced.Stage == ReplaceStage::Unsynced};
+    return {std::move(replaced.Error), false, replaced.Stage == ReplaceStage::Unsynced, std::move(replaced.SwappedOut)};
 }
 
 FileError WriteInPlace(const fs::path& path, std::span<const std::uint8_t> bytes) {
@@ -297,6 +411,8 @@ FileError CheckWritable(const fs::path& path) {
     }
     return {};
 }
+
+void SetBeforeRenameHook(std::function<void(const fs::path&)> hook) { BeforeRename() = std::move(hook); }
 
 bool FileExists(const fs::path& path) {
     std::error_code ec;

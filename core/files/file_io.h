@@ -25,7 +25,8 @@ enum class FileErrorKind {
     ReadFailed,
     WriteFailed,   // the temporary file could not be created or written (read-only, disk full)
     CommitFailed,  // the finished temporary file could not replace the old one
-    ChangedMeanwhile,  // a StillExpected check said no; nothing was written
+    ChangedMeanwhile,  // a StillExpected check said no, or a swap brought out another program's
+                       // save, or WriteNewFile found a file at its path; nothing was written
 };
 
 // Why the system refused, in the categories a user can act on; shown in the user's language,
@@ -39,6 +40,7 @@ enum class FileErrorCause {
     InUse,        // locked or held by another program
     NotAFile,
     TooLarge,
+    IsLink,       // a link stands where the tool keeps a file of its own, and is never written through
 };
 
 struct FileError {
@@ -93,6 +95,18 @@ FileError ReadInPieces(const std::filesystem::path& path, std::uint64_t maxBytes
 FileError ReplaceFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                       const std::function<bool()>& stillExpected = {});
 
+// For files of the tool's own (its data folder: histories, their keys, backups, copies of the
+// database): ReplaceFile, but a symbolic link (on Windows also a junction) at path is refused
+// (NotAFile, cause IsLink) instead of followed, so that a link put there never makes the tool
+// write over a file elsewhere. A link made at path after the look is replaced itself, its
+// target untouched.
+FileError ReplaceOwnFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// Writes bytes as a new file at path, through a synced temporary file as ReplaceFile does, but
+// never replaces anything: a file (or link, or folder) at path, even one made there a moment
+// before the rename, is left as it is and the result is ChangedMeanwhile, nothing written.
+FileError WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
 struct WriteResult {
     FileError Error;
     bool InPlace = false;  // the file's own bytes were written over (or an attempt began)
@@ -100,6 +114,10 @@ struct WriteResult {
     // bytes, the caller must put the old ones back (WriteInPlace). Also set, with InPlace false,
     // when the rename replaced the file but its folder could not be synced.
     bool Touched = false;
+    // Saves of another program's that the swap of the new file into place brought out instead
+    // of ReplaceChecks::Replaced, oldest first (see there); the newest is back in the file. Its
+    // Error is ChangedMeanwhile then, unless putting them back failed.
+    std::vector<std::vector<std::uint8_t>> SwappedOut{};
 };
 
 struct ReplaceChecks {
@@ -110,6 +128,12 @@ struct ReplaceChecks {
     // Called right before an in-place write begins (after StillExpected), so the caller can make
     // the old bytes durable elsewhere; an error stops the write with that error, the file untouched.
     std::function<FileError()> BeforeInPlace;
+    // The bytes the file holds, as StillExpected made sure. Where the system swaps the new file
+    // in and the old one out in one step (Linux, Windows), what comes out is compared with them:
+    // a save of another program's in the moment after StillExpected comes out instead, goes back
+    // into place at once, and is handed back in WriteResult::SwappedOut. Without it, or where the
+    // volume cannot swap, the rename replaces whatever is there.
+    const std::vector<std::uint8_t>* Replaced = nullptr;
 };
 
 // For files that must stay where and what they are: replaces the file as ReplaceFile does
@@ -134,6 +158,11 @@ FileError CheckWritable(const std::filesystem::path& path);
 
 // The folder a file lies in; the current folder for a bare file name.
 std::filesystem::path FolderOf(const std::filesystem::path& path);
+
+// For tests: runs right before a finished temporary file is renamed or swapped into place at the
+// path it is given, and before each swap that puts another program's save back (another program
+// writing that file in the last moment); an empty function clears it.
+void SetBeforeRenameHook(std::function<void(const std::filesystem::path&)> hook);
 
 // True when a regular file exists at path.
 bool FileExists(const std::filesystem::path& path);

@@ -10,6 +10,7 @@
 #include <climits>
 #else
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -202,6 +203,86 @@ std::error_code RenameReplacing(const std::filesystem::path& from, const std::fi
     return LastError();
 }
 
+namespace {
+
+// Symbolic links and junctions. Other reparse points (OneDrive's files kept online, deduplicated
+// files) are files of their own, written as any other.
+bool IsLinkTag(DWORD attributes, DWORD tag) {
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && (tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT);
+}
+
+}  // namespace
+
+WriteHandle WriteHandle::OpenExistingNotLink(const std::filesystem::path& path, std::error_code& error) {
+    // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself instead of what it names, to look at it.
+    HANDLE link = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (link == INVALID_HANDLE_VALUE) {
+        error = LastError();
+        return {};
+    }
+    FILE_ATTRIBUTE_TAG_INFO information;
+    const BOOL told = GetFileInformationByHandleEx(link, FileAttributeTagInfo, &information, sizeof information);
+    error = told ? std::error_code() : LastError();
+    CloseHandle(link);
+    if (!told) return {};
+    if (IsLinkTag(information.FileAttributes, information.ReparseTag)) {
+        error = std::error_code(ERROR_CANT_RESOLVE_FILENAME, std::system_category());
+        return {};
+    }
+    return OpenExisting(path, error);
+}
+
+std::error_code RenameNotReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return {};
+    return LastError();
+}
+
+std::error_code SwapIn(const std::filesystem::path& from, const std::filesystem::path& to,
+                       const std::filesystem::path& spare, std::filesystem::path& displaced) {
+    displaced = spare;
+    if (ReplaceFileW(to.c_str(), from.c_str(), spare.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        return {};
+    }
+    const std::error_code error = LastError();
+    // The file at to went to spare but from could not take its name: it goes back, so that a
+    // failure leaves both where they were.
+    if (error.value() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) MoveFileExW(spare.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
+    return error;
+}
+
+bool IsSwapUnsupported(const std::error_code& error) {
+    const auto code = static_cast<DWORD>(error.value());
+    return error.category() == std::system_category() &&
+           (code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED || code == ERROR_CALL_NOT_IMPLEMENTED);
+}
+
+bool IsAlreadyExists(const std::error_code& error) {
+    const auto code = static_cast<DWORD>(error.value());
+    return error.category() == std::system_category() && (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS);
+}
+
+bool IsLinkAt(const std::filesystem::path& path, std::error_code& error) {
+    error.clear();
+    // The folder's own entry for the name, which tells a reparse point's tag without opening it
+    // (no name the tool gives its files holds a wildcard).
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(path.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) {
+            error = std::error_code(static_cast<int>(code), std::system_category());
+        }
+        return false;
+    }
+    FindClose(search);
+    return IsLinkTag(entry.dwFileAttributes, entry.dwReserved0);
+}
+
+bool IsLinkRefusal(const std::error_code& error) {
+    return error.category() == std::system_category() && error.value() == ERROR_CANT_RESOLVE_FILENAME;
+}
+
 std::error_code SyncFolder(const std::filesystem::path&) { return {}; }
 
 std::error_code RemoveFile(const std::filesystem::path& path) {
@@ -365,6 +446,76 @@ std::size_t ReadHandle::Read(void* into, std::size_t size, std::error_code& erro
 
 std::error_code RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : LastError();
+}
+
+WriteHandle WriteHandle::OpenExistingNotLink(const std::filesystem::path& path, std::error_code& error) {
+    const int fd = Open(path, O_WRONLY | O_NOFOLLOW);
+    error = fd < 0 ? LastError() : std::error_code();
+    return WriteHandle(fd);
+}
+
+namespace {
+
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+constexpr bool kHasRenameFlags = true;
+int RenameWithFlags(const std::filesystem::path& from, const std::filesystem::path& to, unsigned flags) {
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags);
+}
+constexpr unsigned kNoReplace = RENAME_NOREPLACE;
+constexpr unsigned kExchange = RENAME_EXCHANGE;
+#else
+constexpr bool kHasRenameFlags = false;
+int RenameWithFlags(const std::filesystem::path&, const std::filesystem::path&, unsigned) {
+    errno = ENOSYS;
+    return -1;
+}
+constexpr unsigned kNoReplace = 0;
+constexpr unsigned kExchange = 0;
+#endif
+
+// The kernel or the volume lacks the flag asked of renameat2.
+bool FlagUnsupported(int code) { return code == ENOSYS || code == EINVAL || code == EOPNOTSUPP; }
+
+}  // namespace
+
+std::error_code RenameNotReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (kHasRenameFlags) {
+        if (RenameWithFlags(from, to, kNoReplace) == 0) return {};
+        if (!FlagUnsupported(errno)) return LastError();
+    }
+    // A link never replaces an existing name either; the temporary name goes once it holds.
+    if (::link(from.c_str(), to.c_str()) != 0) return LastError();
+    ::unlink(from.c_str());
+    return {};
+}
+
+std::error_code SwapIn(const std::filesystem::path& from, const std::filesystem::path& to,
+                       const std::filesystem::path&, std::filesystem::path& displaced) {
+    displaced = from;
+    if (!kHasRenameFlags) return {ENOSYS, std::generic_category()};
+    return RenameWithFlags(from, to, kExchange) == 0 ? std::error_code() : LastError();
+}
+
+bool IsSwapUnsupported(const std::error_code& error) {
+    return error.category() == std::generic_category() && FlagUnsupported(error.value());
+}
+
+bool IsAlreadyExists(const std::error_code& error) {
+    return error.category() == std::generic_category() && error.value() == EEXIST;
+}
+
+bool IsLinkAt(const std::filesystem::path& path, std::error_code& error) {
+    error.clear();
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) error = LastError();
+        return false;
+    }
+    return S_ISLNK(status.st_mode);
+}
+
+bool IsLinkRefusal(const std::error_code& error) {
+    return error.category() == std::generic_category() && error.value() == ELOOP;
 }
 
 std::error_code SyncFolder(const std::filesystem::path& folder) {

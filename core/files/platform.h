@@ -53,6 +53,9 @@ public:
                                  std::error_code& error);
     // Opens the existing file at path for writing without cutting it.
     static WriteHandle OpenExisting(const std::filesystem::path& path, std::error_code& error);
+    // The same, but never through a symbolic link (on Windows also a junction) at path itself:
+    // one there fails the open, with IsLinkRefusal(error) true.
+    static WriteHandle OpenExistingNotLink(const std::filesystem::path& path, std::error_code& error);
 
     WriteHandle() = default;
     WriteHandle(WriteHandle&& other) noexcept;
@@ -117,6 +120,36 @@ private:
 // Puts the file at from in the place of to, replacing it, in one step (rename; on Windows
 // MoveFileExW with MOVEFILE_WRITE_THROUGH, which returns once the move is on disk).
 std::error_code RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Puts the file at from in the place of to, which must be free: never replaces what stands at
+// to, even a file made there a moment before (renameat2 with RENAME_NOREPLACE, where the volume
+// lacks it a hard link and the removal of from; MoveFileExW without MOVEFILE_REPLACE_EXISTING).
+// Something there fails it with IsAlreadyExists(error) true, both files untouched.
+std::error_code RenameNotReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Puts the file at from in the place of the existing file at to in one step, and tells where the
+// file that stood at to went: displaced is from itself on Linux (renameat2 with RENAME_EXCHANGE
+// swaps the two names), spare on Windows (ReplaceFileW keeps it there as its backup). The caller
+// reads what was displaced to see whether it was the file it meant to replace. Where the system
+// or the volume cannot, IsSwapUnsupported(error) is true and nothing moved.
+std::error_code SwapIn(const std::filesystem::path& from, const std::filesystem::path& to,
+                       const std::filesystem::path& spare, std::filesystem::path& displaced);
+
+// True for SwapIn's error where the system or the volume has no such swap.
+bool IsSwapUnsupported(const std::error_code& error);
+
+// True when error says a file already stands at the name (EEXIST; ERROR_FILE_EXISTS,
+// ERROR_ALREADY_EXISTS).
+bool IsAlreadyExists(const std::error_code& error);
+
+// True when a symbolic link (on Windows also a junction) stands at path itself, whatever it
+// names; false when nothing or anything else does (on Windows, other reparse points too, such as
+// OneDrive's files kept online). error says when the look failed.
+bool IsLinkAt(const std::filesystem::path& path, std::error_code& error);
+
+// True when error is the refusal of OpenExistingNotLink to open a link (ELOOP; on Windows the
+// link it found, told as ERROR_CANT_RESOLVE_FILENAME).
+bool IsLinkRefusal(const std::error_code& error);
 
 // Makes the names in folder durable after a rename (fsync of the folder). Nothing to do on
 // Windows, where the rename itself writes through.

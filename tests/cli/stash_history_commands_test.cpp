@@ -286,4 +286,30 @@ TEST(OutsideChangeTest, TheStateTheToolWroteLastIsKeptWhenAnotherProgramWritesOv
     EXPECT_EQ(FileText(stash), second);
 }
 
+// A link put at the stash's history or keys (to a file elsewhere) refuses every change with the
+// reason, and neither the stash nor the file the link names changes.
+TEST(UndoCommandTest, RefusesThroughALinkInTheBackupFolder) {
+    for (const char* linked : {"history.txt", "keys.txt"}) {
+        SCOPED_TRACE(linked);
+        const Fixture f;
+        fs::path folder;
+        for (const auto& entry : fs::directory_iterator(f.qx.Folder() / "backups")) folder = entry.path();
+        const fs::path elsewhere = f.qx.WriteFile(std::string("别处的 ") + linked, "别处的文件\n");
+        fs::remove(folder / linked);
+        std::error_code ec;
+        fs::create_symlink(elsewhere, folder / linked, ec);
+        if (ec) GTEST_SKIP() << "no symbolic links here";
+        const std::string before = FileText(f.stash);
+
+        const Finished undone = f.Run({"undo", Arg(f.stash)});
+
+        EXPECT_EQ(undone.Code, 1);
+        EXPECT_NE(undone.Err.find("是一个链接"), std::string::npos) << undone.Err;
+        EXPECT_NE(undone.Err.find("文件保持不变"), std::string::npos) << undone.Err;
+        EXPECT_EQ(FileText(f.stash), before);
+        EXPECT_EQ(FileText(elsewhere), "别处的文件\n");
+        EXPECT_TRUE(fs::is_symlink(folder / linked));
+    }
+}
+
 }  // namespace

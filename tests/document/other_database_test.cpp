@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/database/item_database.h"
+#include "core/files/file_io.h"
 #include "document/other_database.h"
 #include "scratch_dir.h"
 
@@ -104,6 +105,19 @@ private slots:
         QVERIFY(fs::is_empty(folder));
         QVERIFY(fs::is_symlink(dangling) && !fs::exists(dangling));
         QCOMPARE(NamesIn(dir.Path()), before);
+    }
+
+    // A file another program makes at the path after the check, right before the rename, stays
+    // as it was too: the rename never replaces, and the refusal is the same.
+    void exportNeverReplacesAFileMadeRightBeforeTheRename() {
+        testing_support::ScratchDir dir;
+        const fs::path file = dir.Path() / "给朋友.txt";
+        core::files::SetBeforeRenameHook([&](const fs::path&) { dir.Write("给朋友.txt", std::string("别人的")); });
+        const core::files::FileError error = document::ExportEntries(file, kEntries);
+        core::files::SetBeforeRenameHook({});
+        QVERIFY(document::ExportTargetExists(error));
+        QCOMPARE(FileText(file), std::string("别人的"));
+        QCOMPARE(NamesIn(dir.Path()), std::vector<std::string>{"给朋友.txt"});  // no temporary file left
     }
 
     void exportThatCannotWriteLeavesNothing() {

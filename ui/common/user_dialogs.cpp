@@ -26,8 +26,11 @@ QString QtUserDialogs::AskOpenFile(QWidget* parent, const QString& initialFolder
     return QFileDialog::getOpenFileName(parent, QString(), initialFolder, filter + " (" + filter + ")");
 }
 
-QString QtUserDialogs::AskSaveFile(QWidget* parent, const QString& initialFolder, const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, QString(), initialFolder, filter + " (" + filter + ")");
+QString QtUserDialogs::AskSaveFile(QWidget* parent, const QString& initialFolder, const QString& filter,
+                                   ReplaceQuestion question) {
+    const QFileDialog::Options options =
+        question == ReplaceQuestion::DontAsk ? QFileDialog::DontConfirmOverwrite : QFileDialog::Options();
+    return QFileDialog::getSaveFileName(parent, QString(), initialFolder, filter + " (" + filter + ")", nullptr, options);
 }
 
 QString QtUserDialogs::ClipboardText() { return QApplication::clipboard()->text(); }

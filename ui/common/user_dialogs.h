@@ -8,6 +8,10 @@ class QWidget;
 
 namespace ui {
 
+// Whether a save dialog asks before it hands back the name of a file that exists. A caller
+// that never replaces one says so itself instead of asking a question whose "yes" it refuses.
+enum class ReplaceQuestion { Ask, DontAsk };
+
 class UserDialogs {
 public:
     virtual ~UserDialogs() = default;
@@ -20,7 +24,9 @@ public:
     // Empties the clipboard, then places text on it as plain text.
     virtual void SetClipboardText(const QString& text) = 0;
     // The path to save to, or an empty text when the user cancelled (or nothing can ask).
-    virtual QString AskSaveFile(QWidget*, const QString& /*initialFolder*/, const QString& /*filter*/) { return {}; }
+    virtual QString AskSaveFile(QWidget*, const QString& /*initialFolder*/, const QString& /*filter*/, ReplaceQuestion) {
+        return {};
+    }
     // The clipboard's plain text; empty when it holds none.
     virtual QString ClipboardText() { return {}; }
 };
@@ -31,7 +37,7 @@ public:
     bool AskYesNo(QWidget* parent, const QString& text, const QString& title) override;
     QString AskOpenFile(QWidget* parent, const QString& initialFolder, const QString& filter) override;
     void SetClipboardText(const QString& text) override;
-    QString AskSaveFile(QWidget* parent, const QString& initialFolder, const QString& filter) override;
+    QString AskSaveFile(QWidget* parent, const QString& initialFolder, const QString& filter, ReplaceQuestion question) override;
     QString ClipboardText() override;
 };
 

@@ -3,6 +3,7 @@
 // rules, and duplicates found or removed. Every change goes through the database's merging save
 // as one step.
 #include <QAction>
+#include <QFileInfo>
 #include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QStringList>
@@ -28,6 +29,13 @@ QStringList NamesOf(const std::vector<core::DatabaseEntry>& entries) {
     QStringList names;
     for (const core::DatabaseEntry& entry : entries) names << QString::fromStdString(entry.Name);
     return names;
+}
+
+// The file name the user chose, with ".txt" when it has no extension of its own (the dialog
+// leaves a typed name as typed); a name ending in a dot takes just "txt".
+QString WithTextExtension(const QString& chosen) {
+    if (!QFileInfo(chosen).suffix().isEmpty()) return chosen;
+    return chosen + (chosen.endsWith(u'.') ? QStringLiteral("txt") : QStringLiteral(".txt"));
 }
 
 }  // namespace
@@ -188,8 +196,11 @@ void Form1::Act_exportSelected_Click() {
     WaitForDatabase();
     const std::vector<core::DatabaseEntry> entries = SelectedDatabaseEntries();
     if (entries.empty()) return;
-    const QString chosen = dialogs_.AskSaveFile(this, ToQString(appDir_), QStringLiteral("*.txt"));
-    if (chosen.isEmpty()) return;
+    // The export never replaces a file, so the dialog does not offer to: an existing file is
+    // refused at once, under the name the export would take.
+    const QString answer = dialogs_.AskSaveFile(this, ToQString(appDir_), QStringLiteral("*.txt"), ReplaceQuestion::DontAsk);
+    if (answer.isEmpty()) return;
+    const QString chosen = WithTextExtension(answer);
     const core::files::FileError error = document::ExportEntries(ToPath(chosen), entries);
     dialogs_.ShowMessage(this, messages::ExportOutcome(chosen, static_cast<int>(entries.size()), error), messages::kNoTitle);
 }

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <functional>
+#include <map>
 #include <random>
 
 #include "core/backup/commit_stash.h"
@@ -684,6 +685,89 @@ TEST_F(StashHistory, ASaveOfAnotherProgramInTheLastMomentIsNeverWrittenOver) {
     EXPECT_EQ(ReadBytes(stash), State(7)) << "the other program's save was written over";
     EXPECT_EQ(Undo(), CommitStatus::Ok) << "the history still stands where it stood";
     EXPECT_EQ(ReadBytes(stash), State(1));
+}
+
+// The same save a moment later, after the last compare and right before the rename: the swap
+// brings it out instead of the bytes compared, it goes straight back into the file, and it is
+// kept as a backup and an outside step, so that one undo reaches the state before the command
+// and a redo the other program's save again. For each command that writes a state.
+TEST_F(StashHistory, ASaveOfAnotherProgramRightBeforeTheRenameGoesBackAndIntoTheHistory) {
+    struct Case {
+        const char* name;
+        std::function<core::backup::CommitResult()> command;
+        int before;
+    };
+    const std::vector<Case> cases = {
+        {"commit", [&] { return core::backup::CommitStash(paths, State(2), State(3), "step"); }, 2},
+        {"undo", [&] { return core::backup::UndoStash(paths, State(2)); }, 2},
+        {"restore", [&] {
+             return core::backup::RestoreStash(paths, State(2), core::backup::ListBackups(paths.BackupFolder).front().Name);
+         }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir.Path() / "data");
+        dir.Write("stash.qxs", State(0));
+        Commit(State(1));
+        Commit(State(2));
+        core::files::SetBeforeRenameHook([&](const fs::path& path) {
+            if (path == stash) dir.Write("stash.qxs", State(7));
+        });
+        const core::backup::CommitResult result = c.command();
+        core::files::SetBeforeRenameHook({});
+
+        EXPECT_EQ(result.Status, CommitStatus::ChangedOnDisk);
+        EXPECT_EQ(result.Bytes, State(7));
+        EXPECT_EQ(ReadBytes(stash), State(7)) << "the other program's save was written over";
+        const History history = core::backup::LoadHistory(paths);
+        ASSERT_FALSE(history.Entries.empty());
+        const core::backup::HistoryEntry& cursor = history.Entries[history.Cursor];
+        EXPECT_EQ(cursor.Label, core::backup::kOutsideLabel);
+        ASSERT_FALSE(cursor.Backup.empty());
+        EXPECT_EQ(ReadBytes(paths.BackupFolder / cursor.Backup), State(7));
+        EXPECT_EQ(Undo(), CommitStatus::Ok);
+        EXPECT_EQ(ReadBytes(stash), State(c.before));
+        EXPECT_EQ(Redo(), CommitStatus::Ok);
+        EXPECT_EQ(ReadBytes(stash), State(7));
+    }
+}
+
+// A link put at the backup folder, at its history or at its keys would make every change write
+// wherever it points. The change is refused before anything is written, with the reason, and
+// neither the stash nor what the link names changes; opening the stash (which adds its keys)
+// writes nothing through the link either.
+TEST_F(StashHistory, ALinkInTheBackupFolderRefusesTheChangeAndWritesNothingThroughIt) {
+    for (const char* linked : {"history.txt", "keys.txt", ""}) {
+        SCOPED_TRACE(*linked ? linked : "the backup folder");
+        fs::remove_all(dir.Path() / "data");
+        fs::remove_all(dir.Path() / "elsewhere");
+        dir.Write("stash.qxs", State(0));
+        Commit(State(1));
+        fs::create_directory(dir.Path() / "elsewhere");
+        const fs::path link = *linked ? paths.BackupFolder / linked : paths.BackupFolder;
+        const fs::path target = dir.Path() / "elsewhere" / (*linked ? linked : "folder");
+        fs::rename(link, target);
+        std::error_code ec;
+        fs::create_symlink(target, link, ec);
+        if (ec) GTEST_SKIP() << "no symbolic links here";
+        const auto snapshot = [&] {
+            std::map<std::string, Bytes> files;
+            for (const auto& entry : fs::recursive_directory_iterator(dir.Path() / "elsewhere")) {
+                if (entry.is_regular_file()) files[entry.path().string()] = ReadBytes(entry.path());
+            }
+            return files;
+        };
+        const auto before = snapshot();
+
+        core::backup::PathsFor(stash, dir.Path() / "data");
+        const core::backup::CommitResult result = core::backup::CommitStash(paths, State(1), State(2), "step");
+
+        EXPECT_EQ(result.Status, CommitStatus::BackupFailed);
+        EXPECT_EQ(result.Error.Cause, core::files::FileErrorCause::IsLink);
+        EXPECT_EQ(ReadBytes(stash), State(1));
+        EXPECT_EQ(snapshot(), before) << "written through the link";
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
 }
 
 // A program of the tool that follows the file records each state another program leaves, with

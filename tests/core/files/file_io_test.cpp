@@ -7,10 +7,12 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <utility>
 
 #include "core/files/app_dir.h"
 #include "core/files/gb18030.h"
@@ -763,5 +765,185 @@ INSTANTIATE_TEST_SUITE_P(
                     AppDirCase{"database_in_data_folder_read_only_program", AppDirCase::ReadOnly, false, true, true},
                     AppDirCase{"database_in_both", AppDirCase::Writable, true, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the last moment before the rename ----
+
+std::vector<std::uint8_t> BytesOf(std::string_view text) { return {text.begin(), text.end()}; }
+
+// Clears the hook whichever way the test ends.
+struct BeforeRename {
+    explicit BeforeRename(std::function<void()> hook) {
+        core::files::SetBeforeRenameHook([hook = std::move(hook)](const fs::path&) { hook(); });
+    }
+    ~BeforeRename() { core::files::SetBeforeRenameHook({}); }
+};
+
+// Another program saves the file between the last compare and the rename, by writing it over or
+// by a rename of its own; or it writes the very bytes the file held. What the swap brings out is
+// checked against the bytes meant to be replaced: the other program's save goes back and is
+// handed back, the new bytes go; the same bytes again are no save to keep.
+TEST(ReplaceFileOrWriteInPlace, PutsBackASaveMadeBetweenTheLastCheckAndTheRename) {
+    struct Case {
+        const char* name;
+        std::string saved;  // what the other program writes; empty: nothing
+        bool byRename;
+        bool putBack;
+    };
+    const Case cases[] = {
+        {"nothing in between", "", false, false},
+        {"written over", "the game's save", false, true},
+        {"renamed into place", "the game's save", true, true},
+        {"the same bytes again", "old", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScratchDir dir;
+        const fs::path path = dir.Write("stash.qxs", std::string("old"));
+        const std::vector<std::uint8_t> replaced = BytesOf("old");
+        bool saved = false;
+        const BeforeRename hook([&] {
+            if (c.saved.empty() || std::exchange(saved, true)) return;
+            if (!c.byRename) {
+                dir.Write("stash.qxs", c.saved);
+                return;
+            }
+            fs::rename(dir.Write("game.tmp", c.saved), path);
+        });
+        core::files::ReplaceChecks checks;
+        checks.Replaced = &replaced;
+
+        const core::files::WriteResult result = core::files::ReplaceFileOrWriteInPlace(path, BytesOf("new"), checks);
+
+        if (c.putBack) {
+            EXPECT_EQ(result.Error.Kind, FileErrorKind::ChangedMeanwhile);
+            EXPECT_EQ(ReadBytes(path), BytesOf(c.saved)) << "the other program's save was written over";
+            EXPECT_EQ(result.SwappedOut, std::vector<std::vector<std::uint8_t>>{BytesOf(c.saved)});
+        } else {
+            EXPECT_FALSE(result.Error) << result.Error.Detail;
+            EXPECT_EQ(ReadBytes(path), BytesOf("new"));
+            EXPECT_TRUE(result.SwappedOut.empty());
+        }
+        EXPECT_FALSE(result.Touched);
+        EXPECT_TRUE(Temporaries(dir.Path()).empty()) << "a temporary file was left behind";
+    }
+}
+
+// The other program saves again while its first save is being put back: each save is handed
+// back in turn, and the file is left with the newest, the new bytes gone.
+TEST(ReplaceFileOrWriteInPlace, PutsBackTheNewestOfSavesMadeDuringTheSwaps) {
+    testing_support::ScratchDir dir;
+    const fs::path path = dir.Write("stash.qxs", std::string("old"));
+    const std::vector<std::uint8_t> replaced = BytesOf("old");
+    const std::vector<std::string> saves = {"first save", "second save"};
+    std::size_t calls = 0;
+    const BeforeRename hook([&] {
+        if (calls < saves.size()) dir.Write("stash.qxs", saves[calls]);
+        ++calls;
+    });
+    core::files::ReplaceChecks checks;
+    checks.Replaced = &replaced;
+
+    const core::files::WriteResult result = core::files::ReplaceFileOrWriteInPlace(path, BytesOf("new"), checks);
+
+    EXPECT_EQ(result.Error.Kind, FileErrorKind::ChangedMeanwhile);
+    EXPECT_EQ(result.SwappedOut, (std::vector<std::vector<std::uint8_t>>{BytesOf(saves[0]), BytesOf(saves[1])}));
+    EXPECT_EQ(ReadBytes(path), BytesOf(saves[1]));
+    EXPECT_TRUE(Temporaries(dir.Path()).empty()) << "a temporary file was left behind";
+}
+
+// Export's write: never over anything that stands at the name, even what appears there a moment
+// before the rename; the temporary file goes either way.
+TEST(WriteNewFile, NeverReplacesWhatStandsAtTheName) {
+    struct Case {
+        const char* name;
+        bool fileBefore;
+        bool fileJustBeforeRename;
+        bool danglingLink;
+    };
+    const Case cases[] = {
+        {"free name", false, false, false},
+        {"a file there", true, false, false},
+        {"a file made right before the rename", false, true, false},
+        {"a dangling link there", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScratchDir dir;
+        const fs::path path = dir.Path() / "export.txt";
+        if (c.fileBefore) dir.Write("export.txt", std::string("keep"));
+        if (c.danglingLink) {
+            std::error_code ec;
+            fs::create_symlink(dir.Path() / "elsewhere.txt", path, ec);
+            if (ec) GTEST_SKIP() << "no symbolic links here";
+        }
+        const BeforeRename hook([&] {
+            if (c.fileJustBeforeRename) dir.Write("export.txt", std::string("keep"));
+        });
+
+        const core::files::FileError error = core::files::WriteNewFile(path, BytesOf("entries"));
+
+        const bool refused = c.fileBefore || c.fileJustBeforeRename || c.danglingLink;
+        if (refused) {
+            EXPECT_EQ(error.Kind, FileErrorKind::ChangedMeanwhile);
+        } else {
+            EXPECT_FALSE(error) << error.Detail;
+        }
+        if (c.danglingLink) {
+            EXPECT_TRUE(fs::is_symlink(path));
+            EXPECT_FALSE(fs::exists(dir.Path() / "elsewhere.txt")) << "written through the link";
+        } else {
+            EXPECT_EQ(ReadBytes(path), BytesOf(refused ? "keep" : "entries"));
+        }
+        EXPECT_TRUE(Temporaries(dir.Path()).empty()) << "a temporary file was left behind";
+    }
+}
+
+// The tool's own files: a link at the name, to a file or to nothing, is refused and what it
+// names untouched; a plain file or a free name is written as ReplaceFile writes it.
+TEST(ReplaceOwnFile, NeverWritesThroughALink) {
+    struct Case {
+        const char* name;
+        bool existing;
+        bool link;
+        bool linkTargetExists;
+    };
+    const Case cases[] = {
+        {"free name", false, false, false},
+        {"plain file", true, false, false},
+        {"link to a file elsewhere", false, true, true},
+        {"link to nothing", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScratchDir dir;
+        fs::create_directory(dir.Path() / "elsewhere");
+        const fs::path target = dir.Path() / "elsewhere" / "precious.txt";
+        if (c.linkTargetExists) dir.Write("elsewhere/precious.txt", std::string("precious"));
+        const fs::path path = dir.Path() / "history.txt";
+        if (c.existing) dir.Write("history.txt", std::string("old"));
+        if (c.link) {
+            std::error_code ec;
+            fs::create_symlink(target, path, ec);
+            if (ec) GTEST_SKIP() << "no symbolic links here";
+        }
+
+        const core::files::FileError error = core::files::ReplaceOwnFile(path, BytesOf("new"));
+
+        if (c.link) {
+            EXPECT_EQ(error.Kind, FileErrorKind::NotAFile);
+            EXPECT_EQ(error.Cause, FileErrorCause::IsLink);
+            EXPECT_TRUE(fs::is_symlink(path));
+            if (c.linkTargetExists) {
+                EXPECT_EQ(ReadBytes(target), BytesOf("precious"));
+            } else {
+                EXPECT_FALSE(fs::exists(target)) << "created through the link";
+            }
+        } else {
+            EXPECT_FALSE(error) << error.Detail;
+            EXPECT_EQ(ReadBytes(path), BytesOf("new"));
+        }
+        EXPECT_TRUE(Temporaries(dir.Path()).empty());
+    }
+}
 
 }  // namespace

@@ -107,6 +107,41 @@ private slots:
         QCOMPARE(Names(f.DatabaseRows()), (std::vector<std::string>{"伊斯", "铠甲", "护身符"}));
     }
 
+    // The save dialog is told not to ask about replacing, since the export never replaces: a
+    // typed name without an extension takes ".txt", and a file already at the name it takes is
+    // named at once and left as it is.
+    void exportTakesTheNameItSaysAndNeverReplaces_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("existsAlready");
+        QTest::addRow("no extension") << QStringLiteral("给朋友") << QStringLiteral("给朋友.txt") << false;
+        QTest::addRow("with extension") << QStringLiteral("名单.txt") << QStringLiteral("名单.txt") << false;
+        QTest::addRow("dot in the folder") << QStringLiteral("v1.2/名单") << QStringLiteral("v1.2/名单.txt") << false;
+        QTest::addRow("ends in a dot") << QStringLiteral("名单.") << QStringLiteral("名单.txt") << false;
+        QTest::addRow("exists once .txt is added") << QStringLiteral("旧名单") << QStringLiteral("旧名单.txt") << true;
+    }
+    void exportTakesTheNameItSaysAndNeverReplaces() {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QFETCH(bool, existsAlready);
+        MainWindowFixture f(testing_support::kNamingDatabase);
+        f.window->ShowPage(ui::Page::Database);
+        SelectRows(f.window->LV_database, {0, 1});
+        std::filesystem::create_directory(f.dir.Path() / "v1.2");
+        const auto target = f.dir.Path() / core::files::ToPath(written);
+        if (existsAlready) f.dir.Write(written.toStdString(), std::string("不要覆盖"));
+        f.dialogs.saveAnswer = core::files::ToQString(f.dir.Path() / core::files::ToPath(typed));
+
+        f.window->Act_exportSelected->trigger();
+
+        QCOMPARE(f.dialogs.replaceQuestions, std::vector<ui::ReplaceQuestion>{ui::ReplaceQuestion::DontAsk});
+        QCOMPARE(FileText(target), existsAlready ? std::string("不要覆盖") : "\xEF\xBB\xBF" + testing_support::kNamingDatabase);
+        const QString shownName = core::files::ToQString(target);
+        QVERIFY2(f.LastMessage().contains(shownName), qPrintable(f.LastMessage()));
+        QCOMPARE(f.LastMessage().startsWith(QStringLiteral("文件已存在：")), existsAlready);
+        if (typed != written) QVERIFY(!std::filesystem::exists(f.dir.Path() / core::files::ToPath(typed)));
+    }
+
     void duplicatesAreFoundAndRemovedKeepingTheEarliest() {
         MainWindowFixture f(testing_support::kNamingDatabase + "又一个伊斯|1X1||1000a0000533f87cef03\r\n铠甲|2X3||1001A00005000822\r\n");
         f.window->Act_findDuplicates->trigger();

@@ -37,8 +37,9 @@ public:
         return next;
     }
     void SetClipboardText(const QString& text) override { clipboard.push_back(text); }
-    QString AskSaveFile(QWidget*, const QString&, const QString& filter) override {
+    QString AskSaveFile(QWidget*, const QString&, const QString& filter, ui::ReplaceQuestion question) override {
         askedFilters << filter;
+        replaceQuestions.push_back(question);
         return saveAnswer;
     }
     QString ClipboardText() override { return clipboard.empty() ? QString() : clipboard.back(); }
@@ -51,6 +52,7 @@ public:
     std::vector<QString> clipboard;
     QStringList askedFolders;
     QStringList askedFilters;
+    std::vector<ui::ReplaceQuestion> replaceQuestions;  // what each save dialog was told
 };
 
 // Answers the dialogs with scripted results and records what they were given.
