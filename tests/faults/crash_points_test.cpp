@@ -174,12 +174,7 @@ TEST_P(CrashPoints, AKillOrAFailureAtEveryFileChangingCallLeavesAWholeStateAndAW
     ASSERT_FALSE(points.empty());
     int killedRuns = 0, failedRuns = 0;
     for (const auto& point : points) {
-        // A kill; an I/O error anywhere; a full disk where one can show.
-        QStringList injections = {QString(), QStringLiteral("EIO")};
-        if (QStringList{"openat", "write", "pwrite64", "fallocate", "mkdir", "rename"}.contains(point.Syscall)) {
-            injections << QStringLiteral("ENOSPC");
-        }
-        for (const QString& error : injections) {
+        for (const QString& error : testing_support::StracePoints::InjectionsAt(point)) {
             // Laid out afresh each time, with backups of new names.
             const testing_support::StracedRun run = testing_support::StracePoints(driver, Prepare()).Run(point.Syscall, point.N, error);
             if (run.InRuntimeProbe()) continue;

@@ -131,11 +131,7 @@ TEST_P(DatabaseCrashPoints, AKillOrAFailureAtEveryFileChangingCallLosesNoEntry) 
     ASSERT_FALSE(points.empty());
     int killedRuns = 0, failedRuns = 0, cutShort = 0;
     for (const auto& point : points) {
-        QStringList injections = {QString(), QStringLiteral("EIO")};
-        if (QStringList{"openat", "write", "pwrite64", "fallocate", "rename"}.contains(point.Syscall)) {
-            injections << QStringLiteral("ENOSPC");
-        }
-        for (const QString& error : injections) {
+        for (const QString& error : testing_support::StracePoints::InjectionsAt(point)) {
             Prepare();
             const testing_support::StracedRun run = Points().Run(point.Syscall, point.N, error);
             if (run.InRuntimeProbe()) continue;
@@ -349,11 +345,7 @@ TEST_P(DatabaseStepsCutShort, OneUndoAfterAKillOrAFailureAtEveryCallTakesBackThe
     ASSERT_EQ(Text(file_), step.after) << "the command run untouched";
     int killedRuns = 0, reachedTheFile = 0;
     for (const auto& point : points) {
-        QStringList injections = {QString(), QStringLiteral("EIO")};
-        if (QStringList{"openat", "write", "pwrite64", "fallocate", "rename"}.contains(point.Syscall)) {
-            injections << QStringLiteral("ENOSPC");
-        }
-        for (const QString& error : injections) {
+        for (const QString& error : testing_support::StracePoints::InjectionsAt(point)) {
             Prepare();
             if (HasFatalFailure()) return;
             const testing_support::StracedRun run = Points().Run(point.Syscall, point.N, error);

@@ -79,11 +79,7 @@ TEST_F(HistoryRepairCrashPoints, AKillOrAFailureAtEveryCallKeepsTheDamagedHistor
     ASSERT_FALSE(points.empty());
     int killedRuns = 0;
     for (const auto& point : points) {
-        QStringList injections = {QString(), QStringLiteral("EIO")};
-        if (QStringList{"openat", "write", "pwrite64", "fallocate", "mkdir", "rename"}.contains(point.Syscall)) {
-            injections << QStringLiteral("ENOSPC");
-        }
-        for (const QString& error : injections) {
+        for (const QString& error : testing_support::StracePoints::InjectionsAt(point)) {
             const testing_support::StracedRun run = testing_support::StracePoints(driver, Prepare()).Run(point.Syscall, point.N, error);
             if (run.InRuntimeProbe()) continue;
             Check(run, point.Syscall.toStdString() + " #" + std::to_string(point.N) + " " +

@@ -84,4 +84,12 @@ std::vector<StracePoints::Point> StracePoints::Points() const {
     return points;
 }
 
+QStringList StracePoints::InjectionsAt(const Point& point) {
+    QStringList injections = {QString(), QStringLiteral("EIO")};
+    if (QStringList{"openat", "write", "pwrite64", "fallocate", "mkdir", "rename"}.contains(point.Syscall)) {
+        injections << QStringLiteral("ENOSPC");
+    }
+    return injections;
+}
+
 }  // namespace testing_support

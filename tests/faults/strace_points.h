@@ -47,6 +47,10 @@ public:
     };
     std::vector<Point> Points() const;
 
+    // What a point is tried with: a kill (the empty name), an I/O error, and a full disk where a
+    // call of its kind can meet one.
+    static QStringList InjectionsAt(const Point& point);
+
 private:
     StracedRun Start(const QStringList& straceOptions) const;
 
