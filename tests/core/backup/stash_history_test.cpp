@@ -436,7 +436,8 @@ TEST_F(StashHistory, ADamagedHistoryIsSetAsideAndKeepsWhatReads) {
     damaged[damaged.find(Hash(State(1))) + 6] = 'g';
     dir.Write("data/backups/" + paths.BackupFolder.filename().string() + "/history.txt", damaged);
 
-    const core::backup::StateHasher file(ReadBytes(stash));
+    const Bytes fileBytes = ReadBytes(stash);  // the hasher only looks at them
+    const core::backup::StateHasher file(fileBytes);
     EXPECT_EQ(core::backup::RepairDamagedHistory(paths, file, 0), "history.txt.damaged");
     const Bytes asideBytes = ReadBytes(paths.BackupFolder / "history.txt.damaged");
     EXPECT_EQ(std::string(asideBytes.begin(), asideBytes.end()), damaged);
