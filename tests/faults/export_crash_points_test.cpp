@@ -70,16 +70,17 @@ TEST_P(ExportCrashPoints, AKillOrAFailureAtEveryCallLeavesNoFileOrTheWholeExport
             SCOPED_TRACE(point.Syscall.toStdString() + " #" + std::to_string(point.N) + " " +
                          (error.isEmpty() ? "kill" : error.toStdString()) + " err: " + run.Err);
             EXPECT_EQ(Text(dir_.Path() / "database.txt"), kDatabase);
+            const bool stopped = run.Killed || run.StoppedBySanitizer();
             if (ExistsBefore()) {
                 EXPECT_EQ(Text(out_), "别人的") << "the file that was there changed";
-                EXPECT_TRUE(run.Killed || run.ExitCode != 0);
+                EXPECT_TRUE(stopped || run.ExitCode != 0);
             } else if (fs::exists(out_)) {
                 EXPECT_EQ(Text(out_), kExported) << "an export cut short";
             } else {
-                EXPECT_TRUE(run.Killed || run.ExitCode != 0) << "success said, yet nothing exported";
+                EXPECT_TRUE(stopped || run.ExitCode != 0) << "success said, yet nothing exported";
             }
             const std::vector<std::string> others = Others(dir_.Path());
-            if (!run.Killed) {
+            if (!stopped) {
                 EXPECT_TRUE(others.empty()) << others.front();
             }
             for (const std::string& name : others) EXPECT_TRUE(name.starts_with(".qx7-")) << name;

@@ -24,6 +24,9 @@ struct StracedRun {
     // The sanitizers' runtime probes the system with calls of its own before the program starts,
     // and stops it when one of them fails: such a run did nothing of the program's.
     bool InRuntimeProbe() const { return Err.starts_with("SanitizerTool: CHECK failed"); }
+    // The same later in the run (its own write of a report failed): the program was stopped
+    // there as by a kill, and its exit status is the sanitizer's.
+    bool StoppedBySanitizer() const { return Err.find("SanitizerTool: CHECK failed") != std::string::npos; }
 
     bool Killed = false;
     int ExitCode = -1;      // when not killed
