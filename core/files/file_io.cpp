@@ -242,9 +242,13 @@ SwapResult SwapChecked(const fs::path& temporary, const fs::path& target, std::s
     const fs::path folder = FolderOf(target);
     fs::path goingIn = temporary;
     fs::path spare = folder / TemporaryName();  // used on Windows, where the file that comes out takes another name
-    std::vector<std::uint8_t> inBytes(bytes.begin(), bytes.end());
-    std::vector<std::uint8_t> expectedOut(replaced.begin(), replaced.end());
+    // What goes in and what must come out: the caller's bytes, and after a save of another
+    // program's came out, that save (held by swappedOut, whose room is made at once so that the
+    // views stay valid).
+    std::span<const std::uint8_t> goesIn = bytes;
+    std::span<const std::uint8_t> expectedOut = replaced;
     std::vector<std::vector<std::uint8_t>> swappedOut;
+    swappedOut.reserve(kMostSwaps);
     const auto stop = [&](ReplaceStage stage, FileError error, std::error_code code = {}) {
         return SwapResult{false, {stage, std::move(error), code, std::move(swappedOut)}};
     };
@@ -270,8 +274,8 @@ SwapResult SwapChecked(const fs::path& temporary, const fs::path& target, std::s
         }
         // Another program's save: back into place with the next swap, which must bring out what
         // this one put in.
-        swappedOut.push_back(out.Bytes);
-        expectedOut = std::exchange(inBytes, std::move(out.Bytes));
+        swappedOut.push_back(std::move(out.Bytes));
+        expectedOut = std::exchange(goesIn, swappedOut.back());
         if (cameOut != goingIn) spare = goingIn;
         goingIn = cameOut;
     }
