@@ -19,13 +19,25 @@ namespace fs = std::filesystem;
 using bench_samples::DiskFolder;
 using bench_samples::OtherState;
 
-void BM_CommitLargestStash(benchmark::State& state) {
+// The largest stash on disk, in the first of two states that differ by one record, with the
+// paths of its backups.
+struct LargestStashOnDisk {
     DiskFolder folder;
     const std::vector<std::uint8_t> states[2] = {bench_samples::RealisticLargestStash(),
                                                  OtherState(bench_samples::RealisticLargestStash())};
-    const fs::path stash = folder.Path / "stash.qxs";
-    core::files::ReplaceFile(stash, states[0]);
-    const core::backup::StashPaths paths = core::backup::PathsFor(stash, folder.Path / "data");
+    core::backup::StashPaths paths;
+
+    LargestStashOnDisk() {
+        const fs::path stash = folder.Path / "stash.qxs";
+        core::files::ReplaceFile(stash, states[0]);
+        paths = core::backup::PathsFor(stash, folder.Path / "data");
+    }
+};
+
+void BM_CommitLargestStash(benchmark::State& state) {
+    const LargestStashOnDisk disk;
+    const auto& paths = disk.paths;
+    const auto& states = disk.states;
     int at = 0;
     for (auto _ : state) {
         const auto result = core::backup::CommitStash(paths, states[at], states[1 - at], "step");
@@ -39,12 +51,9 @@ BENCHMARK(BM_CommitLargestStash)->Unit(benchmark::kMillisecond)->UseRealTime();
 // back through the same path. The redo that brings the next round back to the same place is
 // not timed.
 void BM_UndoLargestStash(benchmark::State& state) {
-    DiskFolder folder;
-    const std::vector<std::uint8_t> states[2] = {bench_samples::RealisticLargestStash(),
-                                                 OtherState(bench_samples::RealisticLargestStash())};
-    const fs::path stash = folder.Path / "stash.qxs";
-    core::files::ReplaceFile(stash, states[0]);
-    const core::backup::StashPaths paths = core::backup::PathsFor(stash, folder.Path / "data");
+    const LargestStashOnDisk disk;
+    const auto& paths = disk.paths;
+    const auto& states = disk.states;
     if (!core::backup::CommitStash(paths, states[0], states[1], "step").Ok()) state.SkipWithError("the commit failed");
     for (auto _ : state) {
         if (!core::backup::UndoStash(paths, states[1]).Ok()) state.SkipWithError("the undo failed");

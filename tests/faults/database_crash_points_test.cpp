@@ -41,8 +41,6 @@ class DatabaseCrashPoints : public testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
         if (const auto whyNot = testing_support::WhyStraceCannotRun()) GTEST_SKIP() << *whyNot;
-        environment_.insert("HOME", ToQString(home_.Path()));
-        environment_.insert("XDG_DATA_HOME", ToQString(home_.Path() / "data"));
     }
 
     // database.txt as it was before the command, alone in its folder (with its second link).
@@ -122,7 +120,7 @@ protected:
     testing_support::ScratchDir dir_;
     testing_support::ScratchDir home_;  // the per-user data folder, for a copy the folder refuses
     fs::path file_ = dir_.Path() / "database.txt";
-    QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment_ = testing_support::EnvironmentWithHome(home_.Path());
 };
 
 TEST_P(DatabaseCrashPoints, AKillOrAFailureAtEveryFileChangingCallLosesNoEntry) {
@@ -289,8 +287,6 @@ class DatabaseStepsCutShort : public testing::TestWithParam<std::tuple<Case, Ste
 protected:
     void SetUp() override {
         if (const auto whyNot = testing_support::WhyStraceCannotRun()) GTEST_SKIP() << *whyNot;
-        environment_.insert("HOME", ToQString(home_.Path()));
-        environment_.insert("XDG_DATA_HOME", ToQString(home_.Path() / "data"));
         other_.Write("other.txt", kOtherDatabase);
     }
     const Step& TheStep() const { return std::get<1>(GetParam()); }
@@ -333,7 +329,7 @@ protected:
     testing_support::ScratchDir home_;
     testing_support::ScratchDir other_;
     fs::path file_ = dir_.Path() / "database.txt";
-    QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment_ = testing_support::EnvironmentWithHome(home_.Path());
 };
 
 TEST_P(DatabaseStepsCutShort, OneUndoAfterAKillOrAFailureAtEveryCallTakesBackTheNewestStepTheFileHolds) {

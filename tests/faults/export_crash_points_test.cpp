@@ -38,8 +38,6 @@ class ExportCrashPoints : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         if (const auto whyNot = testing_support::WhyStraceCannotRun()) GTEST_SKIP() << *whyNot;
-        environment_.insert("HOME", ToQString(home_.Path()));
-        environment_.insert("XDG_DATA_HOME", ToQString(home_.Path() / "data"));
     }
 
     void Prepare() {
@@ -52,7 +50,7 @@ protected:
     testing_support::ScratchDir home_;
     testing_support::ScratchDir dir_;
     fs::path out_ = dir_.Path() / "给朋友.txt";
-    QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment_ = testing_support::EnvironmentWithHome(home_.Path());
 };
 
 TEST_P(ExportCrashPoints, AKillOrAFailureAtEveryCallLeavesNoFileOrTheWholeExport) {

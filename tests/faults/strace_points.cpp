@@ -84,6 +84,13 @@ std::vector<StracePoints::Point> StracePoints::Points() const {
     return points;
 }
 
+QProcessEnvironment EnvironmentWithHome(const std::filesystem::path& home) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", QString::fromStdU16String(home.u16string()));
+    environment.insert("XDG_DATA_HOME", QString::fromStdU16String((home / "data").u16string()));
+    return environment;
+}
+
 QStringList StracePoints::InjectionsAt(const Point& point) {
     QStringList injections = {QString(), QStringLiteral("EIO")};
     if (QStringList{"openat", "write", "pwrite64", "fallocate", "mkdir", "rename"}.contains(point.Syscall)) {

@@ -5,6 +5,7 @@
 
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ std::optional<std::string> WhyStraceCannotRun();
 
 // environment without the leak check of a sanitizer build, which cannot work under ptrace.
 QProcessEnvironment ForStrace(QProcessEnvironment environment);
+
+// The system's environment with home as HOME and home/data as XDG_DATA_HOME, so that a program
+// run by a test keeps its per-user files there.
+QProcessEnvironment EnvironmentWithHome(const std::filesystem::path& home);
 
 struct StracedRun {
     // The sanitizers' runtime probes the system with calls of its own before the program starts,
